@@ -1,0 +1,138 @@
+// The dialogue: the file name, then three menus driven by numbers, until the user chooses 0.
+#include "caracteres.hpp"
+#include "lecture.hpp"
+#include "mots.hpp"
+#include "saisie.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+enum class Etat { Principal, Caracteres, Mots, Fin };
+
+// The child process writes to the same terminal: what is still in our buffer goes first.
+// Whether clear exists or succeeds changes nothing for the dialogue.
+void Effacer_ecran()
+{
+    std::fflush(stdout);
+    if (std::system("clear") != 0) {
+    }
+}
+
+void Ecrire_lignes(std::initializer_list<const char*> lignes)
+{
+    for (const char* ligne : lignes)
+        std::printf("%s\n", ligne);
+}
+
+Etat menu()
+{
+    Ecrire_lignes({"-------------------------------------\n"
+                   "| Bienvenue dans le menu principal |\n"
+                   "-------------------------------------\n"
+                   "\n"
+                   "Choisir une action :\n",
+                   "1 - Accéder au menu des Caratères.", "2 - Accéder au menu des Mots.",
+                   "0 - Quitter le programme.\n"});
+    const auto choix = Lire_choix();
+    if (!choix)
+        return Etat::Fin;
+    Effacer_ecran();
+    switch (*choix) {
+    case 1: Effacer_ecran(); return Etat::Caracteres;
+    case 2: Effacer_ecran(); return Etat::Mots;
+    case 0: return Etat::Fin;
+    default: return Etat::Principal;
+    }
+}
+
+Etat Agir_menuchar(const Tableau_occ& tableau)
+{
+    const auto choix = Lire_choix();
+    if (!choix)
+        return Etat::Fin;
+    Effacer_ecran();
+    switch (*choix) {
+    case 1: Effacer_ecran(); Nb_char(tableau, 0); return Etat::Caracteres;
+    case 2: Effacer_ecran(); Nb_occ(tableau); return Etat::Caracteres;
+    case 3: Effacer_ecran(); return Etat::Principal;
+    case 0: return Etat::Fin;
+    default: return Etat::Caracteres;
+    }
+}
+
+Etat menuchar()
+{
+    Ecrire_lignes({"-----------------------------------------\n"
+                   "| Menu des statistiques des caractères |\n"
+                   "-----------------------------------------\n"
+                   "\n"
+                   "Choisir une action :\n",
+                   "1 - Calculer le nombre total de caractères.",
+                   "2 - Obtenir les statistiques sur le nombre d'occurence des caractères et le pourcentage relatif.",
+                   "3 - Revenir au menu principal.", "0 - Quitter le programme.\n"});
+    // Read afresh at every showing, so that the figures are those of the file as it is now.
+    Tableau_occ tableau;
+    Tableau_ASCII(tableau);
+    Open_file(tableau);
+    return Agir_menuchar(tableau);
+}
+
+Etat Agir_menuword(Liste_mots liste)
+{
+    const auto choix = Lire_choix();
+    if (!choix)
+        return Etat::Fin;
+    Effacer_ecran();
+    switch (*choix) {
+    case 1: Effacer_ecran(); Nb_mot(liste, 0); return Etat::Mots;
+    case 2: Effacer_ecran(); Frequence_mot(liste); return Etat::Mots;
+    case 3: Effacer_ecran(); Moyenne_char(liste); return Etat::Mots;
+    case 4: Effacer_ecran(); return Etat::Principal;
+    case 0: return Etat::Fin;
+    default: return Etat::Mots;
+    }
+}
+
+Etat menuword()
+{
+    Ecrire_lignes({"Menu des statistiques des mots.\nChoisir une action :\n", "1 - Calculer le nombre total de mots.",
+                   "2 - Obtenir les statistiques sur le nombre d'occurence des mots et le pourcentage relatif.",
+                   "3 - Obtenir la moyenne du nombre de caractères par mot.", "4 - Revenir au menu principal.",
+                   "0 - Quitter le programme.\n"});
+    // Built before the choice is read, so that a missing or empty file is reported under the menu.
+    Liste_mots liste = Extraire_mot(nullptr);
+    const Etat suivant = Agir_menuword(liste);
+    Liberer_liste(liste);
+    return suivant;
+}
+
+Etat Montrer(Etat etat)
+{
+    switch (etat) {
+    case Etat::Principal: return menu();
+    case Etat::Caracteres: return menuchar();
+    case Etat::Mots: return menuword();
+    case Etat::Fin: break;
+    }
+    return Etat::Fin;
+}
+
+}  // namespace
+
+int main()
+{
+    Effacer_ecran();
+    std::printf("Quel est le nom de votre fichier ?");
+    auto nom = Lire_nom();
+    if (!nom)
+        return 0;
+    NomduFichier = std::move(*nom);
+    // A reader that has gone away cannot be answered any more: stop rather than go on
+    // writing into the void while input lasts.
+    for (Etat etat = Etat::Principal; etat != Etat::Fin && !std::ferror(stdout);)
+        etat = Montrer(etat);
+    return 0;
+}
