@@ -1,0 +1,252 @@
+#include "lecture.hpp"
+#include "mots.hpp"
+#include "outils.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <utility>
+
+namespace {
+
+using Enregistrements = std::vector<std::pair<std::string, std::int64_t>>;
+
+Liste_mots Lire(const Dossier& dossier, const std::string& contenu)
+{
+    NomduFichier = dossier.ecrire("texte", contenu);
+    return Extraire_mot(nullptr);
+}
+
+// The list, head first, as (texte, nb); checks on the way that every flag is down.
+Enregistrements Contenu(Liste_mots liste)
+{
+    Enregistrements resultat;
+    for (const Mot* mot = liste; mot != nullptr; mot = mot->suivant) {
+        EXPECT_EQ(mot->deja_affiche, 0);
+        resultat.emplace_back(mot->texte, mot->nb);
+    }
+    return resultat;
+}
+
+template <class F>
+std::string Sortie(F&& action)
+{
+    testing::internal::CaptureStdout();
+    action();
+    return testing::internal::GetCapturedStdout();
+}
+
+bool Delimiteur(char c)
+{
+    return std::strchr(" !\"(),.:;?", c) != nullptr && c != '\0';
+}
+
+// The words as the definition reads, one byte at a time and with a plain scan of the list.
+Enregistrements Reference(const std::string& contenu)
+{
+    Enregistrements ordre_d_apparition;
+    std::string course;
+    auto finir = [&] {
+        const std::string mot = course.substr(0, course.find('\0'));
+        course.clear();
+        if (mot.empty())
+            return;
+        for (auto& [texte, nb] : ordre_d_apparition)
+            if (texte == mot) {
+                ++nb;
+                return;
+            }
+        ordre_d_apparition.emplace_back(mot, 1);
+    };
+    for (char c : contenu) {
+        if (Delimiteur(c))
+            finir();
+        else
+            course.push_back(c);
+    }
+    finir();
+    return {ordre_d_apparition.rbegin(), ordre_d_apparition.rend()};
+}
+
+// The ranking as the in-place selection makes it: pass after pass, the first record with a
+// strictly greater count than any before it among those not yet printed.
+std::vector<std::size_t> Selection_en_place(const Enregistrements& liste)
+{
+    std::vector<bool> affiche(liste.size(), false);
+    std::vector<std::size_t> ordre;
+    for (;;) {
+        std::int64_t maximum = 0;
+        std::size_t choisi = liste.size();
+        for (std::size_t i = 0; i < liste.size(); ++i)
+            if (!affiche[i] && liste[i].second > maximum) {
+                maximum = liste[i].second;
+                choisi = i;
+            }
+        if (choisi == liste.size())
+            return ordre;
+        affiche[choisi] = true;
+        ordre.push_back(choisi);
+    }
+}
+
+std::string Ligne(const std::string& mot, int nb, const char* pourcentage)
+{
+    return "Le mot " + mot + " apparait " + std::to_string(nb) + " fois et a comme pourcentage relatif " + pourcentage +
+           " %\n";
+}
+
+std::string Moyenne(const char* valeur)
+{
+    return std::string("La moyenne de caractères par mot est ") + valeur + "\n";
+}
+
+struct CasListe {
+    const char* nom;
+    std::string contenu;
+    Enregistrements liste;  // head first
+};
+
+TEST(ListeDesMots, ExemplesTravailles)
+{
+    const std::string mot24(24, 'x');
+    const std::string mot1000(1000, 'y');
+    const CasListe cas[] = {
+        {"chat", "Le chat, le chat.", {{"le", 1}, {"chat", 2}, {"Le", 1}}},
+        {"saut_final_est_un_mot", "Le chat, le chat.\n", {{"\n", 1}, {"le", 1}, {"chat", 2}, {"Le", 1}}},
+        {"saut_dans_le_mot", "Le chat.\nLe chien.", {{"chien", 1}, {"\nLe", 1}, {"chat", 1}, {"Le", 1}}},
+        {"sans_delimiteur", "abcdefg", {{"abcdefg", 1}}},
+        {"casse", "Le le LE le", {{"LE", 1}, {"le", 2}, {"Le", 1}}},
+        {"apostrophe_trait_tabulation", "aujourd'hui porte-monnaie a\tb", {{"a\tb", 1}, {"porte-monnaie", 1}, {"aujourd'hui", 1}}},
+        {"delimiteurs_en_tete_et_en_fin", ",,a..b;", {{"b", 1}, {"a", 1}}},
+        {"que_des_delimiteurs", " !\"(),.:;?", {}},
+        {"octet_255", "a\xff" "b \xff", {{"\xff", 1}, {"a\xff" "b", 1}}},
+        // A zero byte ends the text of its word; a run that begins with one gives no word.
+        {"zero_dans_une_course", std::string("a\0b c", 5), {{"c", 1}, {"a", 1}}},
+        {"zero_en_tete_de_course", std::string("\0ab cd \0", 8), {{"cd", 1}}},
+        {"zero_puis_mot_connu", std::string("ab ab\0zz", 8), {{"ab", 2}}},
+        // Long words are kept whole, never cut into one another.
+        {"mots_longs", mot24 + " anticonstitutionnellement " + mot1000 + " anticonstitutionnellemenx " + mot1000,
+         {{"anticonstitutionnellemenx", 1}, {mot1000, 2}, {"anticonstitutionnellement", 1}, {mot24, 1}}},
+    };
+    Dossier dossier;
+    for (const CasListe& c : cas) {
+        Liste_mots liste = Lire(dossier, c.contenu);
+        EXPECT_EQ(Contenu(liste), c.liste) << c.nom;
+        Liberer_liste(liste);
+    }
+}
+
+TEST(ListeDesMots, FichierAbsentOuVide)
+{
+    Dossier dossier;
+    Liste_mots liste = nullptr;
+    EXPECT_EQ(Sortie([&] { liste = Lire(dossier, ""); }), "Le fichier texte est vide !!!\n");
+    EXPECT_EQ(liste, nullptr);
+    NomduFichier = dossier / "absent";
+    EXPECT_EQ(Sortie([&] { liste = Extraire_mot(nullptr); }), "Le fichier n'existe pas !!!\n");
+    EXPECT_EQ(liste, nullptr);
+    NomduFichier = dossier.chemin();
+    EXPECT_EQ(Sortie([&] { liste = Extraire_mot(nullptr); }), "Le fichier texte est vide !!!\n");
+    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(Sortie([&] { liste = Lire(dossier, ",;"); }), "");
+    EXPECT_EQ(liste, nullptr);
+}
+
+TEST(NombreDeMots, ToujoursLaMemeFormule)
+{
+    Dossier dossier;
+    for (auto [contenu, total] : {std::pair{"", 0}, {"mot", 1}, {"Le chat, le chat.", 4}, {"Le chat, le chat.\n", 5}}) {
+        Liste_mots liste = Lire(dossier, contenu);
+        EXPECT_EQ(Sortie([&] { EXPECT_EQ(Nb_mot(liste, 7), total); }), "");
+        EXPECT_EQ(Sortie([&] { EXPECT_EQ(Nb_mot(liste, 0), total); }),
+                  "Le texte contient " + std::to_string(total) + " mots au total.\n");
+        Liberer_liste(liste);
+    }
+}
+
+struct CasStatistiques {
+    const char* nom;
+    std::string contenu;
+    std::string classement;
+    std::string moyenne;
+};
+
+TEST(StatistiquesDesMots, ExemplesTravailles)
+{
+    const CasStatistiques cas[] = {
+        {"chat", "Le chat, le chat.",
+         Ligne("chat", 2, "50.000000") + Ligne("le", 1, "25.000000") + Ligne("Le", 1, "25.000000"), Moyenne("3.000000")},
+        {"saut_final", "Le chat, le chat.\n",
+         Ligne("chat", 2, "40.000000") + Ligne("\n", 1, "20.000000") + Ligne("le", 1, "20.000000") +
+             Ligne("Le", 1, "20.000000"),
+         Moyenne("2.600000")},
+        {"un_seul_mot", "mot mot mot", Ligne("mot", 3, "100.000000"), Moyenne("3.000000")},
+        // deux overtakes trois further down the list and is still printed first.
+        {"depasse_plus_loin", "un deux deux deux trois trois",
+         Ligne("deux", 3, "50.000000") + Ligne("trois", 2, "33.333333") + Ligne("un", 1, "16.666667"),
+         Moyenne("4.000000")},
+        // Equal counts keep list order; lengths are bytes, «été» counting 5.
+        {"egalites_et_utf8", "\xc3\xa9t\xc3\xa9 (\xc3\xa9t\xc3\xa9) ou hiver.",
+         Ligne("\xc3\xa9t\xc3\xa9", 2, "50.000000") + Ligne("hiver", 1, "25.000000") + Ligne("ou", 1, "25.000000"),
+         Moyenne("4.250000")},
+        // The mean of no word is 0 / 0, printed as the platform prints that NaN.
+        {"vide", "", "", Moyenne("-nan")},
+    };
+    Dossier dossier;
+    for (const CasStatistiques& c : cas) {
+        Liste_mots liste = nullptr;
+        Sortie([&] { liste = Lire(dossier, c.contenu); });
+        EXPECT_EQ(Sortie([&] { Moyenne_char(liste); }), c.moyenne) << c.nom;
+        EXPECT_EQ(Sortie([&] { Frequence_mot(liste); }), c.classement) << c.nom;
+        for (const Mot* mot = liste; mot != nullptr; mot = mot->suivant)
+            EXPECT_EQ(mot->deja_affiche, 1);
+        // Every record has been printed: a second ranking of the same list prints nothing,
+        // and the mean does not depend on the flags.
+        EXPECT_EQ(Sortie([&] { Frequence_mot(liste); }), "") << c.nom;
+        EXPECT_EQ(Sortie([&] { Moyenne_char(liste); }), c.moyenne) << c.nom;
+        Liberer_liste(liste);
+    }
+}
+
+// Random word streams, with many ties, long words, zero bytes and every delimiter, written
+// to files whose sizes cross the reader's block boundaries: the indexed list must be the
+// plain scan's list, and the fast ranking the in-place selection's order.
+TEST(StatistiquesDesMots, CommeLaDefinitionSurDesTextesAuHasard)
+{
+    Dossier dossier;
+    std::mt19937 hasard(7);
+    const char morceaux[] = " !\"(),.:;?\n\t'-";
+    for (int essai = 0; essai < 40; ++essai) {
+        const std::size_t vocabulaire = 1 + hasard() % (essai < 20 ? 8 : 3000);
+        std::vector<std::string> mots;
+        for (std::size_t i = 0; i < vocabulaire; ++i) {
+            std::string mot(1 + hasard() % (hasard() % 10 == 0 ? 60 : 6), 'a');
+            for (char& c : mot)
+                c = static_cast<char>(hasard() % 16 == 0 ? hasard() % 256 : 'a' + hasard() % 3);
+            mots.push_back(mot);
+        }
+        std::string contenu;
+        const std::size_t taille = essai % 4 == 0 ? 256 * 1024 * (1 + essai % 3) + hasard() % 64 : hasard() % 20000;
+        while (contenu.size() < taille) {
+            contenu += mots[hasard() % mots.size()];
+            contenu += morceaux[hasard() % (sizeof morceaux - 1)];
+        }
+        contenu.resize(taille);
+        Liste_mots liste = nullptr;
+        Sortie([&] { liste = Lire(dossier, contenu); });
+        const Enregistrements attendu = Reference(contenu);
+        ASSERT_EQ(Contenu(liste), attendu) << "essai " << essai;
+        std::vector<const Mot*> attendu_ordre;
+        std::vector<const Mot*> records;
+        for (const Mot* mot = liste; mot != nullptr; mot = mot->suivant)
+            records.push_back(mot);
+        for (std::size_t i : Selection_en_place(attendu))
+            attendu_ordre.push_back(records[i]);
+        const std::vector<Mot*> ordre = Ordre_frequence(liste);
+        EXPECT_EQ(std::vector<const Mot*>(ordre.begin(), ordre.end()), attendu_ordre) << "essai " << essai;
+        Liberer_liste(liste);
+    }
+}
+
+}  // namespace

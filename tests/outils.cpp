@@ -1,0 +1,252 @@
+#include "outils.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+Dossier::Dossier()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string modele = std::string(base != nullptr ? base : "/tmp") + "/stats-texte-XXXXXX";
+    if (mkdtemp(modele.data()) == nullptr)
+        throw std::runtime_error("mkdtemp");
+    chemin_ = modele;
+}
+
+Dossier::~Dossier()
+{
+    std::error_code ignore;
+    // A test may have taken the read right away; give it back so that removal works.
+    std::filesystem::permissions(chemin_, std::filesystem::perms::owner_all, ignore);
+    std::filesystem::remove_all(chemin_, ignore);
+}
+
+std::string Dossier::ecrire(std::string_view nom, std::string_view octets) const
+{
+    const std::string chemin = *this / nom;
+    std::ofstream flux(chemin, std::ios::binary | std::ios::trunc);
+    flux.write(octets.data(), static_cast<std::streamsize>(octets.size()));
+    return chemin;
+}
+
+void Dossier::ajouter_clear() const
+{
+    ecrire("clear", "#!/bin/sh\nprintf '[clear]\\n'\n");
+    std::filesystem::permissions(*this / "clear", std::filesystem::perms::owner_all);
+}
+
+std::string Lire_tout(const std::string& chemin)
+{
+    std::ifstream flux(chemin, std::ios::binary);
+    std::ostringstream contenu;
+    contenu << flux.rdbuf();
+    return contenu.str();
+}
+
+std::string Programme()
+{
+    return STATS_TEXTE_EXE;
+}
+
+namespace {
+
+std::vector<std::string> Environnement(const std::vector<std::string>& variables)
+{
+    std::vector<std::string> resultat;
+    for (char** v = environ; *v != nullptr; ++v) {
+        std::string_view entree(*v);
+        bool remplacee = false;
+        for (const std::string& variable : variables)
+            if (entree.substr(0, entree.find('=') + 1) == std::string_view(variable).substr(0, variable.find('=') + 1))
+                remplacee = true;
+        if (!remplacee)
+            resultat.emplace_back(entree);
+    }
+    for (const std::string& variable : variables)
+        if (variable.find('=') != std::string::npos)
+            resultat.push_back(variable);
+    return resultat;
+}
+
+[[noreturn]] void Executer(const std::string& dossier, const std::vector<std::string>& variables,
+                           const std::vector<std::string>& prefixe)
+{
+    if (chdir(dossier.c_str()) != 0)
+        _exit(126);
+    std::vector<std::string> env = Environnement(variables);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> mots = prefixe;
+    mots.push_back(Programme());
+    std::vector<char*> argv;
+    for (std::string& m : mots)
+        argv.push_back(m.data());
+    argv.push_back(nullptr);
+    // PATH of the child decides which clear runs, and which prefix command is found.
+    for (const std::string& e : env)
+        if (e.rfind("PATH=", 0) == 0)
+            setenv("PATH", e.c_str() + 5, 1);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+}  // namespace
+
+Session::Session(const std::string& dossier, const std::vector<std::string>& variables, bool terminal,
+                 const std::vector<std::string>& prefixe)
+    : terminal_(terminal)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    if (terminal) {
+        int maitre = -1;
+        struct winsize taille {};
+        taille.ws_row = 50;
+        taille.ws_col = 200;
+        pid_ = forkpty(&maitre, nullptr, nullptr, &taille);
+        if (pid_ < 0)
+            throw std::runtime_error("forkpty");
+        if (pid_ == 0)
+            Executer(dossier, variables, prefixe);
+        entree_ = maitre;
+        lecture_ = maitre;
+        fcntl(maitre, F_SETFL, fcntl(maitre, F_GETFL) | O_NONBLOCK);
+        return;
+    }
+    int vers_enfant[2];
+    int depuis_enfant[2];
+    if (pipe2(vers_enfant, O_CLOEXEC) != 0 || pipe2(depuis_enfant, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ < 0)
+        throw std::runtime_error("fork");
+    if (pid_ == 0) {
+        dup2(vers_enfant[0], 0);
+        dup2(depuis_enfant[1], 1);
+        Executer(dossier, variables, prefixe);
+    }
+    close(vers_enfant[0]);
+    close(depuis_enfant[1]);
+    entree_ = vers_enfant[1];
+    lecture_ = depuis_enfant[0];
+    fcntl(entree_, F_SETFL, fcntl(entree_, F_GETFL) | O_NONBLOCK);
+}
+
+Session::~Session()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (entree_ >= 0 && entree_ != lecture_)
+        close(entree_);
+    if (lecture_ >= 0)
+        close(lecture_);
+}
+
+void Session::envoyer(std::string_view octets)
+{
+    // Output is drained while input is written, so that neither side can block the other.
+    while (!octets.empty()) {
+        pollfd attente[2] = {{entree_, POLLOUT, 0}, {lecture_, POLLIN, 0}};
+        const nfds_t nombre = entree_ == lecture_ ? 1 : 2;
+        if (entree_ == lecture_)
+            attente[0].events |= POLLIN;
+        if (poll(attente, nombre, 10000) <= 0)
+            return;
+        if ((attente[nombre - 1].revents & POLLIN) != 0 && !lire_un_peu(0))
+            return;
+        if ((attente[0].revents & (POLLERR | POLLHUP)) != 0 && (attente[0].revents & POLLOUT) == 0)
+            return;
+        if ((attente[0].revents & POLLOUT) == 0)
+            continue;
+        const std::size_t morceau = std::min<std::size_t>(octets.size(), terminal_ ? 256 : 65536);
+        ssize_t n = write(entree_, octets.data(), morceau);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return;
+        octets.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void Session::fermer_entree()
+{
+    if (terminal_) {
+        // At the start of a line, the terminal's end-of-file character ends the input.
+        envoyer("\x04");
+        return;
+    }
+    if (entree_ >= 0)
+        close(entree_);
+    entree_ = -1;
+}
+
+bool Session::lire_un_peu(int millisecondes)
+{
+    pollfd attente{lecture_, POLLIN, 0};
+    if (poll(&attente, 1, millisecondes) <= 0)
+        return true;
+    char tampon[65536];
+    ssize_t n = read(lecture_, tampon, sizeof tampon);
+    if (n < 0 && errno == EINTR)
+        return true;
+    // A pseudo-terminal reports the end of its slave side with EIO.
+    if (n <= 0)
+        return false;
+    sortie.append(tampon, static_cast<std::size_t>(n));
+    return true;
+}
+
+std::size_t Session::attendre(std::string_view texte, std::size_t depuis, double secondes)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
+    for (;;) {
+        std::size_t trouve = sortie.find(texte, depuis);
+        if (trouve != std::string::npos)
+            return trouve + texte.size();
+        if (std::chrono::steady_clock::now() > limite || !lire_un_peu(100))
+            return std::string::npos;
+    }
+}
+
+int Session::terminer(double secondes)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
+    while (std::chrono::steady_clock::now() < limite && lire_un_peu(100)) {
+    }
+    int statut = 0;
+    // A program still running at the limit has hung: kill it and say so through its status.
+    if (waitpid(pid_, &statut, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &statut, 0);
+    }
+    pid_ = -1;
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+}
+
+Dialogue Dialoguer(const Dossier& dossier, std::string_view entree)
+{
+    const char* path = std::getenv("PATH");
+    Session session(dossier.chemin(), {"PATH=" + dossier.chemin() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+    session.envoyer(entree);
+    session.fermer_entree();
+    const int statut = session.terminer();
+    return {session.sortie, statut};
+}

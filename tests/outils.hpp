@@ -1,0 +1,73 @@
+// Helpers shared by the tests: a scratch folder, files in it, the program run as a child.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end of the test.
+class Dossier {
+public:
+    Dossier();
+    ~Dossier();
+    Dossier(const Dossier&) = delete;
+    Dossier& operator=(const Dossier&) = delete;
+
+    const std::string& chemin() const { return chemin_; }
+    std::string operator/(std::string_view nom) const { return chemin_ + "/" + std::string(nom); }
+    // Writes `octets` to the file `nom` of the folder and returns its path.
+    std::string ecrire(std::string_view nom, std::string_view octets) const;
+    // Puts in the folder a `clear` that writes CLEAR instead of clearing.
+    void ajouter_clear() const;
+
+private:
+    std::string chemin_;
+};
+
+std::string Lire_tout(const std::string& chemin);
+
+// The marker that the test's own `clear` writes.
+inline constexpr std::string_view CLEAR = "[clear]\n";
+
+// The program, started in `dossier` with `variables` (NAME=value) added to its environment,
+// its standard input and output on pipes, or on a pseudo-terminal when `terminal` is set.
+class Session {
+public:
+    Session(const std::string& dossier, const std::vector<std::string>& variables, bool terminal = false,
+            const std::vector<std::string>& prefixe = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void envoyer(std::string_view octets);
+    void fermer_entree();
+    // Reads output until `texte` appears in it past `depuis`, or `secondes` pass.  Returns
+    // the position just after it, or npos on time-out or end of output.
+    std::size_t attendre(std::string_view texte, std::size_t depuis = 0, double secondes = 20);
+    // Reads to the end of output and returns the exit status (128 + signal if killed).
+    int terminer(double secondes = 60);
+
+    std::string sortie;
+
+private:
+    bool lire_un_peu(int millisecondes);
+    pid_t pid_ = -1;
+    int entree_ = -1;
+    int lecture_ = -1;
+    bool terminal_ = false;
+};
+
+// What a whole dialogue gave: everything written on standard output and the exit status.
+struct Dialogue {
+    std::string sortie;
+    int statut;
+};
+
+// Runs the program in `dossier` (with its test `clear` first on PATH), typing `entree`
+// and then closing standard input.
+Dialogue Dialoguer(const Dossier& dossier, std::string_view entree);
+
+// The program's path, as the build gives it.
+std::string Programme();
