@@ -2,9 +2,12 @@
 
 #include "lecture.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -24,9 +27,45 @@ std::int64_t Pourcentage(std::int64_t nombre, std::int64_t total)
     return nombre * 100 / total;
 }
 
+// Counting is bound by the one store that each counted unit costs.  Counting the bytes two
+// by two, each pair of adjacent bytes as one 16-bit index into a table of 65,536 counters
+// (256 KiB, which stays in the L2 cache), halves the stores; the pairs are folded into the
+// 256 byte counters once at the end.  Each 32-bit pair counter is folded before it could
+// overflow, so files of any size count exactly.
+struct Comptage {
+    Tableau_occ& tableau;
+    std::vector<std::uint32_t> paires = std::vector<std::uint32_t>(65536, 0);
+    std::uint64_t paires_depuis_report = 0;
+};
+
+void Reporter_paires(Comptage& comptage)
+{
+    for (std::size_t paire = 0; paire < comptage.paires.size(); ++paire) {
+        comptage.tableau[paire & 0xff] += comptage.paires[paire];
+        comptage.tableau[paire >> 8] += comptage.paires[paire];
+    }
+    std::fill(comptage.paires.begin(), comptage.paires.end(), 0);
+    comptage.paires_depuis_report = 0;
+}
+
 void Compter_bloc(const unsigned char* octets, std::size_t n, void* contexte)
 {
-    Compter_octets(*static_cast<Tableau_occ*>(contexte), octets, n);
+    Comptage& comptage = *static_cast<Comptage*>(contexte);
+    if (comptage.paires_depuis_report + n / 2 > std::numeric_limits<std::uint32_t>::max())
+        Reporter_paires(comptage);
+    comptage.paires_depuis_report += n / 2;
+    std::uint32_t* paires = comptage.paires.data();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t huit;
+        std::memcpy(&huit, octets + i, 8);
+        ++paires[huit & 0xffff];
+        ++paires[(huit >> 16) & 0xffff];
+        ++paires[(huit >> 32) & 0xffff];
+        ++paires[huit >> 48];
+    }
+    for (; i < n; ++i)
+        ++comptage.tableau[octets[i]];
 }
 
 }  // namespace
@@ -39,34 +78,9 @@ void Tableau_ASCII(Tableau_occ& tableau)
 void Open_file(Tableau_occ& tableau)
 {
     Tableau_ASCII(tableau);
-    Lire_fichier(NomduFichier, Compter_bloc, &tableau);
-}
-
-// The hot loop of the character side.  Runs of one byte value would make every increment
-// wait for the one before it to reach memory; four sub-tables, used in turn, let four
-// increments proceed at once.  Their 32-bit counters cannot overflow within one call as
-// long as each call covers less than 16 GiB, far above the block size.
-void Compter_octets(Tableau_occ& tableau, const unsigned char* octets, std::size_t n)
-{
-    std::uint32_t partiels[4][256];
-    std::memset(partiels, 0, sizeof partiels);
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t huit;
-        std::memcpy(&huit, octets + i, 8);
-        ++partiels[0][huit & 0xff];
-        ++partiels[1][(huit >> 8) & 0xff];
-        ++partiels[2][(huit >> 16) & 0xff];
-        ++partiels[3][(huit >> 24) & 0xff];
-        ++partiels[0][(huit >> 32) & 0xff];
-        ++partiels[1][(huit >> 40) & 0xff];
-        ++partiels[2][(huit >> 48) & 0xff];
-        ++partiels[3][huit >> 56];
-    }
-    for (; i < n; ++i)
-        ++partiels[0][octets[i]];
-    for (int b = 0; b < 256; ++b)
-        tableau[b] += std::int64_t{partiels[0][b]} + partiels[1][b] + partiels[2][b] + partiels[3][b];
+    Comptage comptage{tableau};
+    Lire_fichier(NomduFichier, Compter_bloc, &comptage);
+    Reporter_paires(comptage);
 }
 
 std::int64_t Nb_char(const Tableau_occ& tableau, int silencieux)

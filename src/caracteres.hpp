@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 // Entry b counts the bytes of value b.  64-bit, so that files past 2^31 bytes count exactly.
@@ -13,9 +12,6 @@ void Tableau_ASCII(Tableau_occ& tableau);
 // Fills the table from the file named by NomduFichier; a file that cannot be opened leaves
 // every counter at 0.  Writes nothing.
 void Open_file(Tableau_occ& tableau);
-
-// Adds the bytes of one block to the table.
-void Compter_octets(Tableau_occ& tableau, const unsigned char* octets, std::size_t n);
 
 // The number of bytes less one (0 for an empty file).  Printed too when `silencieux` is 0.
 std::int64_t Nb_char(const Tableau_occ& tableau, int silencieux);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +32,33 @@ constexpr std::array<unsigned char, 256> Faire_classes()
 
 constexpr std::array<unsigned char, 256> CLASSES = Faire_classes();
 
+// The first byte of octets[i, n) that is a delimiter or a zero byte, or n.  Every such byte
+// is below 0x40, and almost every byte of a text is not, so eight bytes at a time are
+// tested for a byte below 0x40: (v - 0x40..) & ~v & 0x80.. marks exactly the lowest such
+// byte (borrows only disturb the bytes above it), which the table then judges.
+std::size_t Fin_de_course(const unsigned char* octets, std::size_t i, std::size_t n)
+{
+    constexpr std::uint64_t UNS = 0x0101010101010101ull;
+    while (i + 8 <= n) {
+        std::uint64_t v;
+        std::memcpy(&v, octets + i, 8);
+        if constexpr (std::endian::native != std::endian::little)
+            v = __builtin_bswap64(v);
+        const std::uint64_t bas = (v - 0x40 * UNS) & ~v & (0x80 * UNS);
+        if (bas == 0) {
+            i += 8;
+            continue;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(bas)) / 8;
+        if (CLASSES[octets[i]] != ORDINAIRE)
+            return i;
+        ++i;
+    }
+    while (i < n && CLASSES[octets[i]] == ORDINAIRE)
+        ++i;
+    return i;
+}
+
 // Hash for short keys: eight bytes at a time through a multiply and a shift, then a final
 // avalanche so that the low bits used as the slot number depend on every byte.
 std::uint64_t Hacher(std::string_view mot)
@@ -54,14 +83,9 @@ std::uint64_t Hacher(std::string_view mot)
     return h;
 }
 
-// `texte` holds no zero byte but its terminator, so a mismatch is found at the latest there
-// and nothing past the record's text is read.
 bool Meme_texte(const Mot* mot, std::string_view candidat)
 {
-    for (std::size_t i = 0; i < candidat.size(); ++i)
-        if (mot->texte[i] != candidat[i])
-            return false;
-    return mot->texte[candidat.size()] == '\0';
+    return mot->longueur == candidat.size() && std::memcmp(mot->texte, candidat.data(), candidat.size()) == 0;
 }
 
 // Open addressing with linear probing over the records of the list.  Kept at most half
@@ -85,9 +109,14 @@ void Agrandir(Index& index)
 {
     std::vector<Mot*> anciennes(index.cases.empty() ? 1024 : 2 * index.cases.size(), nullptr);
     anciennes.swap(index.cases);
-    for (Mot* mot : anciennes)
-        if (mot != nullptr)
-            Placer(index, mot);
+    // Each record is visited for its hash; fetching a few slots ahead hides the misses.
+    constexpr std::size_t AVANCE = 16;
+    for (std::size_t i = 0; i < anciennes.size(); ++i) {
+        if (i + AVANCE < anciennes.size() && anciennes[i + AVANCE] != nullptr)
+            __builtin_prefetch(anciennes[i + AVANCE]);
+        if (anciennes[i] != nullptr)
+            Placer(index, anciennes[i]);
+    }
 }
 
 void Indexer(Index& index, Mot* mot)
@@ -111,24 +140,82 @@ Mot* Chercher(const Index& index, std::string_view mot, std::uint32_t empreinte)
     return nullptr;
 }
 
+// Most words of a large text are looked up in an index and records that no longer fit the
+// caches, so that one lookup at a time would wait on memory for each word.  Words therefore
+// go through a short pipeline: the slot of a word is fetched as it is met, the record that
+// the slot points to DISTANCE_FICHE words later, and the word is counted when the pipeline
+// is full, always in the order of the text, so that the list comes out exactly as a plain
+// scan would build it.
+constexpr std::size_t TAILLE_LOT = 256;
+constexpr std::size_t DISTANCE_FICHE = 128;
+
+struct En_attente {
+    std::string_view mot;
+    std::uint32_t empreinte;
+};
+
 struct Comptage {
     Liste_mots liste;
     Index index;
     std::string report;   // the text of a run that goes on past the end of a block
     bool ignorer = false; // a zero byte has ended the text of the run under way
+    std::array<En_attente, TAILLE_LOT> lot{};
+    std::size_t premier = 0; // the oldest word not yet counted, as a running number
+    std::size_t suivant = 0; // the running number of the next word to come
 };
 
-void Compter_mot(Comptage& comptage, std::string_view mot)
+void Compter_mot(Comptage& comptage, std::string_view mot, std::uint32_t empreinte)
 {
-    if (mot.empty())
-        return;
-    const auto empreinte = static_cast<std::uint32_t>(Hacher(mot));
     if (Mot* deja = Chercher(comptage.index, mot, empreinte)) {
         ++deja->nb;
         return;
     }
     comptage.liste = ajoutTete(comptage.liste, mot);
     Indexer(comptage.index, comptage.liste);
+}
+
+void Compter_le_plus_ancien(Comptage& comptage)
+{
+    const En_attente& attente = comptage.lot[comptage.premier++ % TAILLE_LOT];
+    Compter_mot(comptage, attente.mot, attente.empreinte);
+}
+
+void Vider_lot(Comptage& comptage)
+{
+    while (comptage.premier != comptage.suivant)
+        Compter_le_plus_ancien(comptage);
+}
+
+// `mot` must stay valid until the pipeline is emptied: the caller empties it before the
+// block it points into is overwritten.
+void Ajouter_au_lot(Comptage& comptage, std::string_view mot)
+{
+    if (mot.empty())
+        return;
+    const auto empreinte = static_cast<std::uint32_t>(Hacher(mot));
+    const std::vector<Mot*>& cases = comptage.index.cases;
+    const std::size_t masque = cases.size() - 1;
+    if (!cases.empty()) {
+        __builtin_prefetch(&cases[empreinte & masque]);
+        if (comptage.suivant - comptage.premier >= DISTANCE_FICHE) {
+            const En_attente& plus_tot = comptage.lot[(comptage.suivant - DISTANCE_FICHE) % TAILLE_LOT];
+            if (const Mot* candidat = cases[plus_tot.empreinte & masque])
+                __builtin_prefetch(candidat);
+        }
+    }
+    if (comptage.suivant - comptage.premier == TAILLE_LOT)
+        Compter_le_plus_ancien(comptage);
+    comptage.lot[comptage.suivant++ % TAILLE_LOT] = {mot, empreinte};
+}
+
+// For the text carried in `report`, which is about to be reused: counted at once, after the
+// words met before it.
+void Compter_report(Comptage& comptage)
+{
+    Vider_lot(comptage);
+    if (!comptage.report.empty())
+        Compter_mot(comptage, comptage.report, static_cast<std::uint32_t>(Hacher(comptage.report)));
+    comptage.report.clear();
 }
 
 // Splits one block into words.  A run that reaches the end of the block is carried in
@@ -141,13 +228,12 @@ void Decouper_bloc(const unsigned char* octets, std::size_t n, void* contexte)
     std::size_t i = 0;
     while (i < n) {
         const std::size_t debut = i;
-        while (i < n && CLASSES[octets[i]] == ORDINAIRE)
-            ++i;
+        i = Fin_de_course(octets, i, n);
         const std::string_view morceau(texte + debut, i - debut);
         if (i == n) {
             if (!comptage.ignorer)
                 comptage.report.append(morceau);
-            return;
+            break;
         }
         if (CLASSES[octets[i]] == ZERO) {
             if (!comptage.ignorer)
@@ -157,16 +243,17 @@ void Decouper_bloc(const unsigned char* octets, std::size_t n, void* contexte)
             continue;
         }
         if (comptage.report.empty()) {
-            Compter_mot(comptage, comptage.ignorer ? std::string_view() : morceau);
+            if (!comptage.ignorer)
+                Ajouter_au_lot(comptage, morceau);
         } else {
             if (!comptage.ignorer)
                 comptage.report.append(morceau);
-            Compter_mot(comptage, comptage.report);
-            comptage.report.clear();
+            Compter_report(comptage);
         }
         comptage.ignorer = false;
         ++i;
     }
+    Vider_lot(comptage);
 }
 
 // 0.0 / 0.0 must be computed when the program runs, as the platform computes it (a NaN with
@@ -178,6 +265,22 @@ double Diviser(std::int64_t dividende, std::int64_t diviseur)
     return haut / bas;
 }
 
+// The line "Le mot %s apparait %d fois et a comme pourcentage relatif %f %%\n", put
+// together by hand: printf spends most of a large ranking parsing that format again for
+// every word.  to_chars with a precision of 6 writes exactly what %f writes.
+void Ligne_de_frequence(std::string& ligne, const Mot* mot, double pourcentage)
+{
+    char chiffres[400];
+    ligne.assign("Le mot ");
+    ligne.append(mot->texte, mot->longueur);
+    ligne.append(" apparait ");
+    ligne.append(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, mot->nb).ptr);
+    ligne.append(" fois et a comme pourcentage relatif ");
+    ligne.append(chiffres,
+                 std::to_chars(chiffres, chiffres + sizeof chiffres, pourcentage, std::chars_format::fixed, 6).ptr);
+    ligne.append(" %\n");
+}
+
 }  // namespace
 
 Mot* ajoutTete(Liste_mots liste, std::string_view mot)
@@ -186,7 +289,7 @@ Mot* ajoutTete(Liste_mots liste, std::string_view mot)
     char* texte = static_cast<char*>(bloc) + sizeof(Mot);
     std::memcpy(texte, mot.data(), mot.size());
     texte[mot.size()] = '\0';
-    return new (bloc) Mot{texte, 1, 0, static_cast<std::uint32_t>(Hacher(mot)), liste};
+    return new (bloc) Mot{texte, 1, liste, mot.size(), 0, static_cast<std::uint32_t>(Hacher(mot))};
 }
 
 void Liberer_liste(Liste_mots liste)
@@ -200,7 +303,7 @@ void Liberer_liste(Liste_mots liste)
 
 Liste_mots Extraire_mot(Liste_mots liste)
 {
-    Comptage comptage{liste, {}, {}, false};
+    Comptage comptage{liste, {}, {}, false, {}, 0, 0};
     for (Mot* mot = liste; mot != nullptr; mot = mot->suivant)
         Indexer(comptage.index, mot);
     std::size_t taille = 0;
@@ -213,7 +316,7 @@ Liste_mots Extraire_mot(Liste_mots liste)
         return liste;
     }
     // The end of the file ends the run under way.
-    Compter_mot(comptage, comptage.report);
+    Compter_report(comptage);
     return comptage.liste;
 }
 
@@ -230,24 +333,35 @@ std::int64_t Nb_mot(Liste_mots liste, int silencieux)
 // The in-place selection takes, pass after pass, the first record of the list with the
 // largest count not yet printed.  A stable sort by decreasing count of the records in list
 // order yields the same sequence in O(n log n) instead of one walk per printed word.
+// The counts travel with the pointers so that the sort compares without visiting records
+// scattered over the heap.
 std::vector<Mot*> Ordre_frequence(Liste_mots liste)
 {
-    std::vector<Mot*> ordre;
+    struct Rang {
+        std::int64_t nb;
+        Mot* mot;
+    };
+    std::vector<Rang> rangs;
     for (Mot* mot = liste; mot != nullptr; mot = mot->suivant)
         if (mot->deja_affiche == 0 && mot->nb > 0)
-            ordre.push_back(mot);
-    std::stable_sort(ordre.begin(), ordre.end(), [](const Mot* a, const Mot* b) { return a->nb > b->nb; });
+            rangs.push_back({mot->nb, mot});
+    std::stable_sort(rangs.begin(), rangs.end(), [](const Rang& a, const Rang& b) { return a.nb > b.nb; });
+    std::vector<Mot*> ordre;
+    ordre.reserve(rangs.size());
+    for (const Rang& rang : rangs)
+        ordre.push_back(rang.mot);
     return ordre;
 }
 
 void Frequence_mot(Liste_mots liste)
 {
     const std::int64_t total = Nb_mot(liste, 1);
+    std::string ligne;
     for (Mot* mot : Ordre_frequence(liste)) {
         mot->deja_affiche = 1;
         const double pourcentage = static_cast<double>(mot->nb) * 100.0 / static_cast<double>(total);
-        std::printf("Le mot %s apparait %" PRId64 " fois et a comme pourcentage relatif %f %%\n", mot->texte, mot->nb,
-                    pourcentage);
+        Ligne_de_frequence(ligne, mot, pourcentage);
+        std::fwrite(ligne.data(), 1, ligne.size(), stdout);
     }
 }
 
@@ -256,6 +370,6 @@ void Moyenne_char(Liste_mots liste)
     const std::int64_t total = Nb_mot(liste, 1);
     std::int64_t somme = 0;
     for (const Mot* mot = liste; mot != nullptr; mot = mot->suivant)
-        somme += static_cast<std::int64_t>(std::strlen(mot->texte)) * mot->nb;
+        somme += static_cast<std::int64_t>(mot->longueur) * mot->nb;
     std::printf("La moyenne de caractères par mot est %f\n", Diviser(somme, total));
 }

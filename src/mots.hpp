@@ -1,6 +1,7 @@
 // Word statistics: the distinct words of the text file, their counts and lengths.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -10,9 +11,10 @@
 struct Mot {
     const char* texte;
     std::int64_t nb;
+    Mot* suivant;
+    std::size_t longueur;     // of `texte`, without its terminator
     std::int32_t deja_affiche;
     std::uint32_t empreinte;  // low bits of the text's hash, kept so the index can grow without rehashing
-    Mot* suivant;
 };
 
 // The head of the list, null when empty: distinct words in the reverse order of their first
