@@ -59,33 +59,97 @@ std::size_t Fin_de_course(const unsigned char* octets, std::size_t i, std::size_
     return i;
 }
 
-// Hash for short keys: eight bytes at a time through a multiply and a shift, then a final
-// avalanche so that the low bits used as the slot number depend on every byte.
-std::uint64_t Hacher(std::string_view mot)
+// A word as the index sees it: its text, its first eight bytes as one number (zeros past
+// the end of a shorter word) and the low bits of its hash.
+struct Cle {
+    std::string_view texte;
+    std::uint64_t tete;
+    std::uint32_t empreinte;
+};
+
+constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+
+// The first min(n, 8) bytes at p, in memory order, the rest zero.
+std::uint64_t Charger(const char* p, std::size_t n)
 {
-    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
-    const char* p = mot.data();
-    std::size_t n = mot.size();
-    std::uint64_t h = K ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        h = (h ^ v) * K;
-        h ^= h >> 29;
-    }
-    std::uint64_t reste = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        reste |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    h = (h ^ reste) * K;
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n < 8 ? n : 8);
+    return v;
+}
+
+// Keeps the first n (< 8) bytes, in memory order, of an eight-byte load.
+std::uint64_t Garder(std::uint64_t v, std::size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return v & ((std::uint64_t{1} << (8 * n)) - 1);
+    else
+        return v & ~(~std::uint64_t{0} >> (8 * n));
+}
+
+std::uint64_t Avalancher(std::uint64_t h)
+{
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93ull;
     h ^= h >> 32;
     return h;
 }
 
-bool Meme_texte(const Mot* mot, std::string_view candidat)
+// Hash for short keys: eight bytes at a time through a multiply and a shift, then a final
+// avalanche so that the low bits used as the slot number depend on every byte.  Most words
+// hold eight bytes or fewer, and for them it is one multiply and the avalanche.
+std::uint64_t Hacher_long(std::string_view mot)
 {
-    return mot->longueur == candidat.size() && std::memcmp(mot->texte, candidat.data(), candidat.size()) == 0;
+    const std::size_t n = mot.size();
+    std::uint64_t h = K * n;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, mot.data() + i, 8);
+        h = (h ^ v) * K;
+        h ^= h >> 29;
+    }
+    return Avalancher((h ^ Charger(mot.data() + i, n - i)) * K);
+}
+
+inline std::uint64_t Hacher(std::string_view mot, std::uint64_t tete)
+{
+    if (mot.size() <= 8)
+        return Avalancher((tete ^ (K * mot.size())) * K);
+    return Hacher_long(mot);
+}
+
+Cle Faire_cle(std::string_view mot)
+{
+    const std::uint64_t tete = Charger(mot.data(), mot.size());
+    return {mot, tete, static_cast<std::uint32_t>(Hacher(mot, tete))};
+}
+
+// The same key for the word octets[debut, fin) of a block of n bytes, with one load of its
+// first eight bytes when the block holds them.
+Cle Faire_cle_dans_bloc(const unsigned char* octets, std::size_t debut, std::size_t fin, std::size_t n)
+{
+    const std::string_view mot(reinterpret_cast<const char*>(octets) + debut, fin - debut);
+    if (debut + 8 > n)
+        return Faire_cle(mot);
+    std::uint64_t tete;
+    std::memcpy(&tete, octets + debut, 8);
+    if (mot.size() < 8)
+        tete = Garder(tete, mot.size());
+    return {mot, tete, static_cast<std::uint32_t>(Hacher(mot, tete))};
+}
+
+// A record's text is stored with zeros up to eight bytes at least, so that its first eight
+// bytes can be loaded whatever its length.
+bool Meme_texte(const Mot* mot, const Cle& cle)
+{
+    if (mot->longueur != cle.texte.size())
+        return false;
+    if (cle.texte.size() <= 8) {
+        std::uint64_t tete;
+        std::memcpy(&tete, mot->texte, 8);
+        return tete == cle.tete;
+    }
+    return std::memcmp(mot->texte, cle.texte.data(), cle.texte.size()) == 0;
 }
 
 // Open addressing with linear probing over the records of the list.  Kept at most half
@@ -127,14 +191,14 @@ void Indexer(Index& index, Mot* mot)
     ++index.occupees;
 }
 
-Mot* Chercher(const Index& index, std::string_view mot, std::uint32_t empreinte)
+Mot* Chercher(const Index& index, const Cle& cle)
 {
     if (index.cases.empty())
         return nullptr;
     const std::size_t masque = index.cases.size() - 1;
-    for (std::size_t i = empreinte & masque; index.cases[i] != nullptr; i = (i + 1) & masque) {
+    for (std::size_t i = cle.empreinte & masque; index.cases[i] != nullptr; i = (i + 1) & masque) {
         Mot* candidat = index.cases[i];
-        if (candidat->empreinte == empreinte && Meme_texte(candidat, mot))
+        if (candidat->empreinte == cle.empreinte && Meme_texte(candidat, cle))
             return candidat;
     }
     return nullptr;
@@ -149,35 +213,29 @@ Mot* Chercher(const Index& index, std::string_view mot, std::uint32_t empreinte)
 constexpr std::size_t TAILLE_LOT = 256;
 constexpr std::size_t DISTANCE_FICHE = 128;
 
-struct En_attente {
-    std::string_view mot;
-    std::uint32_t empreinte;
-};
-
 struct Comptage {
     Liste_mots liste;
     Index index;
     std::string report;   // the text of a run that goes on past the end of a block
     bool ignorer = false; // a zero byte has ended the text of the run under way
-    std::array<En_attente, TAILLE_LOT> lot{};
+    std::array<Cle, TAILLE_LOT> lot{};
     std::size_t premier = 0; // the oldest word not yet counted, as a running number
     std::size_t suivant = 0; // the running number of the next word to come
 };
 
-void Compter_mot(Comptage& comptage, std::string_view mot, std::uint32_t empreinte)
+void Compter_mot(Comptage& comptage, const Cle& cle)
 {
-    if (Mot* deja = Chercher(comptage.index, mot, empreinte)) {
+    if (Mot* deja = Chercher(comptage.index, cle)) {
         ++deja->nb;
         return;
     }
-    comptage.liste = ajoutTete(comptage.liste, mot);
+    comptage.liste = ajoutTete(comptage.liste, cle.texte);
     Indexer(comptage.index, comptage.liste);
 }
 
 void Compter_le_plus_ancien(Comptage& comptage)
 {
-    const En_attente& attente = comptage.lot[comptage.premier++ % TAILLE_LOT];
-    Compter_mot(comptage, attente.mot, attente.empreinte);
+    Compter_mot(comptage, comptage.lot[comptage.premier++ % TAILLE_LOT]);
 }
 
 void Vider_lot(Comptage& comptage)
@@ -186,26 +244,28 @@ void Vider_lot(Comptage& comptage)
         Compter_le_plus_ancien(comptage);
 }
 
-// `mot` must stay valid until the pipeline is emptied: the caller empties it before the
-// block it points into is overwritten.
-void Ajouter_au_lot(Comptage& comptage, std::string_view mot)
+// The text of `cle` must stay valid until the pipeline is emptied: the caller empties it
+// before the block it points into is overwritten.
+void Ajouter_au_lot(Comptage& comptage, const Cle& cle)
 {
-    if (mot.empty())
-        return;
-    const auto empreinte = static_cast<std::uint32_t>(Hacher(mot));
     const std::vector<Mot*>& cases = comptage.index.cases;
     const std::size_t masque = cases.size() - 1;
     if (!cases.empty()) {
-        __builtin_prefetch(&cases[empreinte & masque]);
+        __builtin_prefetch(&cases[cle.empreinte & masque]);
         if (comptage.suivant - comptage.premier >= DISTANCE_FICHE) {
-            const En_attente& plus_tot = comptage.lot[(comptage.suivant - DISTANCE_FICHE) % TAILLE_LOT];
+            const Cle& plus_tot = comptage.lot[(comptage.suivant - DISTANCE_FICHE) % TAILLE_LOT];
             if (const Mot* candidat = cases[plus_tot.empreinte & masque])
                 __builtin_prefetch(candidat);
         }
     }
     if (comptage.suivant - comptage.premier == TAILLE_LOT)
         Compter_le_plus_ancien(comptage);
-    comptage.lot[comptage.suivant++ % TAILLE_LOT] = {mot, empreinte};
+    // Field by field: a copy of the whole record, just built in pieces on the stack, would
+    // reload it wider than it was stored and stall on the store forwarding.
+    Cle& place = comptage.lot[comptage.suivant++ % TAILLE_LOT];
+    place.texte = cle.texte;
+    place.tete = cle.tete;
+    place.empreinte = cle.empreinte;
 }
 
 // For the text carried in `report`, which is about to be reused: counted at once, after the
@@ -214,7 +274,7 @@ void Compter_report(Comptage& comptage)
 {
     Vider_lot(comptage);
     if (!comptage.report.empty())
-        Compter_mot(comptage, comptage.report, static_cast<std::uint32_t>(Hacher(comptage.report)));
+        Compter_mot(comptage, Faire_cle(comptage.report));
     comptage.report.clear();
 }
 
@@ -243,8 +303,8 @@ void Decouper_bloc(const unsigned char* octets, std::size_t n, void* contexte)
             continue;
         }
         if (comptage.report.empty()) {
-            if (!comptage.ignorer)
-                Ajouter_au_lot(comptage, morceau);
+            if (!comptage.ignorer && i > debut)
+                Ajouter_au_lot(comptage, Faire_cle_dans_bloc(octets, debut, i, n));
         } else {
             if (!comptage.ignorer)
                 comptage.report.append(morceau);
@@ -285,11 +345,12 @@ void Ligne_de_frequence(std::string& ligne, const Mot* mot, double pourcentage)
 
 Mot* ajoutTete(Liste_mots liste, std::string_view mot)
 {
-    void* bloc = ::operator new(sizeof(Mot) + mot.size() + 1);
+    const std::size_t place = std::max<std::size_t>(mot.size() + 1, 8);
+    void* bloc = ::operator new(sizeof(Mot) + place);
     char* texte = static_cast<char*>(bloc) + sizeof(Mot);
+    std::memset(texte, 0, place);
     std::memcpy(texte, mot.data(), mot.size());
-    texte[mot.size()] = '\0';
-    return new (bloc) Mot{texte, 1, liste, mot.size(), 0, static_cast<std::uint32_t>(Hacher(mot))};
+    return new (bloc) Mot{texte, 1, liste, mot.size(), 0, Faire_cle(mot).empreinte};
 }
 
 void Liberer_liste(Liste_mots liste)

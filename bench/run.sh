@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Benchmark: builds stats-texte in Release, makes its inputs, times each case against a
+# standard tool doing comparable work, alternating the two, and prints the medians.
+#   bash bench/run.sh [RUNS]        (RUNS: counted runs of each command, 5 by default)
+# Inputs go to bench/donnees/ (about 1.2 GB), made once and kept.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+racine=$PWD
+donnees=$racine/bench/donnees
+build=$racine/build-bench
+
+dico=/usr/share/dict/french
+if [ ! -s "$dico" ]; then
+    echo "Installation de la liste de mots française (paquet Debian wfrench)..." >&2
+    if [ "$(id -u)" -eq 0 ]; then apt-get update -qq && apt-get install -y -qq wfrench >/dev/null
+    else sudo apt-get update -qq && sudo apt-get install -y -qq wfrench >/dev/null; fi
+fi
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target stats-texte generer -j >/dev/null
+programme=$build/stats-texte
+
+mkdir -p "$donnees"
+for taille in 1000000 100000000 1073741824; do
+    [ -s "$donnees/prose-$taille" ] || "$build/generer" "$dico" "$taille" "$donnees/prose-$taille"
+done
+[ -s "$donnees/liste" ] || tr '\n' ' ' < "$dico" > "$donnees/liste"
+
+# The program clears the screen through `clear`; here a no-op one stands first on PATH, so
+# that the figures are the program's own.
+printf '#!/bin/sh\n' > "$donnees/clear"
+chmod +x "$donnees/clear"
+export PATH="$donnees:$PATH"
+cd "$donnees"
+
+# One timed run: prints "seconds peak_KiB".
+mesurer() {
+    local debut fin
+    debut=$EPOCHREALTIME
+    /usr/bin/time -f '%M' -o "$donnees/.memoire" bash -c "$1" >/dev/null 2>&1
+    fin=$EPOCHREALTIME
+    echo "$(awk -v a="$debut" -v b="$fin" 'BEGIN { printf "%.4f", b - a }') $(tail -n 1 "$donnees/.memoire")"
+}
+
+mediane() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+printf '%-44s %9s %9s %9s %8s %7s %10s\n' "cas" "s" "s pair" "Mo/s" "ratio" "cible" "mém. Mio"
+ligne() { # name, bytes, program command, peer command, target
+    local nom=$1 octets=$2 a=$3 b=$4 cible=$5 i ta tb ma
+    : > .ta; : > .tb; : > .ratios; : > .ma
+    mesurer "$a" >/dev/null; mesurer "$b" >/dev/null   # warm-up: files into the page cache
+    for ((i = 0; i < runs; i++)); do
+        read -r ta ma < <(mesurer "$a")
+        read -r tb _ < <(mesurer "$b")
+        echo "$ta" >> .ta; echo "$tb" >> .tb; echo "$ma" >> .ma
+        awk -v x="$ta" -v y="$tb" 'BEGIN { print x / y }' >> .ratios
+    done
+    ta=$(mediane < .ta); tb=$(mediane < .tb)
+    printf '%-44s %9.3f %9.3f %9.0f %8.2f %7s %10.1f\n' "$nom" "$ta" "$tb" \
+        "$(awk -v o="$octets" -v t="$ta" 'BEGIN { print o / t / 1e6 }')" "$(mediane < .ratios)" "$cible" \
+        "$(sort -n .ma | tail -n 1 | awk '{ print $1 / 1024 }')"
+}
+
+octets() { stat -c %s "$1"; }
+ligne "caractères, 1 Mo, contre cat" "$(octets prose-1000000)" \
+    "printf 'prose-1000000\n1\n0\n' | $programme" "cat prose-1000000 > /dev/null" "-"
+ligne "caractères, 1 Gio, contre cat" "$(octets prose-1073741824)" \
+    "printf 'prose-1073741824\n1\n0\n' | $programme" "cat prose-1073741824 > /dev/null" "3"
+ligne "mots, 1 Mo, contre wc -w" "$(octets prose-1000000)" \
+    "printf 'prose-1000000\n2\n0\n' | $programme" "LC_ALL=C wc -w prose-1000000" "-"
+ligne "mots, 100 Mo, contre wc -w" "$(octets prose-100000000)" \
+    "printf 'prose-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w prose-100000000" "0.4"
+ligne "classement, liste de mots, contre sort|uniq" "$(octets liste)" \
+    "printf 'liste\n2\n2\n0\n' | $programme" \
+    "LC_ALL=C tr -s ' !\"(),.:;?' '\n' < liste | LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn" "0.25"
+
+# Peak memory of a whole session on the largest file: every action of both menus.
+read -r t m < <(mesurer "printf 'prose-1073741824\n1\n1\n2\n3\n2\n1\n2\n3\n0\n' | $programme")
+printf '\nsession complète sur 1 Gio (tous les choix des deux menus) : %.2f s, mémoire de pointe %.1f Mio (cible : < 16)\n' \
+    "$t" "$(awk -v k="$m" 'BEGIN { print k / 1024 }')"
+rm -f .ta .tb .ratios .ma .memoire
