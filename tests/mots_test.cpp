@@ -245,6 +245,16 @@ TEST(StatistiquesDesMots, CommeLaDefinitionSurDesTextesAuHasard)
             attendu_ordre.push_back(records[i]);
         const std::vector<Mot*> ordre = Ordre_frequence(liste);
         EXPECT_EQ(std::vector<const Mot*>(ordre.begin(), ordre.end()), attendu_ordre) << "essai " << essai;
+        // The ranking's lines, as printf writes them from that order.
+        std::string lignes;
+        const std::int64_t total = Nb_mot(liste, 1);
+        for (const Mot* mot : attendu_ordre) {
+            char ligne[256];
+            std::snprintf(ligne, sizeof ligne, " apparait %lld fois et a comme pourcentage relatif %f %%\n",
+                          static_cast<long long>(mot->nb), static_cast<double>(mot->nb) * 100.0 / static_cast<double>(total));
+            lignes += "Le mot " + std::string(mot->texte) + ligne;
+        }
+        EXPECT_EQ(Sortie([&] { Frequence_mot(liste); }), lignes) << "essai " << essai;
         Liberer_liste(liste);
     }
 }
