@@ -30,17 +30,23 @@ std::int64_t Pourcentage(std::int64_t nombre, std::int64_t total)
 // Counting is bound by the one store that each counted unit costs.  Counting the bytes two
 // by two, each pair of adjacent bytes as one 16-bit index into a table of 65,536 counters
 // (256 KiB, which stays in the L2 cache), halves the stores; the pairs are folded into the
-// 256 byte counters once at the end.  Each 32-bit pair counter is folded before it could
-// overflow, so files of any size count exactly.
+// 256 byte counters at the end.  Each 32-bit pair counter is folded before it could
+// overflow, so files of any size count exactly.  Below a few KiB the table would cost more
+// to fold than it saves: such blocks are counted byte by byte.
+constexpr std::size_t PAIRES = 65536;
+constexpr std::size_t BLOC_MINIMAL_PAR_PAIRES = 16 * 1024;
+
 struct Comptage {
     Tableau_occ& tableau;
-    std::vector<std::uint32_t> paires = std::vector<std::uint32_t>(65536, 0);
+    std::vector<std::uint32_t> paires;  // allocated with the first large block
     std::uint64_t paires_depuis_report = 0;
 };
 
 void Reporter_paires(Comptage& comptage)
 {
-    for (std::size_t paire = 0; paire < comptage.paires.size(); ++paire) {
+    if (comptage.paires_depuis_report == 0)
+        return;
+    for (std::size_t paire = 0; paire < PAIRES; ++paire) {
         comptage.tableau[paire & 0xff] += comptage.paires[paire];
         comptage.tableau[paire >> 8] += comptage.paires[paire];
     }
@@ -51,18 +57,22 @@ void Reporter_paires(Comptage& comptage)
 void Compter_bloc(const unsigned char* octets, std::size_t n, void* contexte)
 {
     Comptage& comptage = *static_cast<Comptage*>(contexte);
-    if (comptage.paires_depuis_report + n / 2 > std::numeric_limits<std::uint32_t>::max())
-        Reporter_paires(comptage);
-    comptage.paires_depuis_report += n / 2;
-    std::uint32_t* paires = comptage.paires.data();
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t huit;
-        std::memcpy(&huit, octets + i, 8);
-        ++paires[huit & 0xffff];
-        ++paires[(huit >> 16) & 0xffff];
-        ++paires[(huit >> 32) & 0xffff];
-        ++paires[huit >> 48];
+    if (n >= BLOC_MINIMAL_PAR_PAIRES) {
+        if (comptage.paires.empty())
+            comptage.paires.assign(PAIRES, 0);
+        if (comptage.paires_depuis_report + n / 2 > std::numeric_limits<std::uint32_t>::max())
+            Reporter_paires(comptage);
+        comptage.paires_depuis_report += n / 2;
+        std::uint32_t* paires = comptage.paires.data();
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t huit;
+            std::memcpy(&huit, octets + i, 8);
+            ++paires[huit & 0xffff];
+            ++paires[(huit >> 16) & 0xffff];
+            ++paires[(huit >> 32) & 0xffff];
+            ++paires[huit >> 48];
+        }
     }
     for (; i < n; ++i)
         ++comptage.tableau[octets[i]];
@@ -78,7 +88,7 @@ void Tableau_ASCII(Tableau_occ& tableau)
 void Open_file(Tableau_occ& tableau)
 {
     Tableau_ASCII(tableau);
-    Comptage comptage{tableau};
+    Comptage comptage{tableau, {}, 0};
     Lire_fichier(NomduFichier, Compter_bloc, &comptage);
     Reporter_paires(comptage);
 }

@@ -1,6 +1,7 @@
 #include "lecture.hpp"
 #include "mots.hpp"
 #include "outils.hpp"
+#include "reference.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <utility>
 
 namespace {
-
-using Enregistrements = std::vector<std::pair<std::string, std::int64_t>>;
 
 Liste_mots Lire(const Dossier& dossier, const std::string& contenu)
 {
@@ -35,59 +34,6 @@ std::string Sortie(F&& action)
     testing::internal::CaptureStdout();
     action();
     return testing::internal::GetCapturedStdout();
-}
-
-bool Delimiteur(char c)
-{
-    return std::strchr(" !\"(),.:;?", c) != nullptr && c != '\0';
-}
-
-// The words as the definition reads, one byte at a time and with a plain scan of the list.
-Enregistrements Reference(const std::string& contenu)
-{
-    Enregistrements ordre_d_apparition;
-    std::string course;
-    auto finir = [&] {
-        const std::string mot = course.substr(0, course.find('\0'));
-        course.clear();
-        if (mot.empty())
-            return;
-        for (auto& [texte, nb] : ordre_d_apparition)
-            if (texte == mot) {
-                ++nb;
-                return;
-            }
-        ordre_d_apparition.emplace_back(mot, 1);
-    };
-    for (char c : contenu) {
-        if (Delimiteur(c))
-            finir();
-        else
-            course.push_back(c);
-    }
-    finir();
-    return {ordre_d_apparition.rbegin(), ordre_d_apparition.rend()};
-}
-
-// The ranking as the in-place selection makes it: pass after pass, the first record with a
-// strictly greater count than any before it among those not yet printed.
-std::vector<std::size_t> Selection_en_place(const Enregistrements& liste)
-{
-    std::vector<bool> affiche(liste.size(), false);
-    std::vector<std::size_t> ordre;
-    for (;;) {
-        std::int64_t maximum = 0;
-        std::size_t choisi = liste.size();
-        for (std::size_t i = 0; i < liste.size(); ++i)
-            if (!affiche[i] && liste[i].second > maximum) {
-                maximum = liste[i].second;
-                choisi = i;
-            }
-        if (choisi == liste.size())
-            return ordre;
-        affiche[choisi] = true;
-        ordre.push_back(choisi);
-    }
 }
 
 std::string Ligne(const std::string& mot, int nb, const char* pourcentage)
@@ -235,7 +181,7 @@ TEST(StatistiquesDesMots, CommeLaDefinitionSurDesTextesAuHasard)
         contenu.resize(taille);
         Liste_mots liste = nullptr;
         Sortie([&] { liste = Lire(dossier, contenu); });
-        const Enregistrements attendu = Reference(contenu);
+        const Enregistrements attendu = Reference_mots(contenu);
         ASSERT_EQ(Contenu(liste), attendu) << "essai " << essai;
         std::vector<const Mot*> attendu_ordre;
         std::vector<const Mot*> records;

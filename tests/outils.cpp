@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,16 +66,21 @@ std::string Programme()
 
 namespace {
 
+std::string_view Nom_de_variable(std::string_view variable)
+{
+    return variable.substr(0, variable.find('='));
+}
+
+// The test's environment, with each of `variables` set (NAME=value) or removed (NAME).
 std::vector<std::string> Environnement(const std::vector<std::string>& variables)
 {
     std::vector<std::string> resultat;
     for (char** v = environ; *v != nullptr; ++v) {
-        std::string_view entree(*v);
-        bool remplacee = false;
+        const std::string_view entree(*v);
+        bool changee = false;
         for (const std::string& variable : variables)
-            if (entree.substr(0, entree.find('=') + 1) == std::string_view(variable).substr(0, variable.find('=') + 1))
-                remplacee = true;
-        if (!remplacee)
+            changee = changee || Nom_de_variable(entree) == Nom_de_variable(variable);
+        if (!changee)
             resultat.emplace_back(entree);
     }
     for (const std::string& variable : variables)
@@ -186,6 +192,15 @@ void Session::envoyer(std::string_view octets)
     }
 }
 
+long Session::memoire_de_pointe_kio() const
+{
+    std::ifstream etat("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string ligne; std::getline(etat, ligne);)
+        if (ligne.rfind("VmHWM:", 0) == 0)
+            return std::stol(ligne.substr(6));
+    return -1;
+}
+
 void Session::fermer_entree()
 {
     if (terminal_) {
@@ -232,21 +247,33 @@ int Session::terminer(double secondes)
     while (std::chrono::steady_clock::now() < limite && lire_un_peu(100)) {
     }
     int statut = 0;
+    struct rusage ressources {};
+    // The output can end a little before the process does (a tracer outlives its tracee).
     // A program still running at the limit has hung: kill it and say so through its status.
-    if (waitpid(pid_, &statut, WNOHANG) == 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &statut, 0);
+    while (wait4(pid_, &statut, WNOHANG, &ressources) == 0) {
+        if (std::chrono::steady_clock::now() > limite) {
+            kill(pid_, SIGKILL);
+            wait4(pid_, &statut, 0, &ressources);
+            break;
+        }
+        poll(nullptr, 0, 10);
     }
+    memoire_max_kio = ressources.ru_maxrss;
     pid_ = -1;
     return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
 }
 
-Dialogue Dialoguer(const Dossier& dossier, std::string_view entree)
+std::string Path_avec(const Dossier& dossier)
 {
     const char* path = std::getenv("PATH");
-    Session session(dossier.chemin(), {"PATH=" + dossier.chemin() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
+    return "PATH=" + dossier.chemin() + ":" + (path != nullptr ? path : "/usr/bin:/bin");
+}
+
+Dialogue Dialoguer(const Dossier& dossier, std::string_view entree)
+{
+    Session session(dossier.chemin(), {Path_avec(dossier)});
     session.envoyer(entree);
     session.fermer_entree();
     const int statut = session.terminer();
-    return {session.sortie, statut};
+    return {session.sortie, statut, session.memoire_max_kio};
 }

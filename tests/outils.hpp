@@ -35,6 +35,8 @@ inline constexpr std::string_view CLEAR = "[clear]\n";
 // its standard input and output on pipes, or on a pseudo-terminal when `terminal` is set.
 class Session {
 public:
+    // `variables` without '=' are removed from the environment; `prefixe` is a command
+    // that runs the program (strace …, setpriv …).
     Session(const std::string& dossier, const std::vector<std::string>& variables, bool terminal = false,
             const std::vector<std::string>& prefixe = {});
     ~Session();
@@ -49,7 +51,11 @@ public:
     // Reads to the end of output and returns the exit status (128 + signal if killed).
     int terminer(double secondes = 60);
 
+    // The program's own peak resident memory so far (VmHWM), its children not included.
+    long memoire_de_pointe_kio() const;
+
     std::string sortie;
+    long memoire_max_kio = 0;  // peak resident memory of the program and its children, once ended
 
 private:
     bool lire_un_peu(int millisecondes);
@@ -63,11 +69,15 @@ private:
 struct Dialogue {
     std::string sortie;
     int statut;
+    long memoire_max_kio;
 };
 
 // Runs the program in `dossier` (with its test `clear` first on PATH), typing `entree`
 // and then closing standard input.
 Dialogue Dialoguer(const Dossier& dossier, std::string_view entree);
+
+// The environment entry that puts the folder's own `clear` first on PATH.
+std::string Path_avec(const Dossier& dossier);
 
 // The program's path, as the build gives it.
 std::string Programme();

@@ -1,0 +1,247 @@
+// Bad inputs, end to end: odd files, files that change or fail under the program, extreme
+// lines at the menus, a reader that goes away, and long sessions.
+#include "outils.hpp"
+#include "transcrits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string C = std::string(CLEAR);
+const std::string DEBUT = C + QUESTION + MENU;
+
+std::string Total(long long n)
+{
+    return "Le texte contient au total " + std::to_string(n) + " caractères.\n\n";
+}
+
+std::string Mots(long long n)
+{
+    return "Le texte contient " + std::to_string(n) + " mots au total.\n";
+}
+
+bool Avec_sanitizers()
+{
+#ifdef STATS_TEXTE_SANITIZE
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool Commande_disponible(const std::string& commande)
+{
+    return std::system((commande + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(Robustesse, UnDossierSeLitCommeUnFichierVide)
+{
+    Dossier dossier;
+    dossier.ajouter_clear();
+    fs::create_directory(dossier / "rep");
+    const Dialogue resultat = Dialoguer(dossier, "rep\n1\n1\n2\n3\n2\n1\n0\n");
+    EXPECT_EQ(resultat.sortie, DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C +
+                                   MENU_CARACTERES + C + C + MENU + C + C + MENU_MOTS + VIDE_MOTS + C + C + Mots(0) +
+                                   MENU_MOTS + VIDE_MOTS + C);
+    EXPECT_EQ(resultat.statut, 0);
+}
+
+// Its size reads as 0; it must be read to its end all the same.
+TEST(Robustesse, UnFichierDeProcCommeSaCopie)
+{
+    if (!fs::exists("/proc/version"))
+        GTEST_SKIP() << "pas de /proc/version";
+    Dossier dossier;
+    dossier.ajouter_clear();
+    dossier.ecrire("copie", Lire_tout("/proc/version"));
+    const std::string choix = "1\n2\n3\n2\n1\n2\n3\n0\n";
+    const Dialogue original = Dialoguer(dossier, "/proc/version\n" + choix);
+    const Dialogue copie = Dialoguer(dossier, "copie\n" + choix);
+    EXPECT_NE(original.sortie.find("Le caractère L apparait"), std::string::npos);
+    EXPECT_EQ(original.sortie, copie.sortie);
+}
+
+TEST(Robustesse, FichierSupprimePuisRecreePendantLAttente)
+{
+    Dossier dossier;
+    dossier.ajouter_clear();
+    const std::string fichier = dossier.ecrire("texte.txt", "un deux");
+    Session session(dossier.chemin(), {Path_avec(dossier)});
+    session.envoyer("texte.txt\n2\n");
+    std::size_t vu = session.attendre(MENU_MOTS);
+    ASSERT_NE(vu, std::string::npos);
+    fs::remove(fichier);
+    // The list was built before the removal; the next showing finds no file.
+    session.envoyer("1\n");
+    vu = session.attendre(Mots(2) + MENU_MOTS + ABSENT, vu);
+    ASSERT_NE(vu, std::string::npos) << session.sortie;
+    dossier.ecrire("texte.txt", "trois mots ici");
+    session.envoyer("1\n");
+    vu = session.attendre(Mots(0) + MENU_MOTS, vu);
+    ASSERT_NE(vu, std::string::npos) << session.sortie;
+    session.envoyer("1\n4\n1\n");
+    vu = session.attendre(Mots(3) + MENU_MOTS + C + C + MENU + C + C + MENU_CARACTERES, vu);
+    ASSERT_NE(vu, std::string::npos) << session.sortie;
+    fs::remove(fichier);
+    session.envoyer("1\n1\n");
+    vu = session.attendre(Total(13) + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES, vu);
+    ASSERT_NE(vu, std::string::npos) << session.sortie;
+    dossier.ecrire("texte.txt", "abc");
+    session.envoyer("1\n1\n0\n");
+    session.fermer_entree();
+    EXPECT_EQ(session.terminer(), 0);
+    EXPECT_EQ(session.sortie.substr(vu), C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C + Total(2) + MENU_CARACTERES + C);
+}
+
+// A file the user may not read is, for the program, a file that does not exist.
+TEST(Robustesse, FichierIlisible)
+{
+    Dossier dossier;
+    dossier.ajouter_clear();
+    const std::string fichier = dossier.ecrire("secret", "des mots");
+    fs::permissions(fichier, fs::perms::none);
+    std::vector<std::string> prefixe;
+    if (geteuid() == 0) {
+        // Root reads everything: the program runs as an unprivileged user instead.
+        if (!Commande_disponible("setpriv --reuid=65534 --regid=65534 --clear-groups true"))
+            GTEST_SKIP() << "setpriv ne peut pas changer d'utilisateur ici";
+        prefixe = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        fs::permissions(dossier.chemin(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(dossier / "clear", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    }
+    Session session(dossier.chemin(), {Path_avec(dossier)}, false, prefixe);
+    session.envoyer("secret\n1\n1\n2\n3\n2\n1\n0\n");
+    session.fermer_entree();
+    EXPECT_EQ(session.terminer(), 0);
+    EXPECT_EQ(session.sortie, DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C +
+                                  MENU_CARACTERES + C + C + MENU + C + C + MENU_MOTS + ABSENT + C + C + Mots(0) + MENU_MOTS +
+                                  ABSENT + C);
+}
+
+// The second read of the file fails: what the first brought (one block) counts, nothing is
+// said, and the program goes on.
+TEST(Robustesse, ErreurDeLectureEnCoursDeFichier)
+{
+    if (!Commande_disponible("strace -o /dev/null true"))
+        GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
+    Dossier dossier;
+    dossier.ajouter_clear();
+    std::string contenu;
+    for (int i = 0; i < 153'600; ++i)
+        contenu += "mot ";
+    dossier.ecrire("gros", contenu);
+    const std::vector<std::string> strace = {"strace", "-o", "/dev/null", "-P", "gros",
+                                             "-e", "inject=read:error=EIO:when=2"};
+    // LeakSanitizer cannot run under a tracer.
+    const std::vector<std::string> variables = {Path_avec(dossier), "ASAN_OPTIONS=detect_leaks=0"};
+    struct Cote {
+        std::string entree;
+        std::string attendu;
+    };
+    const Cote cotes[] = {
+        {"gros\n1\n1\n1\n0\n", DEBUT + C + C + MENU_CARACTERES + C + C + Total(256 * 1024 - 1) + MENU_CARACTERES + C + C +
+                                   Total(static_cast<long long>(contenu.size()) - 1) + MENU_CARACTERES + C},
+        {"gros\n2\n1\n1\n0\n", DEBUT + C + C + MENU_MOTS + C + C + Mots(256 * 1024 / 4) + MENU_MOTS + C + C +
+                                   Mots(153'600) + MENU_MOTS + C},
+    };
+    for (const Cote& cote : cotes) {
+        Session session(dossier.chemin(), variables, false, strace);
+        session.envoyer(cote.entree);
+        session.fermer_entree();
+        EXPECT_EQ(session.terminer(), 0);
+        EXPECT_EQ(session.sortie, cote.attendu);
+    }
+}
+
+TEST(Robustesse, FichierCreuxDeCinqGio)
+{
+    Dossier dossier;
+    dossier.ajouter_clear();
+    const std::string fichier = dossier.ecrire("creux", "");
+    fs::resize_file(fichier, 5ull << 30);
+    const Dialogue resultat = Dialoguer(dossier, "creux\n1\n1\n0\n");
+    EXPECT_EQ(resultat.sortie, DEBUT + C + C + MENU_CARACTERES + C + C + Total(5'368'709'119) + MENU_CARACTERES + C);
+    EXPECT_EQ(resultat.statut, 0);
+    if (!Avec_sanitizers()) {
+        EXPECT_LT(resultat.memoire_max_kio, 16 * 1024);
+    }
+}
+
+TEST(Robustesse, LignesExtremesAuxMenus)
+{
+    Dossier dossier;
+    dossier.ajouter_clear();
+    dossier.ecrire("texte.txt", "ab");
+    std::string binaire;
+    for (int octet = 0; octet < 256; ++octet)
+        if (octet != '\n')
+            binaire.push_back(static_cast<char>(octet));
+    const std::string entree = "texte.txt\n" + std::string(1 << 20, 'x') + "\n" + binaire + "\n" +
+                               std::string(100, '7') + "\n" + "-" + std::string(100, '7') + "\n1\n" +
+                               std::string(1 << 20, '1') + "\n" + binaire + "\n1\n0\n";
+    const Dialogue resultat = Dialoguer(dossier, entree);
+    EXPECT_EQ(resultat.sortie, DEBUT + C + MENU + C + MENU + C + C + MENU_CARACTERES + C + MENU_CARACTERES + C + C +
+                                   Total(1) + MENU_CARACTERES + C);
+    EXPECT_EQ(resultat.statut, 0);
+}
+
+// Output into a pipe whose reader has gone: the program must stop, whether SIGPIPE kills it
+// or, ignored, leaves it to notice the failed writes.
+TEST(Robustesse, LecteurQuiPartTot)
+{
+    Dossier dossier;
+    dossier.ajouter_clear();
+    dossier.ecrire("texte.txt", "abc");
+    for (const char* signal : {"", "trap '' PIPE; "}) {
+        const std::string commande = "cd " + dossier.chemin() + " && PATH=" + dossier.chemin() +
+                                     ":$PATH timeout 60 sh -c \"" + signal + "(echo texte.txt; yes 1) | " + Programme() +
+                                     " | head -n 1 >/dev/null\"";
+        const int statut = std::system(commande.c_str());
+        ASSERT_TRUE(WIFEXITED(statut));
+        EXPECT_NE(WEXITSTATUS(statut), 124) << "toujours en cours après 60 s" << (signal[0] ? " (SIGPIPE ignoré)" : "");
+    }
+}
+
+// The program's own peak memory after `fois` round trips through both statistics menus,
+// read while it waits at the last menu.
+long Pointe_apres(const Dossier& dossier, int fois)
+{
+    Session session(dossier.chemin(), {Path_avec(dossier)});
+    std::string entree = "texte.txt\n";
+    for (int i = 0; i < fois; ++i)
+        entree += "1\n3\n2\n4\n";
+    session.envoyer(entree);
+    std::size_t vu = 0;
+    for (int i = 0; i < fois && vu != std::string::npos; ++i)
+        vu = session.attendre(MENU_MOTS, vu);
+    vu = session.attendre(MENU, vu);
+    EXPECT_NE(vu, std::string::npos);
+    const long pointe = session.memoire_de_pointe_kio();
+    session.envoyer("0\n");
+    session.fermer_entree();
+    EXPECT_EQ(session.terminer(), 0);
+    return pointe;
+}
+
+TEST(Robustesse, LaMemoireNeCroitPasAvecLesMenus)
+{
+    if (Avec_sanitizers())
+        GTEST_SKIP() << "la quarantaine d'AddressSanitizer fausse la mémoire résidente";
+    Dossier dossier;
+    dossier.ajouter_clear();
+    dossier.ecrire("texte.txt", "Le chat, le chat. Un deux deux trois trois trois.\n");
+    const long cent = Pointe_apres(dossier, 50);
+    const long mille = Pointe_apres(dossier, 500);
+    EXPECT_GT(cent, 0);
+    EXPECT_LE(mille, cent + 1024);
+}
+
+}  // namespace
