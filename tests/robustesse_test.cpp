@@ -211,10 +211,12 @@ TEST(Robustesse, LecteurQuiPartTot)
 }
 
 // The program's own peak memory after `fois` round trips through both statistics menus,
-// read while it waits at the last menu.
+// read while it waits at the last menu.  The kernel sums resident memory per processor and
+// reads it approximately, off by up to 128 KiB per processor the program ran on: held to
+// one processor, the figure is exact enough to compare.
 long Pointe_apres(const Dossier& dossier, int fois)
 {
-    Session session(dossier.chemin(), {Path_avec(dossier)});
+    Session session(dossier.chemin(), {Path_avec(dossier)}, false, {"taskset", "-c", "0"});
     std::string entree = "texte.txt\n";
     for (int i = 0; i < fois; ++i)
         entree += "1\n3\n2\n4\n";
