@@ -1,0 +1,121 @@
+// The program on a real terminal, as a person uses it: a pseudo-terminal opened by the test,
+// the real `clear`, keys typed once what they answer is on the screen.
+#include "outils.hpp"
+#include "transcrits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The terminal turns each line feed written into a carriage return and a line feed.
+std::string Ecran(const std::string& texte)
+{
+    std::string resultat;
+    for (char c : texte) {
+        if (c == '\n')
+            resultat += '\r';
+        resultat += c;
+    }
+    return resultat;
+}
+
+// What the real clear writes for this terminal type.
+std::string Effacement(const std::string& terminal)
+{
+    std::string resultat;
+    std::FILE* sortie = popen(("TERM=" + terminal + " clear 2>/dev/null").c_str(), "r");
+    if (sortie == nullptr)
+        return resultat;
+    for (int c; (c = std::fgetc(sortie)) != EOF;)
+        resultat.push_back(static_cast<char>(c));
+    pclose(sortie);
+    return resultat;
+}
+
+const std::string TOTAL = "Le texte contient au total 4 caractères.\n\n";
+const std::string CLASSEMENT = "Le caractère a apparait 2 fois dans le texte.\n"
+                               "Le pourcentage dans le texte du caractère a est de : 50 %.\n\n"
+                               "Le caractère b apparait 2 fois dans le texte.\n"
+                               "Le pourcentage dans le texte du caractère b est de : 50 %.\n\n";
+const std::string MOTS = "Le texte contient 2 mots au total.\n";
+
+// Types each line once the screen shows what precedes it; ends with Ctrl-D at the menu.
+struct Partie {
+    std::string touches;
+    std::string attendu;  // what the screen then shows last
+};
+
+std::string Jouer(Session& session, const std::vector<Partie>& parties)
+{
+    std::size_t vu = 0;
+    for (const Partie& partie : parties) {
+        session.envoyer(partie.touches);
+        vu = session.attendre(Ecran(partie.attendu), vu);
+        EXPECT_NE(vu, std::string::npos) << "attendu à l'écran : " << partie.attendu << "\nvu :\n" << session.sortie;
+        if (vu == std::string::npos)
+            break;
+    }
+    return session.sortie;
+}
+
+TEST(Terminal, CommeUnePersonneLUtilise)
+{
+    const std::string effacer = Effacement("xterm");
+    ASSERT_FALSE(effacer.empty()) << "clear n'écrit rien pour xterm";
+    Dossier dossier;
+    dossier.ecrire("texte.txt", "ab ab");
+    Session session(dossier.chemin(), {"TERM=xterm"}, true);
+    // The question is on the screen before anything is typed.
+    ASSERT_NE(session.attendre(QUESTION), std::string::npos) << session.sortie;
+    const std::vector<Partie> parties = {
+        {"", QUESTION},
+        {"texte.txt\r", MENU},
+        {"1\r", MENU_CARACTERES},
+        {"1\r", TOTAL + MENU_CARACTERES},
+        {"3\r", MENU},
+        {"2\r", MENU_MOTS},
+        {"1\r", MOTS + MENU_MOTS},
+    };
+    Jouer(session, parties);
+    session.fermer_entree();
+    EXPECT_EQ(session.terminer(), 0);
+    // Every menu and every action starts on a freshly cleared screen, the question on one
+    // cleared once; an action's output stands above the menu that follows it.
+    EXPECT_EQ(session.sortie, Ecran(effacer + QUESTION + "texte.txt\n" + MENU + "1\n" + effacer + effacer +
+                                    MENU_CARACTERES + "1\n" + effacer + effacer + TOTAL + MENU_CARACTERES + "3\n" +
+                                    effacer + effacer + MENU + "2\n" + effacer + effacer + MENU_MOTS + "1\n" + effacer +
+                                    effacer + MOTS + MENU_MOTS));
+}
+
+// Without a usable clear, the screen is not cleared, and nothing else changes.
+TEST(Terminal, SansClearLesStatistiquesRestentLesMemes)
+{
+    const std::vector<Partie> parties = {
+        {"", QUESTION},
+        {"texte.txt\r", MENU},
+        {"1\r", MENU_CARACTERES},
+        {"1\r", TOTAL + MENU_CARACTERES},
+        {"2\r", CLASSEMENT + MENU_CARACTERES},
+        {"3\r", MENU},
+        {"2\r", MENU_MOTS},
+        {"1\r", MOTS + MENU_MOTS},
+    };
+    const std::vector<std::vector<std::string>> environnements = {
+        {"TERM"},
+        {"TERM=dumb"},
+        {"TERM=xterm", "PATH=/rien-ici"},
+    };
+    for (const auto& variables : environnements) {
+        Dossier dossier;
+        dossier.ecrire("texte.txt", "ab ab");
+        Session session(dossier.chemin(), variables, true);
+        Jouer(session, parties);
+        session.fermer_entree();
+        EXPECT_EQ(session.terminer(), 0) << variables.back();
+    }
+}
+
+}  // namespace
