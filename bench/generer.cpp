@@ -85,7 +85,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: liste de mots vide\n", argv[1]);
         return 1;
     }
-    std::stable_sort(mots.begin(), mots.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    std::stable_sort(mots.begin(), mots.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     std::vector<double> poids(mots.size());
     for (std::size_t rang = 0; rang < mots.size(); ++rang)
         poids[rang] = 1.0 / (static_cast<double>(rang) + 2.7);

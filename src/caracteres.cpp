@@ -34,7 +34,7 @@ std::int64_t Pourcentage(std::int64_t nombre, std::int64_t total)
 // overflow, so files of any size count exactly.  Below a few KiB the table would cost more
 // to fold than it saves: such blocks are counted byte by byte.
 constexpr std::size_t PAIRES = 65536;
-constexpr std::size_t BLOC_MINIMAL_PAR_PAIRES = 16 * 1024;
+constexpr std::size_t BLOC_MINIMAL_PAR_PAIRES = std::size_t{16} * 1024;
 
 struct Comptage {
     Tableau_occ& tableau;

@@ -9,7 +9,7 @@ namespace {
 
 // Large enough that one read() moves a whole block at page-cache speed, small enough to
 // stay in the L2 cache while the block is counted.
-constexpr std::size_t TAILLE_BLOC = 256 * 1024;
+constexpr std::size_t TAILLE_BLOC = std::size_t{256} * 1024;
 
 // The kernel copies into a page-aligned buffer several times faster than into one that
 // malloc has offset by its 16-byte header (measured: 0.09 s against 0.42 s per GiB).

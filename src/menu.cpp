@@ -17,8 +17,7 @@ enum class Etat { Principal, Caracteres, Mots, Fin };
 void Effacer_ecran()
 {
     std::fflush(stdout);
-    if (std::system("clear") != 0) {
-    }
+    [[maybe_unused]] const int ignore = std::system("clear");
 }
 
 void Ecrire_lignes(std::initializer_list<const char*> lignes)
@@ -40,12 +39,15 @@ Etat menu()
     if (!choix)
         return Etat::Fin;
     Effacer_ecran();
+    // One line per row of the transition table, left unwrapped so that it reads as one.
+    // clang-format off
     switch (*choix) {
     case 1: Effacer_ecran(); return Etat::Caracteres;
     case 2: Effacer_ecran(); return Etat::Mots;
     case 0: return Etat::Fin;
     default: return Etat::Principal;
     }
+    // clang-format on
 }
 
 Etat Agir_menuchar(const Tableau_occ& tableau)
@@ -54,6 +56,8 @@ Etat Agir_menuchar(const Tableau_occ& tableau)
     if (!choix)
         return Etat::Fin;
     Effacer_ecran();
+    // One line per row of the transition table, left unwrapped so that it reads as one.
+    // clang-format off
     switch (*choix) {
     case 1: Effacer_ecran(); Nb_char(tableau, 0); return Etat::Caracteres;
     case 2: Effacer_ecran(); Nb_occ(tableau); return Etat::Caracteres;
@@ -61,6 +65,7 @@ Etat Agir_menuchar(const Tableau_occ& tableau)
     case 0: return Etat::Fin;
     default: return Etat::Caracteres;
     }
+    // clang-format on
 }
 
 Etat menuchar()
@@ -86,6 +91,8 @@ Etat Agir_menuword(Liste_mots liste)
     if (!choix)
         return Etat::Fin;
     Effacer_ecran();
+    // One line per row of the transition table, left unwrapped so that it reads as one.
+    // clang-format off
     switch (*choix) {
     case 1: Effacer_ecran(); Nb_mot(liste, 0); return Etat::Mots;
     case 2: Effacer_ecran(); Frequence_mot(liste); return Etat::Mots;
@@ -94,6 +101,7 @@ Etat Agir_menuword(Liste_mots liste)
     case 0: return Etat::Fin;
     default: return Etat::Mots;
     }
+    // clang-format on
 }
 
 Etat menuword()
@@ -132,7 +140,7 @@ int main()
     NomduFichier = std::move(*nom);
     // A reader that has gone away cannot be answered any more: stop rather than go on
     // writing into the void while input lasts.
-    for (Etat etat = Etat::Principal; etat != Etat::Fin && !std::ferror(stdout);)
+    for (Etat etat = Etat::Principal; etat != Etat::Fin && std::ferror(stdout) == 0;)
         etat = Montrer(etat);
     return 0;
 }

@@ -210,17 +210,17 @@ Mot* Chercher(const Index& index, const Cle& cle)
 // the slot points to DISTANCE_FICHE words later, and the word is counted when the pipeline
 // is full, always in the order of the text, so that the list comes out exactly as a plain
 // scan would build it.
-constexpr std::size_t TAILLE_LOT = 256;
-constexpr std::size_t DISTANCE_FICHE = 128;
+constexpr std::size_t TAILLE_LOT = 32;
+constexpr std::size_t DISTANCE_FICHE = 12;
 
 struct Comptage {
     Liste_mots liste;
     Index index;
-    std::string report;   // the text of a run that goes on past the end of a block
-    bool ignorer = false; // a zero byte has ended the text of the run under way
+    std::string report;  // the text of a run that goes on past the end of a block
+    bool ignorer = false;  // a zero byte has ended the text of the run under way
     std::array<Cle, TAILLE_LOT> lot{};
-    std::size_t premier = 0; // the oldest word not yet counted, as a running number
-    std::size_t suivant = 0; // the running number of the next word to come
+    std::size_t premier = 0;  // the oldest word not yet counted, as a running number
+    std::size_t suivant = 0;  // the running number of the next word to come
 };
 
 void Compter_mot(Comptage& comptage, const Cle& cle)

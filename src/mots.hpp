@@ -12,7 +12,7 @@ struct Mot {
     const char* texte;
     std::int64_t nb;
     Mot* suivant;
-    std::size_t longueur;     // of `texte`, without its terminator
+    std::size_t longueur;  // of `texte`, without its terminator
     std::int32_t deja_affiche;
     std::uint32_t empreinte;  // low bits of the text's hash, kept so the index can grow without rehashing
 };

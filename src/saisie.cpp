@@ -77,7 +77,7 @@ std::optional<std::int32_t> Lire_choix(std::FILE* entree)
             if (negatif)
                 valeur = -valeur;
             return static_cast<std::int32_t>(std::clamp<std::int64_t>(valeur, std::numeric_limits<std::int32_t>::min(),
-                                                                       std::numeric_limits<std::int32_t>::max()));
+                                                                      std::numeric_limits<std::int32_t>::max()));
         }
         if (fin)
             return std::nullopt;

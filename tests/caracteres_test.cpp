@@ -26,8 +26,8 @@ std::string Classement(const Tableau_occ& tableau)
 
 std::string Ligne(const std::string& octet, long nombre, long pourcentage)
 {
-    return "Le caractère " + octet + " apparait " + std::to_string(nombre) + " fois dans le texte.\n" +
-           "Le pourcentage dans le texte du caractère " + octet + " est de : " + std::to_string(pourcentage) + " %.\n\n";
+    return "Le caractère " + octet + " apparait " + std::to_string(nombre) + " fois dans le texte.\n"
+        + "Le pourcentage dans le texte du caractère " + octet + " est de : " + std::to_string(pourcentage) + " %.\n\n";
 }
 
 TEST(TableDesCaracteres, CompteChaqueOctet)
@@ -76,9 +76,9 @@ TEST(TableDesCaracteres, CommeUnComptageOctetParOctet)
 {
     Dossier dossier;
     std::mt19937 hasard(42);
-    const std::size_t bloc = 256 * 1024;
-    for (std::size_t taille : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}, bloc - 1, bloc, bloc + 1,
-                               3 * bloc + 5}) {
+    const std::size_t bloc = std::size_t{256} * 1024;
+    for (std::size_t taille :
+         {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}, bloc - 1, bloc, bloc + 1, 3 * bloc + 5}) {
         std::string contenu(taille, '\0');
         // Few distinct values, so that long runs of one byte occur too.
         for (char& c : contenu)
@@ -172,7 +172,7 @@ TEST(ClassementDesCaracteres, LaTableDeLAppelantResteIntacte)
 TEST(ClassementDesCaracteres, TrenteMegaOctetsDUneLettre)
 {
     Dossier dossier;
-    const Tableau_occ tableau = Remplir(dossier, std::string(30'000'000, 'a'));
+    const Tableau_occ tableau = Remplir(dossier, std::string(30'000'000, 'a'));  // NOLINT(bugprone-string-constructor)
     EXPECT_EQ(tableau['a'], 30'000'000);
     EXPECT_EQ(Classement(tableau), Ligne("a", 30'000'000, 100));
 }

@@ -29,7 +29,7 @@ void PrintTo(const Cas& cas, std::ostream* flux)
     *flux << cas.nom;
 }
 
-class Dialogues : public testing::TestWithParam<Cas> {};
+class Dialogues : public testing::TestWithParam<Cas> { };
 
 TEST_P(Dialogues, TranscriptExact)
 {
@@ -59,7 +59,8 @@ const Cas CAS[] = {
     {"hors_bornes_principal", "abc", "texte.txt\n3\n-1\n0\n", DEBUT + C + MENU + C + MENU + C},
     {"hors_bornes_caracteres", "abc", "texte.txt\n1\n4\n-1\n0\n",
      DEBUT + C + C + MENU_CARACTERES + C + MENU_CARACTERES + C + MENU_CARACTERES + C},
-    {"hors_bornes_mots", "abc", "texte.txt\n2\n5\n-1\n0\n", DEBUT + C + C + MENU_MOTS + C + MENU_MOTS + C + MENU_MOTS + C},
+    {"hors_bornes_mots", "abc", "texte.txt\n2\n5\n-1\n0\n",
+     DEBUT + C + C + MENU_MOTS + C + MENU_MOTS + C + MENU_MOTS + C},
     // Beyond 32 bits, in either direction, and far beyond: out of range, never wrapped into 1.
     {"au_dela_de_32_bits", "abc", "texte.txt\n4294967297\n-4294967295\n" + std::string(100, '9') + "\n0\n",
      DEBUT + C + MENU + C + MENU + C + MENU + C},
@@ -70,37 +71,38 @@ const Cas CAS[] = {
     {"total_deux_fois", "aab\n", "texte.txt\n1\n1\n1\n0\n",
      DEBUT + C + C + MENU_CARACTERES + C + C + Total(3) + MENU_CARACTERES + C + C + Total(3) + MENU_CARACTERES + C},
     {"classement_des_caracteres", "ba", "texte.txt\n1\n2\n0\n",
-     DEBUT + C + C + MENU_CARACTERES + C + C +
-         "Le caractère a apparait 1 fois dans le texte.\n"
-         "Le pourcentage dans le texte du caractère a est de : 100 %.\n\n"
-         "Le caractère b apparait 1 fois dans le texte.\n"
-         "Le pourcentage dans le texte du caractère b est de : 100 %.\n\n" +
-         MENU_CARACTERES + C},
+     DEBUT + C + C + MENU_CARACTERES + C + C
+         + "Le caractère a apparait 1 fois dans le texte.\n"
+           "Le pourcentage dans le texte du caractère a est de : 100 %.\n\n"
+           "Le caractère b apparait 1 fois dans le texte.\n"
+           "Le pourcentage dans le texte du caractère b est de : 100 %.\n\n"
+         + MENU_CARACTERES + C},
     {"fichier_absent_caracteres", nullptr, "texte.txt\n1\n1\n2\n0\n",
      DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C + MENU_CARACTERES + C},
     {"fichier_vide_caracteres", "", "texte.txt\n1\n1\n0\n",
      DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C},
     {"fichier_absent_mots", nullptr, "texte.txt\n2\n1\n3\n0\n",
-     DEBUT + C + C + MENU_MOTS + ABSENT + C + C + "Le texte contient 0 mots au total.\n" + MENU_MOTS + ABSENT + C +
-         C + "La moyenne de caractères par mot est -nan\n" + MENU_MOTS + ABSENT + C},
+     DEBUT + C + C + MENU_MOTS + ABSENT + C + C + "Le texte contient 0 mots au total.\n" + MENU_MOTS + ABSENT + C + C
+         + "La moyenne de caractères par mot est -nan\n" + MENU_MOTS + ABSENT + C},
     {"fichier_vide_mots", "", "texte.txt\n2\n2\n1\n0\n",
-     DEBUT + C + C + MENU_MOTS + VIDE_MOTS + C + C + MENU_MOTS + VIDE_MOTS + C + C +
-         "Le texte contient 0 mots au total.\n" + MENU_MOTS + VIDE_MOTS + C},
+     DEBUT + C + C + MENU_MOTS + VIDE_MOTS + C + C + MENU_MOTS + VIDE_MOTS + C + C
+         + "Le texte contient 0 mots au total.\n" + MENU_MOTS + VIDE_MOTS + C},
     {"que_des_delimiteurs", " ,.;:!?\"()", "texte.txt\n2\n1\n2\n0\n",
      DEBUT + C + C + MENU_MOTS + C + C + "Le texte contient 0 mots au total.\n" + MENU_MOTS + C + C + MENU_MOTS + C},
     // Each showing builds its own list, so the second ranking is as full as the first.
     {"classement_des_mots_deux_fois", "Le chat, le chat.", "texte.txt\n2\n2\n2\n3\n0\n",
-     DEBUT + C + C + MENU_MOTS + C + C +
-         "Le mot chat apparait 2 fois et a comme pourcentage relatif 50.000000 %\n"
-         "Le mot le apparait 1 fois et a comme pourcentage relatif 25.000000 %\n"
-         "Le mot Le apparait 1 fois et a comme pourcentage relatif 25.000000 %\n" +
-         MENU_MOTS + C + C +
-         "Le mot chat apparait 2 fois et a comme pourcentage relatif 50.000000 %\n"
-         "Le mot le apparait 1 fois et a comme pourcentage relatif 25.000000 %\n"
-         "Le mot Le apparait 1 fois et a comme pourcentage relatif 25.000000 %\n" +
-         MENU_MOTS + C + C + "La moyenne de caractères par mot est 3.000000\n" + MENU_MOTS + C},
+     DEBUT + C + C + MENU_MOTS + C + C
+         + "Le mot chat apparait 2 fois et a comme pourcentage relatif 50.000000 %\n"
+           "Le mot le apparait 1 fois et a comme pourcentage relatif 25.000000 %\n"
+           "Le mot Le apparait 1 fois et a comme pourcentage relatif 25.000000 %\n"
+         + MENU_MOTS + C + C
+         + "Le mot chat apparait 2 fois et a comme pourcentage relatif 50.000000 %\n"
+           "Le mot le apparait 1 fois et a comme pourcentage relatif 25.000000 %\n"
+           "Le mot Le apparait 1 fois et a comme pourcentage relatif 25.000000 %\n"
+         + MENU_MOTS + C + C + "La moyenne de caractères par mot est 3.000000\n" + MENU_MOTS + C},
     // The last line has no line feed: its number is still acted on.
-    {"derniere_ligne_sans_saut", "abcd", "texte.txt\n1\n1", DEBUT + C + C + MENU_CARACTERES + C + C + Total(3) + MENU_CARACTERES},
+    {"derniere_ligne_sans_saut", "abcd", "texte.txt\n1\n1",
+     DEBUT + C + C + MENU_CARACTERES + C + C + Total(3) + MENU_CARACTERES},
     // End of input, wherever it comes, ends the program at once with status 0.
     {"fin_avant_le_nom", "abc", "", C + QUESTION},
     {"fin_apres_blancs_avant_le_nom", "abc", "\n \n", C + QUESTION},

@@ -28,8 +28,7 @@ Enregistrements Contenu(Liste_mots liste)
     return resultat;
 }
 
-template <class F>
-std::string Sortie(F&& action)
+template <class F> std::string Sortie(F&& action)
 {
     testing::internal::CaptureStdout();
     action();
@@ -38,8 +37,8 @@ std::string Sortie(F&& action)
 
 std::string Ligne(const std::string& mot, int nb, const char* pourcentage)
 {
-    return "Le mot " + mot + " apparait " + std::to_string(nb) + " fois et a comme pourcentage relatif " + pourcentage +
-           " %\n";
+    return "Le mot " + mot + " apparait " + std::to_string(nb) + " fois et a comme pourcentage relatif " + pourcentage
+        + " %\n";
 }
 
 std::string Moyenne(const char* valeur)
@@ -63,16 +62,25 @@ TEST(ListeDesMots, ExemplesTravailles)
         {"saut_dans_le_mot", "Le chat.\nLe chien.", {{"chien", 1}, {"\nLe", 1}, {"chat", 1}, {"Le", 1}}},
         {"sans_delimiteur", "abcdefg", {{"abcdefg", 1}}},
         {"casse", "Le le LE le", {{"LE", 1}, {"le", 2}, {"Le", 1}}},
-        {"apostrophe_trait_tabulation", "aujourd'hui porte-monnaie a\tb", {{"a\tb", 1}, {"porte-monnaie", 1}, {"aujourd'hui", 1}}},
+        {"apostrophe_trait_tabulation",
+         "aujourd'hui porte-monnaie a\tb",
+         {{"a\tb", 1}, {"porte-monnaie", 1}, {"aujourd'hui", 1}}},
         {"delimiteurs_en_tete_et_en_fin", ",,a..b;", {{"b", 1}, {"a", 1}}},
         {"que_des_delimiteurs", " !\"(),.:;?", {}},
-        {"octet_255", "a\xff" "b \xff", {{"\xff", 1}, {"a\xff" "b", 1}}},
+        {"octet_255",
+         "a\xff"
+         "b \xff",
+         {{"\xff", 1},
+          {"a\xff"
+           "b",
+           1}}},
         // A zero byte ends the text of its word; a run that begins with one gives no word.
         {"zero_dans_une_course", std::string("a\0b c", 5), {{"c", 1}, {"a", 1}}},
         {"zero_en_tete_de_course", std::string("\0ab cd \0", 8), {{"cd", 1}}},
         {"zero_puis_mot_connu", std::string("ab ab\0zz", 8), {{"ab", 2}}},
         // Long words are kept whole, never cut into one another.
-        {"mots_longs", mot24 + " anticonstitutionnellement " + mot1000 + " anticonstitutionnellemenx " + mot1000,
+        {"mots_longs",
+         mot24 + " anticonstitutionnellement " + mot1000 + " anticonstitutionnellemenx " + mot1000,
          {{"anticonstitutionnellemenx", 1}, {mot1000, 2}, {"anticonstitutionnellement", 1}, {mot24, 1}}},
     };
     Dossier dossier;
@@ -102,8 +110,9 @@ TEST(ListeDesMots, FichierAbsentOuVide)
 TEST(NombreDeMots, ToujoursLaMemeFormule)
 {
     Dossier dossier;
-    for (auto [contenu, total] : {std::pair{"", 0}, {"mot", 1}, {"Le chat, le chat.", 4}, {"Le chat, le chat.\n", 5}}) {
-        Liste_mots liste = Lire(dossier, contenu);
+    for (const auto& cas : {std::pair{"", 0}, {"mot", 1}, {"Le chat, le chat.", 4}, {"Le chat, le chat.\n", 5}}) {
+        const int total = cas.second;
+        Liste_mots liste = Lire(dossier, cas.first);
         EXPECT_EQ(Sortie([&] { EXPECT_EQ(Nb_mot(liste, 7), total); }), "");
         EXPECT_EQ(Sortie([&] { EXPECT_EQ(Nb_mot(liste, 0), total); }),
                   "Le texte contient " + std::to_string(total) + " mots au total.\n");
@@ -122,10 +131,11 @@ TEST(StatistiquesDesMots, ExemplesTravailles)
 {
     const CasStatistiques cas[] = {
         {"chat", "Le chat, le chat.",
-         Ligne("chat", 2, "50.000000") + Ligne("le", 1, "25.000000") + Ligne("Le", 1, "25.000000"), Moyenne("3.000000")},
+         Ligne("chat", 2, "50.000000") + Ligne("le", 1, "25.000000") + Ligne("Le", 1, "25.000000"),
+         Moyenne("3.000000")},
         {"saut_final", "Le chat, le chat.\n",
-         Ligne("chat", 2, "40.000000") + Ligne("\n", 1, "20.000000") + Ligne("le", 1, "20.000000") +
-             Ligne("Le", 1, "20.000000"),
+         Ligne("chat", 2, "40.000000") + Ligne("\n", 1, "20.000000") + Ligne("le", 1, "20.000000")
+             + Ligne("Le", 1, "20.000000"),
          Moyenne("2.600000")},
         {"un_seul_mot", "mot mot mot", Ligne("mot", 3, "100.000000"), Moyenne("3.000000")},
         // deux overtakes trois further down the list and is still printed first.
@@ -173,7 +183,8 @@ TEST(StatistiquesDesMots, CommeLaDefinitionSurDesTextesAuHasard)
             mots.push_back(mot);
         }
         std::string contenu;
-        const std::size_t taille = essai % 4 == 0 ? 256 * 1024 * (1 + essai % 3) + hasard() % 64 : hasard() % 20000;
+        const std::size_t taille
+            = essai % 4 == 0 ? std::size_t{256} * 1024 * (1 + essai % 3) + hasard() % 64 : hasard() % 20000;
         while (contenu.size() < taille) {
             contenu += mots[hasard() % mots.size()];
             contenu += morceaux[hasard() % (sizeof morceaux - 1)];
@@ -197,7 +208,8 @@ TEST(StatistiquesDesMots, CommeLaDefinitionSurDesTextesAuHasard)
         for (const Mot* mot : attendu_ordre) {
             char ligne[256];
             std::snprintf(ligne, sizeof ligne, " apparait %lld fois et a comme pourcentage relatif %f %%\n",
-                          static_cast<long long>(mot->nb), static_cast<double>(mot->nb) * 100.0 / static_cast<double>(total));
+                          static_cast<long long>(mot->nb),
+                          static_cast<double>(mot->nb) * 100.0 / static_cast<double>(total));
             lignes += "Le mot " + std::string(mot->texte) + ligne;
         }
         EXPECT_EQ(Sortie([&] { Frequence_mot(liste); }), lignes) << "essai " << essai;

@@ -18,8 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 Dossier::Dossier()
 {
     const char* base = std::getenv("TMPDIR");
@@ -39,7 +37,7 @@ Dossier::~Dossier()
 
 std::string Dossier::ecrire(std::string_view nom, std::string_view octets) const
 {
-    const std::string chemin = *this / nom;
+    std::string chemin = *this / nom;
     std::ofstream flux(chemin, std::ios::binary | std::ios::trunc);
     flux.write(octets.data(), static_cast<std::streamsize>(octets.size()));
     return chemin;
@@ -96,12 +94,14 @@ std::vector<std::string> Environnement(const std::vector<std::string>& variables
         _exit(126);
     std::vector<std::string> env = Environnement(variables);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> mots = prefixe;
     mots.push_back(Programme());
     std::vector<char*> argv;
+    argv.reserve(mots.size() + 1);
     for (std::string& m : mots)
         argv.push_back(m.data());
     argv.push_back(nullptr);
@@ -122,7 +122,7 @@ Session::Session(const std::string& dossier, const std::vector<std::string>& var
     std::signal(SIGPIPE, SIG_IGN);
     if (terminal) {
         int maitre = -1;
-        struct winsize taille {};
+        struct winsize taille { };
         taille.ws_row = 50;
         taille.ws_col = 200;
         pid_ = forkpty(&maitre, nullptr, nullptr, &taille);
@@ -244,10 +244,9 @@ std::size_t Session::attendre(std::string_view texte, std::size_t depuis, double
 int Session::terminer(double secondes)
 {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
-    while (std::chrono::steady_clock::now() < limite && lire_un_peu(100)) {
-    }
+    while (std::chrono::steady_clock::now() < limite && lire_un_peu(100)) { }
     int statut = 0;
-    struct rusage ressources {};
+    struct rusage ressources { };
     // The output can end a little before the process does (a tracer outlives its tracee).
     // A program still running at the limit has hung: kill it and say so through its status.
     while (wait4(pid_, &statut, WNOHANG, &ressources) == 0) {

@@ -47,9 +47,9 @@ TEST(Robustesse, UnDossierSeLitCommeUnFichierVide)
     dossier.ajouter_clear();
     fs::create_directory(dossier / "rep");
     const Dialogue resultat = Dialoguer(dossier, "rep\n1\n1\n2\n3\n2\n1\n0\n");
-    EXPECT_EQ(resultat.sortie, DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C +
-                                   MENU_CARACTERES + C + C + MENU + C + C + MENU_MOTS + VIDE_MOTS + C + C + Mots(0) +
-                                   MENU_MOTS + VIDE_MOTS + C);
+    EXPECT_EQ(resultat.sortie,
+              DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C + MENU_CARACTERES + C
+                  + C + MENU + C + C + MENU_MOTS + VIDE_MOTS + C + C + Mots(0) + MENU_MOTS + VIDE_MOTS + C);
     EXPECT_EQ(resultat.statut, 0);
 }
 
@@ -97,7 +97,8 @@ TEST(Robustesse, FichierSupprimePuisRecreePendantLAttente)
     session.envoyer("1\n1\n0\n");
     session.fermer_entree();
     EXPECT_EQ(session.terminer(), 0);
-    EXPECT_EQ(session.sortie.substr(vu), C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C + Total(2) + MENU_CARACTERES + C);
+    EXPECT_EQ(session.sortie.substr(vu),
+              C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C + Total(2) + MENU_CARACTERES + C);
 }
 
 // A file the user may not read is, for the program, a file that does not exist.
@@ -113,17 +114,18 @@ TEST(Robustesse, FichierIlisible)
         if (!Commande_disponible("setpriv --reuid=65534 --regid=65534 --clear-groups true"))
             GTEST_SKIP() << "setpriv ne peut pas changer d'utilisateur ici";
         prefixe = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        fs::permissions(dossier.chemin(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                              fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(dossier.chemin(),
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                            | fs::perms::others_exec);
         fs::permissions(dossier / "clear", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     }
     Session session(dossier.chemin(), {Path_avec(dossier)}, false, prefixe);
     session.envoyer("secret\n1\n1\n2\n3\n2\n1\n0\n");
     session.fermer_entree();
     EXPECT_EQ(session.terminer(), 0);
-    EXPECT_EQ(session.sortie, DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C +
-                                  MENU_CARACTERES + C + C + MENU + C + C + MENU_MOTS + ABSENT + C + C + Mots(0) + MENU_MOTS +
-                                  ABSENT + C);
+    EXPECT_EQ(session.sortie,
+              DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C + MENU_CARACTERES + C
+                  + C + MENU + C + C + MENU_MOTS + ABSENT + C + C + Mots(0) + MENU_MOTS + ABSENT + C);
 }
 
 // The second read of the file fails: what the first brought (one block) counts, nothing is
@@ -138,8 +140,8 @@ TEST(Robustesse, ErreurDeLectureEnCoursDeFichier)
     for (int i = 0; i < 153'600; ++i)
         contenu += "mot ";
     dossier.ecrire("gros", contenu);
-    const std::vector<std::string> strace = {"strace", "-o", "/dev/null", "-P", "gros",
-                                             "-e", "inject=read:error=EIO:when=2"};
+    const std::vector<std::string> strace
+        = {"strace", "-o", "/dev/null", "-P", "gros", "-e", "inject=read:error=EIO:when=2"};
     // LeakSanitizer cannot run under a tracer.
     const std::vector<std::string> variables = {Path_avec(dossier), "ASAN_OPTIONS=detect_leaks=0"};
     struct Cote {
@@ -147,10 +149,11 @@ TEST(Robustesse, ErreurDeLectureEnCoursDeFichier)
         std::string attendu;
     };
     const Cote cotes[] = {
-        {"gros\n1\n1\n1\n0\n", DEBUT + C + C + MENU_CARACTERES + C + C + Total(256 * 1024 - 1) + MENU_CARACTERES + C + C +
-                                   Total(static_cast<long long>(contenu.size()) - 1) + MENU_CARACTERES + C},
-        {"gros\n2\n1\n1\n0\n", DEBUT + C + C + MENU_MOTS + C + C + Mots(256 * 1024 / 4) + MENU_MOTS + C + C +
-                                   Mots(153'600) + MENU_MOTS + C},
+        {"gros\n1\n1\n1\n0\n",
+         DEBUT + C + C + MENU_CARACTERES + C + C + Total(256 * 1024 - 1) + MENU_CARACTERES + C + C
+             + Total(static_cast<long long>(contenu.size()) - 1) + MENU_CARACTERES + C},
+        {"gros\n2\n1\n1\n0\n",
+         DEBUT + C + C + MENU_MOTS + C + C + Mots(256 * 1024 / 4) + MENU_MOTS + C + C + Mots(153'600) + MENU_MOTS + C},
     };
     for (const Cote& cote : cotes) {
         Session session(dossier.chemin(), variables, false, strace);
@@ -184,12 +187,12 @@ TEST(Robustesse, LignesExtremesAuxMenus)
     for (int octet = 0; octet < 256; ++octet)
         if (octet != '\n')
             binaire.push_back(static_cast<char>(octet));
-    const std::string entree = "texte.txt\n" + std::string(1 << 20, 'x') + "\n" + binaire + "\n" +
-                               std::string(100, '7') + "\n" + "-" + std::string(100, '7') + "\n1\n" +
-                               std::string(1 << 20, '1') + "\n" + binaire + "\n1\n0\n";
+    const std::string entree = "texte.txt\n" + std::string(1 << 20, 'x') + "\n" + binaire + "\n" + std::string(100, '7')
+        + "\n" + "-" + std::string(100, '7') + "\n1\n" + std::string(1 << 20, '1') + "\n" + binaire + "\n1\n0\n";
     const Dialogue resultat = Dialoguer(dossier, entree);
-    EXPECT_EQ(resultat.sortie, DEBUT + C + MENU + C + MENU + C + C + MENU_CARACTERES + C + MENU_CARACTERES + C + C +
-                                   Total(1) + MENU_CARACTERES + C);
+    EXPECT_EQ(resultat.sortie,
+              DEBUT + C + MENU + C + MENU + C + C + MENU_CARACTERES + C + MENU_CARACTERES + C + C + Total(1)
+                  + MENU_CARACTERES + C);
     EXPECT_EQ(resultat.statut, 0);
 }
 
@@ -201,12 +204,13 @@ TEST(Robustesse, LecteurQuiPartTot)
     dossier.ajouter_clear();
     dossier.ecrire("texte.txt", "abc");
     for (const char* signal : {"", "trap '' PIPE; "}) {
-        const std::string commande = "cd " + dossier.chemin() + " && PATH=" + dossier.chemin() +
-                                     ":$PATH timeout 60 sh -c \"" + signal + "(echo texte.txt; yes 1) | " + Programme() +
-                                     " | head -n 1 >/dev/null\"";
+        const std::string commande = "cd " + dossier.chemin() + " && PATH=" + dossier.chemin()
+            + ":$PATH timeout 60 sh -c \"" + signal + "(echo texte.txt; yes 1) | " + Programme()
+            + " | head -n 1 >/dev/null\"";
         const int statut = std::system(commande.c_str());
         ASSERT_TRUE(WIFEXITED(statut));
-        EXPECT_NE(WEXITSTATUS(statut), 124) << "toujours en cours après 60 s" << (signal[0] ? " (SIGPIPE ignoré)" : "");
+        EXPECT_NE(WEXITSTATUS(statut), 124)
+            << "toujours en cours après 60 s" << (signal[0] != '\0' ? " (SIGPIPE ignoré)" : "");
     }
 }
 

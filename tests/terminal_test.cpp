@@ -71,23 +71,18 @@ TEST(Terminal, CommeUnePersonneLUtilise)
     // The question is on the screen before anything is typed.
     ASSERT_NE(session.attendre(QUESTION), std::string::npos) << session.sortie;
     const std::vector<Partie> parties = {
-        {"", QUESTION},
-        {"texte.txt\r", MENU},
-        {"1\r", MENU_CARACTERES},
-        {"1\r", TOTAL + MENU_CARACTERES},
-        {"3\r", MENU},
-        {"2\r", MENU_MOTS},
-        {"1\r", MOTS + MENU_MOTS},
+        {"", QUESTION}, {"texte.txt\r", MENU}, {"1\r", MENU_CARACTERES},  {"1\r", TOTAL + MENU_CARACTERES},
+        {"3\r", MENU},  {"2\r", MENU_MOTS},    {"1\r", MOTS + MENU_MOTS},
     };
     Jouer(session, parties);
     session.fermer_entree();
     EXPECT_EQ(session.terminer(), 0);
     // Every menu and every action starts on a freshly cleared screen, the question on one
     // cleared once; an action's output stands above the menu that follows it.
-    EXPECT_EQ(session.sortie, Ecran(effacer + QUESTION + "texte.txt\n" + MENU + "1\n" + effacer + effacer +
-                                    MENU_CARACTERES + "1\n" + effacer + effacer + TOTAL + MENU_CARACTERES + "3\n" +
-                                    effacer + effacer + MENU + "2\n" + effacer + effacer + MENU_MOTS + "1\n" + effacer +
-                                    effacer + MOTS + MENU_MOTS));
+    EXPECT_EQ(session.sortie,
+              Ecran(effacer + QUESTION + "texte.txt\n" + MENU + "1\n" + effacer + effacer + MENU_CARACTERES + "1\n"
+                    + effacer + effacer + TOTAL + MENU_CARACTERES + "3\n" + effacer + effacer + MENU + "2\n" + effacer
+                    + effacer + MENU_MOTS + "1\n" + effacer + effacer + MOTS + MENU_MOTS));
 }
 
 // Without a usable clear, the screen is not cleared, and nothing else changes.

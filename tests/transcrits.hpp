@@ -16,29 +16,30 @@ inline const std::string MENU = "-------------------------------------\n"
                                 "0 - Quitter le programme.\n"
                                 "\n";
 
-inline const std::string MENU_CARACTERES =
-    "-----------------------------------------\n"
-    "| Menu des statistiques des caractères |\n"
-    "-----------------------------------------\n"
-    "\n"
-    "Choisir une action :\n"
-    "\n"
-    "1 - Calculer le nombre total de caractères.\n"
-    "2 - Obtenir les statistiques sur le nombre d'occurence des caractères et le pourcentage relatif.\n"
-    "3 - Revenir au menu principal.\n"
-    "0 - Quitter le programme.\n"
-    "\n";
+inline const std::string MENU_CARACTERES
+    = "-----------------------------------------\n"
+      "| Menu des statistiques des caractères |\n"
+      "-----------------------------------------\n"
+      "\n"
+      "Choisir une action :\n"
+      "\n"
+      "1 - Calculer le nombre total de caractères.\n"
+      "2 - Obtenir les statistiques sur le nombre d'occurence des caractères et le pourcentage relatif.\n"
+      "3 - Revenir au menu principal.\n"
+      "0 - Quitter le programme.\n"
+      "\n";
 
-inline const std::string MENU_MOTS = "Menu des statistiques des mots.\n"
-                                     "Choisir une action :\n"
-                                     "\n"
-                                     "1 - Calculer le nombre total de mots.\n"
-                                     "2 - Obtenir les statistiques sur le nombre d'occurence des mots et le pourcentage "
-                                     "relatif.\n"
-                                     "3 - Obtenir la moyenne du nombre de caractères par mot.\n"
-                                     "4 - Revenir au menu principal.\n"
-                                     "0 - Quitter le programme.\n"
-                                     "\n";
+inline const std::string MENU_MOTS
+    = "Menu des statistiques des mots.\n"
+      "Choisir une action :\n"
+      "\n"
+      "1 - Calculer le nombre total de mots.\n"
+      "2 - Obtenir les statistiques sur le nombre d'occurence des mots et le pourcentage "
+      "relatif.\n"
+      "3 - Obtenir la moyenne du nombre de caractères par mot.\n"
+      "4 - Revenir au menu principal.\n"
+      "0 - Quitter le programme.\n"
+      "\n";
 
 inline const std::string ABSENT = "Le fichier n'existe pas !!!\n";
 inline const std::string VIDE_MOTS = "Le fichier texte est vide !!!\n";
