@@ -152,6 +152,18 @@ bool Meme_texte(const Mot* mot, const Cle& cle)
     return std::memcmp(mot->texte, cle.texte.data(), cle.texte.size()) == 0;
 }
 
+// The record and its text in one allocation, the text zero-padded to eight bytes at least
+// (see Meme_texte).
+Mot* Nouveau_mot(Liste_mots liste, const Cle& cle)
+{
+    const std::size_t place = std::max<std::size_t>(cle.texte.size() + 1, 8);
+    void* bloc = ::operator new(sizeof(Mot) + place);
+    char* texte = static_cast<char*>(bloc) + sizeof(Mot);
+    std::memset(texte, 0, place);
+    std::memcpy(texte, cle.texte.data(), cle.texte.size());
+    return new (bloc) Mot{texte, 1, liste, cle.texte.size(), 0, cle.empreinte};
+}
+
 // Open addressing with linear probing over the records of the list.  Kept at most half
 // full, so that a probe seldom goes past its first slot.  It only finds records: the list
 // keeps their order and owns them.
@@ -229,7 +241,7 @@ void Compter_mot(Comptage& comptage, const Cle& cle)
         ++deja->nb;
         return;
     }
-    comptage.liste = ajoutTete(comptage.liste, cle.texte);
+    comptage.liste = Nouveau_mot(comptage.liste, cle);
     Indexer(comptage.index, comptage.liste);
 }
 
@@ -345,12 +357,7 @@ void Ligne_de_frequence(std::string& ligne, const Mot* mot, double pourcentage)
 
 Mot* ajoutTete(Liste_mots liste, std::string_view mot)
 {
-    const std::size_t place = std::max<std::size_t>(mot.size() + 1, 8);
-    void* bloc = ::operator new(sizeof(Mot) + place);
-    char* texte = static_cast<char*>(bloc) + sizeof(Mot);
-    std::memset(texte, 0, place);
-    std::memcpy(texte, mot.data(), mot.size());
-    return new (bloc) Mot{texte, 1, liste, mot.size(), 0, Faire_cle(mot).empreinte};
+    return Nouveau_mot(liste, Faire_cle(mot));
 }
 
 void Liberer_liste(Liste_mots liste)
