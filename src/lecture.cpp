@@ -1,7 +1,7 @@
 #include "lecture.hpp"
 
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 std::string NomduFichier;
 
@@ -13,8 +13,8 @@ constexpr std::size_t TAILLE_BLOC = std::size_t{256} * 1024;
 
 // The kernel copies into a page-aligned buffer several times faster than into one that
 // malloc has offset by its 16-byte header (measured: 0.09 s against 0.42 s per GiB).
-struct alignas(4096) Page {
-    unsigned char octets[4096];
+struct alignas(4096) Bloc {
+    unsigned char octets[TAILLE_BLOC];
 };
 
 }  // namespace
@@ -29,13 +29,13 @@ bool Lire_fichier(const std::string& nom, Traiter_bloc traiter, void* contexte, 
         return false;
     // Unbuffered, fread hands each block straight to read(): no second copy through stdio.
     std::setvbuf(fichier, nullptr, _IONBF, 0);
-    std::vector<Page> pages(TAILLE_BLOC / sizeof(Page));
-    unsigned char* bloc = pages.front().octets;
+    // Left uninitialised: every byte handed on has been read first.
+    const std::unique_ptr<Bloc> bloc(new Bloc);
     std::size_t total = 0;
     for (;;) {
-        std::size_t n = std::fread(bloc, 1, TAILLE_BLOC, fichier);
+        std::size_t n = std::fread(bloc->octets, 1, TAILLE_BLOC, fichier);
         if (n > 0)
-            traiter(bloc, n, contexte);
+            traiter(bloc->octets, n, contexte);
         total += n;
         // A short block means the end of the file or a read error; both end the reading.
         if (n < TAILLE_BLOC)

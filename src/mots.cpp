@@ -15,10 +15,10 @@
 namespace {
 
 // A word is a maximal run of bytes holding none of these ten.  Line feed, tab, apostrophe
-// and hyphen are deliberately absent: «aujourd'hui» and «porte-monnaie» stay one word, and
-// a line feed joins the bytes on either side of it into one word, as the program has always
-// counted.  The zero byte is no delimiter either, but ends the text of its word: the rest of
-// its run belongs to no word.
+// and hyphen are deliberately absent: «aujourd'hui» and «porte-monnaie» must stay one word,
+// and the program counts words within a line's flow, not lines, so a line feed joins the
+// bytes on either side of it into one word.  The zero byte is no delimiter either, but ends
+// the text of its word: the rest of its run belongs to no word.
 enum Classe : unsigned char { ORDINAIRE, DELIMITEUR, ZERO };
 
 constexpr std::array<unsigned char, 256> Faire_classes()
@@ -94,9 +94,7 @@ std::uint64_t Avalancher(std::uint64_t h)
     return h;
 }
 
-// Hash for short keys: eight bytes at a time through a multiply and a shift, then a final
-// avalanche so that the low bits used as the slot number depend on every byte.  Most words
-// hold eight bytes or fewer, and for them it is one multiply and the avalanche.
+// Words of more than eight bytes: eight bytes at a time through a multiply and a shift.
 std::uint64_t Hacher_long(std::string_view mot)
 {
     const std::size_t n = mot.size();
@@ -111,6 +109,9 @@ std::uint64_t Hacher_long(std::string_view mot)
     return Avalancher((h ^ Charger(mot.data() + i, n - i)) * K);
 }
 
+// Hash for short keys, ending in an avalanche so that the low bits used as the slot number
+// depend on every byte.  Most words hold eight bytes or fewer: for them, `tete` is the whole
+// word and the hash one multiply and the avalanche.
 inline std::uint64_t Hacher(std::string_view mot, std::uint64_t tete)
 {
     if (mot.size() <= 8)

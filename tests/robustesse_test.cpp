@@ -68,6 +68,20 @@ TEST(Robustesse, UnFichierDeProcCommeSaCopie)
     EXPECT_EQ(original.sortie, copie.sortie);
 }
 
+// A zero byte typed inside the name: no file has that name, and the part before the zero
+// byte, which does exist, must not be read in its place.
+TEST(Robustesse, NomAvecUnOctetNul)
+{
+    Dossier dossier;
+    dossier.ajouter_clear();
+    dossier.ecrire("tex", "un autre fichier");
+    const Dialogue resultat = Dialoguer(dossier, std::string("tex") + '\0' + "te.txt\n1\n1\n3\n2\n0\n");
+    EXPECT_EQ(resultat.sortie,
+              DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C + MENU + C + C
+                  + MENU_MOTS + ABSENT + C);
+    EXPECT_EQ(resultat.statut, 0);
+}
+
 TEST(Robustesse, FichierSupprimePuisRecreePendantLAttente)
 {
     Dossier dossier;
