@@ -125,8 +125,9 @@ TEST(Robustesse, FichierIlisible)
     std::vector<std::string> prefixe;
     if (geteuid() == 0) {
         // Root reads everything: the program runs as an unprivileged user instead.
-        if (!Commande_disponible("setpriv --reuid=65534 --regid=65534 --clear-groups true"))
-            GTEST_SKIP() << "setpriv ne peut pas changer d'utilisateur ici";
+        // The build may sit where that user cannot reach it.
+        if (!Commande_disponible("setpriv --reuid=65534 --regid=65534 --clear-groups " + Programme() + " </dev/null"))
+            GTEST_SKIP() << "le programme ne peut pas tourner ici sous un utilisateur sans privilège";
         prefixe = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         fs::permissions(dossier.chemin(),
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
