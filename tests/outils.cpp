@@ -105,6 +105,8 @@ std::vector<std::string> Environnement(const std::vector<std::string>& variables
     for (std::string& m : mots)
         argv.push_back(m.data());
     argv.push_back(nullptr);
+    // The test ignores SIGPIPE for itself; the program starts as a shell would start it.
+    std::signal(SIGPIPE, SIG_DFL);
     // PATH of the child decides which clear runs, and which prefix command is found.
     for (const std::string& e : env)
         if (e.rfind("PATH=", 0) == 0)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -218,6 +219,8 @@ TEST(Robustesse, LecteurQuiPartTot)
     Dossier dossier;
     dossier.ajouter_clear();
     dossier.ecrire("texte.txt", "abc");
+    // The shells below must inherit the default action: an ignored SIGPIPE could not be given back.
+    const auto avant = std::signal(SIGPIPE, SIG_DFL);
     for (const char* signal : {"", "trap '' PIPE; "}) {
         const std::string commande = "cd " + dossier.chemin() + " && PATH=" + dossier.chemin()
             + ":$PATH timeout 60 sh -c \"" + signal + "(echo texte.txt; yes 1) | " + Programme()
@@ -227,6 +230,7 @@ TEST(Robustesse, LecteurQuiPartTot)
         EXPECT_NE(WEXITSTATUS(statut), 124)
             << "toujours en cours après 60 s" << (signal[0] != '\0' ? " (SIGPIPE ignoré)" : "");
     }
+    std::signal(SIGPIPE, avant);
 }
 
 // The program's own peak memory after `fois` round trips through both statistics menus,
