@@ -123,8 +123,7 @@ TEST(Dialogue, FichierModifiePendantLAttente)
     Dossier dossier;
     dossier.ajouter_clear();
     dossier.ecrire("texte.txt", "abcd");
-    const char* path = std::getenv("PATH");
-    Session session(dossier.chemin(), {"PATH=" + dossier.chemin() + ":" + path});
+    Session session(dossier.chemin(), {Path_avec(dossier)});
     session.envoyer("texte.txt\n2\n");
     std::size_t vu = session.attendre(MENU_MOTS);
     ASSERT_NE(vu, std::string::npos);
