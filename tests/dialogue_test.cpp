@@ -8,15 +8,6 @@
 
 namespace {
 
-const std::string C = std::string(CLEAR);
-// Start-up: the first clear, then the question with the name typed on its line.
-const std::string DEBUT = C + QUESTION + MENU;
-
-std::string Total(int n)
-{
-    return "Le texte contient au total " + std::to_string(n) + " caractères.\n\n";
-}
-
 struct Cas {
     const char* nom;
     const char* contenu;  // nullptr: no file at all

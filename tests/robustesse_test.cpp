@@ -15,19 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string C = std::string(CLEAR);
-const std::string DEBUT = C + QUESTION + MENU;
-
-std::string Total(long long n)
-{
-    return "Le texte contient au total " + std::to_string(n) + " caractères.\n\n";
-}
-
-std::string Mots(long long n)
-{
-    return "Le texte contient " + std::to_string(n) + " mots au total.\n";
-}
-
 bool Avec_sanitizers()
 {
 #ifdef STATS_TEXTE_SANITIZE

@@ -35,12 +35,12 @@ std::string Effacement(const std::string& terminal)
     return resultat;
 }
 
-const std::string TOTAL = "Le texte contient au total 4 caractères.\n\n";
+const std::string TOTAL = Total(4);
 const std::string CLASSEMENT = "Le caractère a apparait 2 fois dans le texte.\n"
                                "Le pourcentage dans le texte du caractère a est de : 50 %.\n\n"
                                "Le caractère b apparait 2 fois dans le texte.\n"
                                "Le pourcentage dans le texte du caractère b est de : 50 %.\n\n";
-const std::string MOTS = "Le texte contient 2 mots au total.\n";
+const std::string MOTS = Mots(2);
 
 // Types each line once the screen shows what precedes it; ends with Ctrl-D at the menu.
 struct Partie {

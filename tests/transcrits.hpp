@@ -1,6 +1,8 @@
 // What the program writes, piece by piece, for building expected transcripts.
 #pragma once
 
+#include "outils.hpp"
+
 #include <string>
 
 inline const std::string QUESTION = "Quel est le nom de votre fichier ?";
@@ -44,3 +46,18 @@ inline const std::string MENU_MOTS
 inline const std::string ABSENT = "Le fichier n'existe pas !!!\n";
 inline const std::string VIDE_MOTS = "Le fichier texte est vide !!!\n";
 inline const std::string VIDE_CARACTERES = "Le fichier est vide !!!\n\n";
+
+// The marker of the test's own clear, and start-up as it reads with it: the first clear,
+// then the question with the name typed on its line, then the main menu.
+inline const std::string C = std::string(CLEAR);
+inline const std::string DEBUT = C + QUESTION + MENU;
+
+inline std::string Total(long long n)
+{
+    return "Le texte contient au total " + std::to_string(n) + " caractères.\n\n";
+}
+
+inline std::string Mots(long long n)
+{
+    return "Le texte contient " + std::to_string(n) + " mots au total.\n";
+}
