@@ -4,9 +4,11 @@
 #include "mots.hpp"
 #include "saisie.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -19,6 +21,16 @@ void Effacer_ecran()
 {
     std::fflush(stdout);
     [[maybe_unused]] const int ignore = std::system("clear");
+}
+
+// The screen is cleared once after every number read, whatever the number; the end of
+// input clears nothing.
+std::optional<std::int32_t> Choisir()
+{
+    const auto choix = Lire_choix();
+    if (choix)
+        Effacer_ecran();
+    return choix;
 }
 
 void Ecrire_lignes(std::initializer_list<const char*> lignes)
@@ -36,10 +48,9 @@ Etat menu()
                    "Choisir une action :\n",
                    "1 - Accéder au menu des Caratères.", "2 - Accéder au menu des Mots.",
                    "0 - Quitter le programme.\n"});
-    const auto choix = Lire_choix();
+    const auto choix = Choisir();
     if (!choix)
         return Etat::Fin;
-    Effacer_ecran();
     // One line per row of the transition table, left unwrapped so that it reads as one.
     // clang-format off
     switch (*choix) {
@@ -53,10 +64,9 @@ Etat menu()
 
 Etat Agir_menuchar(const Tableau_occ& tableau)
 {
-    const auto choix = Lire_choix();
+    const auto choix = Choisir();
     if (!choix)
         return Etat::Fin;
-    Effacer_ecran();
     // One line per row of the transition table, left unwrapped so that it reads as one.
     // clang-format off
     switch (*choix) {
@@ -88,10 +98,9 @@ Etat menuchar()
 
 Etat Agir_menuword(Liste_mots liste)
 {
-    const auto choix = Lire_choix();
+    const auto choix = Choisir();
     if (!choix)
         return Etat::Fin;
-    Effacer_ecran();
     // One line per row of the transition table, left unwrapped so that it reads as one.
     // clang-format off
     switch (*choix) {
