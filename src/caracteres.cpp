@@ -7,19 +7,25 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <string_view>
 
 namespace {
 
 // Bytes whose line stays silent in the ranking: they are still ranked and used up in turn.
-bool Est_muet(int octet)
+bool Est_muet(std::uint32_t cle)
 {
-    return octet == 0 || octet == ' ';
+    return cle == 0 || cle == ' ';
+}
+
+// The total is one less than the characters counted, 0 for none.
+std::int64_t Moins_un(std::int64_t somme)
+{
+    return somme == 0 ? 0 : somme - 1;
 }
 
 // The percentage of the ranking, in whole numbers with the remainder dropped.  The total is
-// one less than the number of bytes, so only a file of a single byte has a total of 0; that
-// byte is then the whole file.
+// one less than the number of characters, so only a text of a single character has a total
+// of 0; that character is then the whole text.
 std::int64_t Pourcentage(std::int64_t nombre, std::int64_t total)
 {
     if (total == 0)
@@ -36,27 +42,183 @@ std::int64_t Pourcentage(std::int64_t nombre, std::int64_t total)
 constexpr std::size_t PAIRES = 65536;
 constexpr std::size_t BLOC_MINIMAL_PAR_PAIRES = std::size_t{16} * 1024;
 
-struct Comptage {
-    Tableau_occ& tableau;
-    std::vector<std::uint32_t> paires;  // allocated with the first large block
-    std::uint64_t paires_depuis_report = 0;
-};
-
-void Reporter_paires(Comptage& comptage)
+void Reporter_paires(Comptage_octets& comptage)
 {
     if (comptage.paires_depuis_report == 0)
         return;
+    Tableau_occ& tableau = *comptage.tableau;
     for (std::size_t paire = 0; paire < PAIRES; ++paire) {
-        comptage.tableau[paire & 0xff] += comptage.paires[paire];
-        comptage.tableau[paire >> 8] += comptage.paires[paire];
+        tableau[paire & 0xff] += comptage.paires[paire];
+        tableau[paire >> 8] += comptage.paires[paire];
     }
     std::fill(comptage.paires.begin(), comptage.paires.end(), 0);
     comptage.paires_depuis_report = 0;
 }
 
-void Compter_bloc(const unsigned char* octets, std::size_t n, void* contexte)
+// One entry of a ranking: a byte value, or with -u a character's key (see utf8.hpp).
+struct Entree {
+    std::uint32_t cle;
+    std::int64_t nb;
+};
+
+// The selection in place of the ranking takes, pass after pass, the largest count left and
+// among equals the lowest key.  Entries gathered in increasing key order and sorted stably
+// by decreasing count come out in that same order.
+void Classer(std::vector<Entree>& entrees)
 {
-    Comptage& comptage = *static_cast<Comptage*>(contexte);
+    std::stable_sort(entrees.begin(), entrees.end(), [](const Entree& a, const Entree& b) { return a.nb > b.nb; });
+}
+
+std::vector<Entree> Entrees(const Tableau_occ& tableau)
+{
+    std::vector<Entree> entrees;
+    for (std::uint32_t b = 0; b < 256; ++b)
+        if (tableau[b] > 0)
+            entrees.push_back({b, tableau[b]});
+    Classer(entrees);
+    return entrees;
+}
+
+std::vector<Entree> Entrees(const Tableau_utf8& tableau)
+{
+    std::vector<Entree> entrees;
+    for (std::uint32_t page = 0; page < tableau.pages.size(); ++page) {
+        if (!tableau.pages[page])
+            continue;
+        for (std::uint32_t i = 0; i < 256; ++i)
+            if ((*tableau.pages[page])[i] > 0)
+                entrees.push_back({page << 8 | i, (*tableau.pages[page])[i]});
+    }
+    Classer(entrees);
+    return entrees;
+}
+
+std::int64_t Somme(const std::vector<Entree>& entrees)
+{
+    std::int64_t somme = 0;
+    for (const Entree& e : entrees)
+        somme += e.nb;
+    return somme;
+}
+
+void Ajouter_utf8(Tampon& tampon, std::uint32_t point)
+{
+    char octets[4];
+    std::size_t n = 0;
+    if (point < 0x80) {
+        octets[n++] = static_cast<char>(point);
+    } else if (point < 0x800) {
+        octets[n++] = static_cast<char>(0xC0 | (point >> 6));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        octets[n++] = static_cast<char>(0xE0 | (point >> 12));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        octets[n++] = static_cast<char>(0xF0 | (point >> 18));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    }
+    Ajouter(tampon, {octets, n});
+}
+
+void Ajouter_echappe(Tampon& tampon, const char* prefixe, std::uint32_t valeur)
+{
+    char texte[16];
+    std::snprintf(texte, sizeof texte, "%s%02X", prefixe, static_cast<unsigned>(valeur));
+    Ajouter(tampon, texte);
+}
+
+// A character as -u shows it: whole when it is valid and harmless; escaped when it would
+// act on the terminal (the C0 and C1 controls, DEL) or is a byte of a broken sequence, so
+// that the ranking never sends a control sequence to the screen.  In a tab-separated field
+// the backslash is escaped too, so that it cannot be read as the start of an escape.
+void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme)
+{
+    if (cle >= INVALIDE)
+        return Ajouter_echappe(tampon, "\\x", cle - INVALIDE);
+    switch (cle) {
+    case '\n': return Ajouter(tampon, "\\n");
+    case '\t': return Ajouter(tampon, "\\t");
+    case '\r': return Ajouter(tampon, "\\r");
+    case '\\': return Ajouter(tampon, forme == Forme::Tsv ? "\\\\" : "\\");
+    default: break;
+    }
+    if (cle < 0x20 || cle == 0x7F)
+        return Ajouter_echappe(tampon, "\\x", cle);
+    if (cle >= 0x80 && cle < 0xA0)
+        return Ajouter_echappe(tampon, "\\u00", cle);
+    Ajouter_utf8(tampon, cle);
+}
+
+// A byte as the dialogue shows it: the byte itself, whatever it is.
+void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Forme forme)
+{
+    if (utf8)
+        return Ajouter_caractere_utf8(tampon, cle, forme);
+    const char octet = static_cast<char>(cle);
+    if (forme == Forme::Tsv)
+        Ajouter_champ(tampon, {&octet, 1});
+    else
+        Ajouter(tampon, {&octet, 1});
+}
+
+void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total, bool utf8, Forme forme)
+{
+    if (forme == Forme::Tsv) {
+        Ajouter_caractere(tampon, entree.cle, utf8, forme);
+        Ajouter(tampon, "\t");
+        Ajouter_entier(tampon, entree.nb);
+        Ajouter(tampon, "\t");
+        Ajouter_entier(tampon, Pourcentage(entree.nb, total));
+        Ajouter(tampon, "\n");
+        return;
+    }
+    Ajouter(tampon, "Le caractère ");
+    Ajouter_caractere(tampon, entree.cle, utf8, forme);
+    Ajouter(tampon, " apparait ");
+    Ajouter_entier(tampon, entree.nb);
+    Ajouter(tampon, " fois dans le texte.\nLe pourcentage dans le texte du caractère ");
+    Ajouter_caractere(tampon, entree.cle, utf8, forme);
+    Ajouter(tampon, " est de : ");
+    Ajouter_entier(tampon, Pourcentage(entree.nb, total));
+    Ajouter(tampon, " %.\n\n");
+}
+
+void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8, Forme forme)
+{
+    const std::int64_t total = Moins_un(Somme(entrees));
+    Tampon tampon;
+    if (forme == Forme::Tsv)
+        Ajouter(tampon, "caractere\tnombre\tpourcentage\n");
+    std::size_t ecrites = 0;
+    for (const Entree& entree : entrees) {
+        if (Est_muet(entree.cle))
+            continue;
+        if (ecrites++ == limite)
+            break;
+        Ligne_de_caractere(tampon, entree, total, utf8, forme);
+    }
+    Ecrire(tampon);
+}
+
+struct Remplissage_utf8 {
+    Tableau_utf8* tableau;
+    Decodeur decodeur;
+};
+
+void Decoder_bloc(const unsigned char* octets, std::size_t n, void* contexte)
+{
+    auto& remplissage = *static_cast<Remplissage_utf8*>(contexte);
+    Compter_utf8(remplissage.decodeur, *remplissage.tableau, octets, n);
+}
+
+}  // namespace
+
+void Compter_octets(const unsigned char* octets, std::size_t n, void* contexte)
+{
+    Comptage_octets& comptage = *static_cast<Comptage_octets*>(contexte);
     std::size_t i = 0;
     if (n >= BLOC_MINIMAL_PAR_PAIRES) {
         if (comptage.paires.empty())
@@ -75,10 +237,13 @@ void Compter_bloc(const unsigned char* octets, std::size_t n, void* contexte)
         }
     }
     for (; i < n; ++i)
-        ++comptage.tableau[octets[i]];
+        ++(*comptage.tableau)[octets[i]];
 }
 
-}  // namespace
+void Finir_octets(Comptage_octets& comptage)
+{
+    Reporter_paires(comptage);
+}
 
 void Tableau_ASCII(Tableau_occ& tableau)
 {
@@ -88,9 +253,19 @@ void Tableau_ASCII(Tableau_occ& tableau)
 void Open_file(Tableau_occ& tableau)
 {
     Tableau_ASCII(tableau);
-    Comptage comptage{tableau, {}, 0};
-    Lire_fichier(NomduFichier, Compter_bloc, &comptage);
-    Reporter_paires(comptage);
+    Comptage_octets comptage{&tableau, {}, 0};
+    Lire_fichier(NomduFichier, Compter_octets, &comptage);
+    Finir_octets(comptage);
+}
+
+void Ecrire_total_caracteres(std::int64_t total, Forme forme)
+{
+    if (forme == Forme::Tsv)
+        std::printf("caracteres\t%" PRId64 "\n", total);
+    else if (total == 0)
+        std::printf("Le fichier est vide !!!\n\n");
+    else
+        std::printf("Le texte contient au total %" PRId64 " caractères.\n\n", total);
 }
 
 std::int64_t Nb_char(const Tableau_occ& tableau, int silencieux)
@@ -98,39 +273,44 @@ std::int64_t Nb_char(const Tableau_occ& tableau, int silencieux)
     std::int64_t somme = 0;
     for (std::int64_t nombre : tableau)
         somme += nombre;
-    std::int64_t total = somme == 0 ? 0 : somme - 1;
-    if (silencieux == 0) {
-        if (total == 0)
-            std::printf("Le fichier est vide !!!\n\n");
-        else
-            std::printf("Le texte contient au total %" PRId64 " caractères.\n\n", total);
-    }
+    const std::int64_t total = Moins_un(somme);
+    if (silencieux == 0)
+        Ecrire_total_caracteres(total, Forme::Texte);
     return total;
 }
 
-// Selection in place over a working copy: each pass takes the largest count left, the lowest
-// byte value among equals, and sets it to 0.  At most 256 passes of 256 entries, whatever
-// the size of the file.
+void Ecrire_occurrences(const Tableau_occ& tableau, std::size_t limite, Forme forme)
+{
+    Ecrire_classement(Entrees(tableau), limite, false, forme);
+}
+
 void Nb_occ(const Tableau_occ& tableau)
 {
-    Tableau_occ copie = tableau;
-    const std::int64_t total = Nb_char(copie, 1);
-    for (;;) {
-        std::int64_t maximum = 0;
-        int choisi = 0;
-        for (int b = 0; b < 256; ++b) {
-            if (copie[b] > maximum) {
-                maximum = copie[b];
-                choisi = b;
-            }
-        }
-        if (maximum == 0)
-            return;
-        if (!Est_muet(choisi)) {
-            std::printf("Le caractère %c apparait %" PRId64 " fois dans le texte.\n", choisi, maximum);
-            std::printf("Le pourcentage dans le texte du caractère %c est de : %" PRId64 " %%.\n\n", choisi,
-                        Pourcentage(maximum, total));
-        }
-        copie[choisi] = 0;
-    }
+    Ecrire_occurrences(tableau, std::numeric_limits<std::size_t>::max(), Forme::Texte);
+}
+
+void Remplir_utf8(Tableau_utf8& tableau)
+{
+    tableau.pages.clear();
+    Remplissage_utf8 remplissage{&tableau, {}};
+    Lire_fichier(NomduFichier, Decoder_bloc, &remplissage);
+    Finir_utf8(remplissage.decodeur, tableau);
+}
+
+std::int64_t Nb_char_utf8(const Tableau_utf8& tableau, int silencieux)
+{
+    const std::int64_t total = Moins_un(Somme(Entrees(tableau)));
+    if (silencieux == 0)
+        Ecrire_total_caracteres(total, Forme::Texte);
+    return total;
+}
+
+void Ecrire_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite, Forme forme)
+{
+    Ecrire_classement(Entrees(tableau), limite, true, forme);
+}
+
+void Nb_occ_utf8(const Tableau_utf8& tableau)
+{
+    Ecrire_occurrences_utf8(tableau, std::numeric_limits<std::size_t>::max(), Forme::Texte);
 }

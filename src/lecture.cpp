@@ -1,14 +1,20 @@
 #include "lecture.hpp"
 
+#include "progression.hpp"
+
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::string NomduFichier;
 
 namespace {
 
 // Large enough that one read() moves a whole block at page-cache speed, small enough to
-// stay in the L2 cache while the block is counted.
+// stay in the L2 cache, beside the character counters, while the block is counted.
 constexpr std::size_t TAILLE_BLOC = std::size_t{256} * 1024;
 
 // The kernel copies into a page-aligned buffer several times faster than into one that
@@ -17,32 +23,75 @@ struct alignas(4096) Bloc {
     unsigned char octets[TAILLE_BLOC];
 };
 
+// The size that the progress line counts against; 0 for a pipe or a terminal, whose end
+// cannot be known in advance.
+std::uint64_t Taille_attendue(int descripteur)
+{
+    struct stat etat { };
+    if (fstat(descripteur, &etat) != 0 || !S_ISREG(etat.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(etat.st_size);
+}
+
+// Fills the block as far as the text allows, so that every block but the last is whole
+// whatever sizes the descriptor hands out (a pipe gives at most 64 KiB at a time).
+std::size_t Remplir(int descripteur, Bloc& bloc, Lecture& lecture, Progression& progression, bool& fin)
+{
+    std::size_t rempli = 0;
+    while (rempli < TAILLE_BLOC) {
+        const ssize_t n = read(descripteur, bloc.octets + rempli, TAILLE_BLOC - rempli);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            lecture.erreur = errno;
+            fin = true;
+            break;
+        }
+        if (n == 0) {
+            fin = true;
+            break;
+        }
+        rempli += static_cast<std::size_t>(n);
+        lecture.taille += static_cast<std::uint64_t>(n);
+        Avancer(progression, lecture.taille);
+    }
+    return rempli;
+}
+
 }  // namespace
 
-bool Lire_fichier(const std::string& nom, Traiter_bloc traiter, void* contexte, std::size_t* taille)
+Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte)
 {
-    // A path cannot hold a zero byte; opening the part before it would read another file.
-    if (nom.find('\0') != std::string::npos)
-        return false;
-    std::FILE* fichier = std::fopen(nom.c_str(), "r");
-    if (fichier == nullptr)
-        return false;
-    // Unbuffered, fread hands each block straight to read(): no second copy through stdio.
-    std::setvbuf(fichier, nullptr, _IONBF, 0);
+    Lecture lecture;
+    lecture.ouvert = true;
+    Progression progression = Commencer_progression(Taille_attendue(descripteur));
     // Left uninitialised: every byte handed on has been read first.
     const std::unique_ptr<Bloc> bloc(new Bloc);
-    std::size_t total = 0;
-    for (;;) {
-        std::size_t n = std::fread(bloc->octets, 1, TAILLE_BLOC, fichier);
+    for (bool fin = false; !fin;) {
+        const std::size_t n = Remplir(descripteur, *bloc, lecture, progression, fin);
         if (n > 0)
             traiter(bloc->octets, n, contexte);
-        total += n;
-        // A short block means the end of the file or a read error; both end the reading.
-        if (n < TAILLE_BLOC)
-            break;
     }
+    Finir_progression(progression);
+    return lecture;
+}
+
+Lecture Lire_fichier(const std::string& nom, Traiter_bloc traiter, void* contexte)
+{
+    Lecture lecture;
+    // A path cannot hold a zero byte; opening the part before it would read another file.
+    if (nom.find('\0') != std::string::npos) {
+        lecture.erreur = ENOENT;
+        return lecture;
+    }
+    std::FILE* fichier = std::fopen(nom.c_str(), "r");
+    if (fichier == nullptr) {
+        lecture.erreur = errno;
+        return lecture;
+    }
+    // Read through its descriptor: whole blocks straight into our buffer, no second copy
+    // through stdio.
+    lecture = Lire_descripteur(fileno(fichier), traiter, contexte);
     std::fclose(fichier);
-    if (taille != nullptr)
-        *taille = total;
-    return true;
+    return lecture;
 }

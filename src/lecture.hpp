@@ -1,17 +1,27 @@
-// Reading the text file named by the user, shared by the character and word statistics.
+// Reading the text, shared by the character and word statistics: the file named by the user,
+// or a descriptor already open (standard input), handed over in blocks.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The name of the text file; written once, at start-up, by the dialogue.
 extern std::string NomduFichier;
 
-// Receives each block of the file in turn; `contexte` is the caller's own state.
+// Receives each block of the text in turn; `contexte` is the caller's own state.
 using Traiter_bloc = void (*)(const unsigned char* octets, std::size_t n, void* contexte);
 
-// Reads the file named `nom` once, from its first byte to its end, and hands it over in
-// blocks.  Returns false, having read nothing, when the file cannot be opened.  A read
-// error ends the reading as the end of the file does.  Returns the number of bytes read
-// through `taille` so that callers can tell an empty file from one that opened.
-bool Lire_fichier(const std::string& nom, Traiter_bloc traiter, void* contexte, std::size_t* taille = nullptr);
+// How one reading went.  A text that could not be opened has been read not at all; one whose
+// read failed has been handed over up to the failure.
+struct Lecture {
+    bool ouvert = false;
+    int erreur = 0;  // errno of the failed open or read, 0 when the text was read to its end
+    std::uint64_t taille = 0;  // bytes handed over
+};
+
+// Reads the file `nom` once, from its first byte to its end.
+Lecture Lire_fichier(const std::string& nom, Traiter_bloc traiter, void* contexte);
+
+// The same for a descriptor that is already open, read from where it stands to its end.
+Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte);

@@ -1,6 +1,7 @@
 // The dialogue: the file name, then three menus driven by numbers, until the user chooses 0.
 #include "caracteres.hpp"
 #include "lecture.hpp"
+#include "ligne_de_commande.hpp"
 #include "mots.hpp"
 #include "saisie.hpp"
 
@@ -62,7 +63,40 @@ Etat menu()
     // clang-format on
 }
 
-Etat Agir_menuchar(const Tableau_occ& tableau)
+// The character table of one showing: by bytes, or with -u by UTF-8 characters.
+struct Table_des_caracteres {
+    bool utf8;
+    Tableau_occ octets;
+    Tableau_utf8 caracteres;
+};
+
+void Remplir(Table_des_caracteres& table)
+{
+    if (table.utf8) {
+        Remplir_utf8(table.caracteres);
+        return;
+    }
+    Tableau_ASCII(table.octets);
+    Open_file(table.octets);
+}
+
+void Total(const Table_des_caracteres& table)
+{
+    if (table.utf8)
+        Nb_char_utf8(table.caracteres, 0);
+    else
+        Nb_char(table.octets, 0);
+}
+
+void Occurrences(const Table_des_caracteres& table)
+{
+    if (table.utf8)
+        Nb_occ_utf8(table.caracteres);
+    else
+        Nb_occ(table.octets);
+}
+
+Etat Agir_menuchar(const Table_des_caracteres& table)
 {
     const auto choix = Choisir();
     if (!choix)
@@ -70,8 +104,8 @@ Etat Agir_menuchar(const Tableau_occ& tableau)
     // One line per row of the transition table, left unwrapped so that it reads as one.
     // clang-format off
     switch (*choix) {
-    case 1: Effacer_ecran(); Nb_char(tableau, 0); return Etat::Caracteres;
-    case 2: Effacer_ecran(); Nb_occ(tableau); return Etat::Caracteres;
+    case 1: Effacer_ecran(); Total(table); return Etat::Caracteres;
+    case 2: Effacer_ecran(); Occurrences(table); return Etat::Caracteres;
     case 3: Effacer_ecran(); return Etat::Principal;
     case 0: return Etat::Fin;
     default: return Etat::Caracteres;
@@ -79,7 +113,7 @@ Etat Agir_menuchar(const Tableau_occ& tableau)
     // clang-format on
 }
 
-Etat menuchar()
+Etat menuchar(bool utf8)
 {
     Ecrire_lignes({"-----------------------------------------\n"
                    "| Menu des statistiques des caractères |\n"
@@ -90,13 +124,12 @@ Etat menuchar()
                    "2 - Obtenir les statistiques sur le nombre d'occurence des caractères et le pourcentage relatif.",
                    "3 - Revenir au menu principal.", "0 - Quitter le programme.\n"});
     // Read afresh at every showing, so that the figures are those of the file as it is now.
-    Tableau_occ tableau;
-    Tableau_ASCII(tableau);
-    Open_file(tableau);
-    return Agir_menuchar(tableau);
+    Table_des_caracteres table{utf8, {}, {}};
+    Remplir(table);
+    return Agir_menuchar(table);
 }
 
-Etat Agir_menuword(Liste_mots liste)
+Etat Agir_menuword(Liste_mots& liste)
 {
     const auto choix = Choisir();
     if (!choix)
@@ -121,36 +154,51 @@ Etat menuword()
                    "3 - Obtenir la moyenne du nombre de caractères par mot.", "4 - Revenir au menu principal.",
                    "0 - Quitter le programme.\n"});
     // Built before the choice is read, so that a missing or empty file is reported under the menu.
-    Liste_mots liste = Extraire_mot(nullptr);
+    Liste_mots liste = Extraire_mot({});
     const Etat suivant = Agir_menuword(liste);
     Liberer_liste(liste);
     return suivant;
 }
 
-Etat Montrer(Etat etat)
+Etat Montrer(Etat etat, const Options& options)
 {
     switch (etat) {
     case Etat::Principal: return menu();
-    case Etat::Caracteres: return menuchar();
+    case Etat::Caracteres: return menuchar(options.utf8);
     case Etat::Mots: return menuword();
     case Etat::Fin: break;
     }
     return Etat::Fin;
 }
 
-}  // namespace
-
-int main()
+// Start-up: the name comes from the command line, or is asked for on the cleared screen.
+int Dialogue(const Options& options)
 {
     Effacer_ecran();
-    std::printf("Quel est le nom de votre fichier ?");
-    auto nom = Lire_nom();
-    if (!nom)
-        return 0;
-    NomduFichier = std::move(*nom);
+    if (options.fichier) {
+        NomduFichier = *options.fichier;
+    } else {
+        std::printf("Quel est le nom de votre fichier ?");
+        auto nom = Lire_nom();
+        if (!nom)
+            return 0;
+        NomduFichier = std::move(*nom);
+    }
     // A reader that has gone away cannot be answered any more: stop rather than go on
     // writing into the void while input lasts.
     for (Etat etat = Etat::Principal; etat != Etat::Fin && std::ferror(stdout) == 0;)
-        etat = Montrer(etat);
+        etat = Montrer(etat, options);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (const auto statut = Lire_options(argc, argv, options))
+        return *statut;
+    if (Demande_un_rapport(options))
+        return Ecrire_rapport(options);
+    return Dialogue(options);
 }

@@ -1,41 +1,70 @@
-// Word statistics: the distinct words of the text file, their counts and lengths.
+// Word statistics: the distinct words of the text, their counts, their ranking and mean.
 #pragma once
+
+#include "decoupage.hpp"
+#include "index.hpp"
+#include "sortie.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
-// One distinct word.  The record and its text are one allocation: `texte` points just
-// past the record, zero-terminated, and holds the whole word however long it is.
+// One distinct word.  Its text is stored inline, zero-terminated, whole however long it is:
+// `texte` holds its first bytes and the rest follows in the same record (see Arene).
 struct Mot {
-    const char* texte;
-    std::int64_t nb;
     Mot* suivant;
-    std::size_t longueur;  // of `texte`, without its terminator
+    std::int64_t nb;
     std::int32_t deja_affiche;
-    std::uint32_t empreinte;  // low bits of the text's hash, kept so the index can grow without rehashing
+    char texte[4];
 };
 
-// The head of the list, null when empty: distinct words in the reverse order of their first
-// occurrence in the file.
-using Liste_mots = Mot*;
+// The distinct words in the reverse order of their first occurrence in the text, head first
+// (`tete`, null when empty), and the region that their records are made in, which goes with
+// the list.
+struct Liste_mots {
+    Mot* tete = nullptr;
+    Arene arene;
+};
 
-// Makes a record for `mot` (non-empty, without zero byte) in front of `liste`; returns it.
-Mot* ajoutTete(Liste_mots liste, std::string_view mot);
+// Makes a record for `mot` (non-empty, without zero byte) at the head of `liste`; returns it.
+Mot* ajoutTete(Liste_mots& liste, std::string_view mot);
+
+// Counting the words of a text handed over in blocks (see Lire_fichier), for callers that
+// read the text themselves: its state between blocks.
+struct Extraction {
+    Liste_mots liste;
+    Marqueur marqueur;
+    Compteur compteur;
+    std::vector<std::uint64_t> bornes;  // of the block under way
+    std::string report;  // the text of a run that goes on past the end of a block
+    bool ignorer = false;  // a zero byte has ended the text of the run under way
+};
+
+Extraction Commencer_extraction(Liste_mots liste);
+// A Traiter_bloc: `contexte` is the Extraction.
+void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte);
+// The end of the text ends the run under way; returns the list.
+Liste_mots Finir_extraction(Extraction& extraction);
 
 // Counts the words of the file named by NomduFichier into `liste` and returns the list.
 // A missing or empty file is reported on standard output.
 Liste_mots Extraire_mot(Liste_mots liste);
 
-void Liberer_liste(Liste_mots liste);
+void Liberer_liste(Liste_mots& liste);
 
 // The sum of the counts; printed too when `silencieux` is 0.
-std::int64_t Nb_mot(Liste_mots liste, int silencieux);
+std::int64_t Nb_mot(const Liste_mots& liste, int silencieux);
 
 // The records not yet printed, in the order of the ranking: decreasing count, and among
 // equal counts the order of the list.
-std::vector<Mot*> Ordre_frequence(Liste_mots liste);
+std::vector<Mot*> Ordre_frequence(const Liste_mots& liste);
 
-void Frequence_mot(Liste_mots liste);
-void Moyenne_char(Liste_mots liste);
+void Ecrire_nombre_de_mots(std::int64_t total, Forme forme);
+// Prints the first `limite` lines of the ranking, marking each record printed.
+void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme);
+void Ecrire_moyenne(const Liste_mots& liste, Forme forme);
+
+void Frequence_mot(Liste_mots& liste);
+void Moyenne_char(const Liste_mots& liste);

@@ -14,14 +14,14 @@ namespace {
 Liste_mots Lire(const Dossier& dossier, const std::string& contenu)
 {
     NomduFichier = dossier.ecrire("texte", contenu);
-    return Extraire_mot(nullptr);
+    return Extraire_mot({});
 }
 
 // The list, head first, as (texte, nb); checks on the way that every flag is down.
-Enregistrements Contenu(Liste_mots liste)
+Enregistrements Contenu(const Liste_mots& liste)
 {
     Enregistrements resultat;
-    for (const Mot* mot = liste; mot != nullptr; mot = mot->suivant) {
+    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant) {
         EXPECT_EQ(mot->deja_affiche, 0);
         resultat.emplace_back(mot->texte, mot->nb);
     }
@@ -94,17 +94,17 @@ TEST(ListeDesMots, ExemplesTravailles)
 TEST(ListeDesMots, FichierAbsentOuVide)
 {
     Dossier dossier;
-    Liste_mots liste = nullptr;
+    Liste_mots liste;
     EXPECT_EQ(Sortie([&] { liste = Lire(dossier, ""); }), "Le fichier texte est vide !!!\n");
-    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(liste.tete, nullptr);
     NomduFichier = dossier / "absent";
-    EXPECT_EQ(Sortie([&] { liste = Extraire_mot(nullptr); }), "Le fichier n'existe pas !!!\n");
-    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(Sortie([&] { liste = Extraire_mot({}); }), "Le fichier n'existe pas !!!\n");
+    EXPECT_EQ(liste.tete, nullptr);
     NomduFichier = dossier.chemin();
-    EXPECT_EQ(Sortie([&] { liste = Extraire_mot(nullptr); }), "Le fichier texte est vide !!!\n");
-    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(Sortie([&] { liste = Extraire_mot({}); }), "Le fichier texte est vide !!!\n");
+    EXPECT_EQ(liste.tete, nullptr);
     EXPECT_EQ(Sortie([&] { liste = Lire(dossier, ",;"); }), "");
-    EXPECT_EQ(liste, nullptr);
+    EXPECT_EQ(liste.tete, nullptr);
 }
 
 TEST(NombreDeMots, ToujoursLaMemeFormule)
@@ -151,11 +151,11 @@ TEST(StatistiquesDesMots, ExemplesTravailles)
     };
     Dossier dossier;
     for (const CasStatistiques& c : cas) {
-        Liste_mots liste = nullptr;
+        Liste_mots liste;
         Sortie([&] { liste = Lire(dossier, c.contenu); });
         EXPECT_EQ(Sortie([&] { Moyenne_char(liste); }), c.moyenne) << c.nom;
         EXPECT_EQ(Sortie([&] { Frequence_mot(liste); }), c.classement) << c.nom;
-        for (const Mot* mot = liste; mot != nullptr; mot = mot->suivant)
+        for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
             EXPECT_EQ(mot->deja_affiche, 1);
         // Every record has been printed: a second ranking of the same list prints nothing,
         // and the mean does not depend on the flags.
@@ -190,13 +190,13 @@ TEST(StatistiquesDesMots, CommeLaDefinitionSurDesTextesAuHasard)
             contenu += morceaux[hasard() % (sizeof morceaux - 1)];
         }
         contenu.resize(taille);
-        Liste_mots liste = nullptr;
+        Liste_mots liste;
         Sortie([&] { liste = Lire(dossier, contenu); });
         const Enregistrements attendu = Reference_mots(contenu);
         ASSERT_EQ(Contenu(liste), attendu) << "essai " << essai;
         std::vector<const Mot*> attendu_ordre;
         std::vector<const Mot*> records;
-        for (const Mot* mot = liste; mot != nullptr; mot = mot->suivant)
+        for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
             records.push_back(mot);
         for (std::size_t i : Selection_en_place(attendu))
             attendu_ordre.push_back(records[i]);

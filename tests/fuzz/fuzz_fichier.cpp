@@ -52,10 +52,10 @@ void Verifier_caracteres(const std::string& contenu)
 
 void Verifier_mots(const std::string& contenu)
 {
-    Liste_mots liste = Extraire_mot(nullptr);
+    Liste_mots liste = Extraire_mot({});
     const Enregistrements attendu = Reference_mots(contenu);
     std::vector<Mot*> mots;
-    for (Mot* mot = liste; mot != nullptr; mot = mot->suivant)
+    for (Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
         mots.push_back(mot);
     Verifier(mots.size() == attendu.size(), "nombre de mots distincts");
     std::int64_t total = 0;

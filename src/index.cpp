@@ -1,0 +1,261 @@
+#include "index.hpp"
+
+#include "mots.hpp"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// A handle is 1 + (piece << 17 | offset in eight-byte units): pieces of 1 MiB, of which there
+// may be 32,768, that is 32 GiB of records; 0 stays free to mark an empty slot.  A record
+// larger than a piece gets a piece of its own, at offset 0.
+constexpr unsigned BITS_DECALAGE = 17;
+constexpr std::size_t UNITES_PAR_MORCEAU = std::size_t{1} << BITS_DECALAGE;
+constexpr std::size_t MORCEAUX_MAX = std::size_t{1} << (32 - BITS_DECALAGE);
+
+// Where a record's text starts; read through this pointer rather than the four-byte array,
+// since the text runs on past it.
+char* Texte_de(Mot* mot)
+{
+    return reinterpret_cast<char*>(mot) + offsetof(Mot, texte);
+}
+
+const char* Texte_de(const Mot* mot)
+{
+    return reinterpret_cast<const char*>(mot) + offsetof(Mot, texte);
+}
+
+std::size_t Unites_du_record(std::size_t longueur)
+{
+    return std::max(sizeof(Mot), offsetof(Mot, texte) + longueur + 1 + 7) / 8;
+}
+
+// Every piece ends with one spare unit, zeroed like the rest, so that the eight bytes loaded
+// at the start of any text (see Meme_texte) lie inside the piece.
+std::uint64_t* Allouer(Arene& arene, std::size_t unites, std::uint32_t* poignee)
+{
+    if (arene.utilise + unites > arene.capacite) {
+        if (arene.morceaux.size() == MORCEAUX_MAX)
+            throw std::bad_alloc();
+        arene.capacite = std::max(unites, UNITES_PAR_MORCEAU);
+        arene.morceaux.emplace_back(new std::uint64_t[arene.capacite + 1]());
+        arene.utilise = 0;
+    }
+    const std::size_t morceau = arene.morceaux.size() - 1;
+    *poignee = static_cast<std::uint32_t>(((morceau << BITS_DECALAGE) | arene.utilise) + 1);
+    std::uint64_t* place = arene.morceaux.back().get() + arene.utilise;
+    arene.utilise += unites;
+    return place;
+}
+
+Mot* Record(const Arene& arene, std::uint32_t poignee)
+{
+    const std::uint32_t p = poignee - 1;
+    return reinterpret_cast<Mot*>(arene.morceaux[p >> BITS_DECALAGE].get() + (p & (UNITES_PAR_MORCEAU - 1)));
+}
+
+// Only for lists handed in already filled, which the menus never do: a search of the pieces.
+std::uint32_t Poignee_de(const Arene& arene, const Mot* mot)
+{
+    const auto* adresse = reinterpret_cast<const std::uint64_t*>(mot);
+    for (std::size_t m = 0; m < arene.morceaux.size(); ++m) {
+        const std::uint64_t* debut = arene.morceaux[m].get();
+        if (std::less_equal<>()(debut, adresse) && std::less<>()(adresse, debut + UNITES_PAR_MORCEAU))
+            return static_cast<std::uint32_t>(((m << BITS_DECALAGE) | static_cast<std::size_t>(adresse - debut)) + 1);
+    }
+    return 0;
+}
+
+constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+
+// The first min(n, 8) bytes at p, in memory order, the rest zero.
+std::uint64_t Charger(const char* p, std::size_t n)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n < 8 ? n : 8);
+    return v;
+}
+
+// Keeps the first n (<= 8) bytes, in memory order, of an eight-byte load.
+std::uint64_t Garder(std::uint64_t v, std::size_t n)
+{
+    if (n >= 8)
+        return v;
+    if constexpr (std::endian::native == std::endian::little)
+        return v & ((std::uint64_t{1} << (8 * n)) - 1);
+    else
+        return v & ~(~std::uint64_t{0} >> (8 * n));
+}
+
+std::uint64_t Avalancher(std::uint64_t h)
+{
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return h;
+}
+
+// Words of more than eight bytes: eight bytes at a time through a multiply and a shift.
+std::uint64_t Hacher_long(const char* texte, std::size_t n)
+{
+    std::uint64_t h = K * n;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, texte + i, 8);
+        h = (h ^ v) * K;
+        h ^= h >> 29;
+    }
+    return Avalancher((h ^ Charger(texte + i, n - i)) * K);
+}
+
+// Hash for short keys, ending in an avalanche so that the low bits used as the slot number
+// depend on every byte.  Most words hold eight bytes or fewer: for them, `tete` is the whole
+// word and the hash one multiply and the avalanche.
+std::uint32_t Hacher(const char* texte, std::size_t n, std::uint64_t tete)
+{
+    if (n <= 8)
+        return static_cast<std::uint32_t>(Avalancher((tete ^ (K * n)) * K));
+    return static_cast<std::uint32_t>(Hacher_long(texte, n));
+}
+
+// Short words compare as one number, their terminator included, so that a longer record
+// whose first bytes are the word does not pass for it; the eight bytes loaded from a record
+// may run into the next one (see Allouer), and the mask drops them.
+bool Meme_texte(const Mot* mot, const Cle& cle)
+{
+    const char* texte = Texte_de(mot);
+    if (cle.longueur < 8) {
+        std::uint64_t debut;
+        std::memcpy(&debut, texte, 8);
+        return Garder(debut, cle.longueur + 1) == cle.tete;
+    }
+    return std::memcmp(texte, cle.texte, cle.longueur) == 0 && texte[cle.longueur] == '\0';
+}
+
+// Open addressing with linear probing.  Kept under 70 % full, so that a probe seldom goes
+// past the cache line of its first slot; each slot carries the hash, so that records are
+// visited only for a word that is very likely theirs.  It only finds records: the list keeps
+// their order and owns them.
+void Placer(std::vector<Case>& cases, Case entree)
+{
+    const std::size_t masque = cases.size() - 1;
+    std::size_t i = entree.empreinte & masque;
+    while (cases[i].poignee != 0)
+        i = (i + 1) & masque;
+    cases[i] = entree;
+}
+
+void Indexer(Compteur& compteur, Case entree)
+{
+    if (10 * (compteur.occupees + 1) > 7 * compteur.cases.size()) {
+        std::vector<Case> anciennes(compteur.cases.empty() ? 1024 : 2 * compteur.cases.size(), Case{0, 0});
+        anciennes.swap(compteur.cases);
+        for (const Case& c : anciennes)
+            if (c.poignee != 0)
+                Placer(compteur.cases, c);
+    }
+    Placer(compteur.cases, entree);
+    ++compteur.occupees;
+}
+
+Mot* Chercher(const Compteur& compteur, const Arene& arene, const Cle& cle)
+{
+    if (compteur.cases.empty())
+        return nullptr;
+    const std::size_t masque = compteur.cases.size() - 1;
+    for (std::size_t i = cle.empreinte & masque; compteur.cases[i].poignee != 0; i = (i + 1) & masque) {
+        if (compteur.cases[i].empreinte != cle.empreinte)
+            continue;
+        Mot* candidat = Record(arene, compteur.cases[i].poignee);
+        if (Meme_texte(candidat, cle))
+            return candidat;
+    }
+    return nullptr;
+}
+
+// Most words of a large text are looked up in an index and records that no longer fit the
+// caches.  A batch first fetches the slot of every word, then the record that each slot
+// names, and only then counts its words, in the order of the text, so that the list comes
+// out exactly as one word at a time would build it while the waits on memory overlap.
+void Compter_lot(Compteur& compteur, Liste_mots& liste)
+{
+    if (!compteur.cases.empty()) {
+        const std::size_t masque = compteur.cases.size() - 1;
+        for (std::size_t i = 0; i < compteur.en_attente; ++i) {
+            const Case& c = compteur.cases[compteur.lot[i].empreinte & masque];
+            if (c.poignee != 0)
+                __builtin_prefetch(Record(liste.arene, c.poignee));
+        }
+    }
+    for (std::size_t i = 0; i < compteur.en_attente; ++i)
+        Compter_mot(compteur, liste, compteur.lot[i]);
+    compteur.en_attente = 0;
+}
+
+}  // namespace
+
+Cle Faire_cle(std::string_view mot)
+{
+    const std::uint64_t tete = Charger(mot.data(), mot.size());
+    return {mot.data(), mot.size(), tete, Hacher(mot.data(), mot.size(), tete)};
+}
+
+Cle Faire_cle_dans_bloc(const unsigned char* octets, std::size_t debut, std::size_t fin, std::size_t n)
+{
+    const char* texte = reinterpret_cast<const char*>(octets) + debut;
+    const std::size_t longueur = fin - debut;
+    if (debut + 8 > n)
+        return Faire_cle({texte, longueur});
+    std::uint64_t tete;
+    std::memcpy(&tete, texte, 8);
+    tete = Garder(tete, longueur);
+    return {texte, longueur, tete, Hacher(texte, longueur, tete)};
+}
+
+Mot* Nouveau_mot(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee)
+{
+    std::uint64_t* place = Allouer(liste.arene, Unites_du_record(cle.longueur), poignee);
+    Mot* mot = new (place) Mot{liste.tete, 1, 0, {}};
+    // The piece is zeroed: the terminator and the padding are already there.
+    std::memcpy(Texte_de(mot), cle.texte, cle.longueur);
+    liste.tete = mot;
+    return mot;
+}
+
+void Indexer_liste(Compteur& compteur, Liste_mots& liste)
+{
+    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant) {
+        const std::uint32_t poignee = Poignee_de(liste.arene, mot);
+        if (poignee != 0)
+            Indexer(compteur, {Faire_cle(Texte_de(mot)).empreinte, poignee});
+    }
+}
+
+void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
+{
+    if (Mot* deja = Chercher(compteur, liste.arene, cle)) {
+        ++deja->nb;
+        return;
+    }
+    std::uint32_t poignee = 0;
+    Nouveau_mot(liste, cle, &poignee);
+    Indexer(compteur, {cle.empreinte, poignee});
+}
+
+void Ajouter_au_lot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
+{
+    if (!compteur.cases.empty())
+        __builtin_prefetch(&compteur.cases[cle.empreinte & (compteur.cases.size() - 1)]);
+    compteur.lot[compteur.en_attente++] = cle;
+    if (compteur.en_attente == TAILLE_LOT)
+        Compter_lot(compteur, liste);
+}
+
+void Vider_lot(Compteur& compteur, Liste_mots& liste)
+{
+    Compter_lot(compteur, liste);
+}

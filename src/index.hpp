@@ -1,0 +1,64 @@
+// The index of distinct words: where their records are made (Arene), how a word is hashed
+// (Cle), and the table that finds the record of a word already met (Compteur).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+struct Mot;
+struct Liste_mots;
+
+// Records are made one at a time, one per distinct word, from pieces of memory that belong
+// to the list and are released with it.  Each record is named by a 32-bit handle (see
+// index.cpp), so that a slot of the index holds a handle and a hash in eight bytes.
+struct Arene {
+    std::vector<std::unique_ptr<std::uint64_t[]>> morceaux;
+    std::size_t utilise = 0;  // eight-byte units used in the last piece
+    std::size_t capacite = 0;  // eight-byte units in the last piece
+};
+
+// A word as the index sees it: its text, its first eight bytes as one number (zeros past
+// the end of a shorter word) and its hash.
+struct Cle {
+    const char* texte;
+    std::size_t longueur;
+    std::uint64_t tete;
+    std::uint32_t empreinte;
+};
+
+Cle Faire_cle(std::string_view mot);
+// The same for the word octets[debut, fin) of a block of n bytes.
+Cle Faire_cle_dans_bloc(const unsigned char* octets, std::size_t debut, std::size_t fin, std::size_t n);
+
+struct Case {
+    std::uint32_t empreinte;
+    std::uint32_t poignee;  // 0: empty
+};
+
+// The words met in a block are counted in batches (see Compter_lot): the texts they point to
+// must stay valid until the batch is emptied, at the latest when the block ends.
+constexpr std::size_t TAILLE_LOT = 32;
+
+struct Compteur {
+    std::vector<Case> cases;
+    std::size_t occupees = 0;
+    std::array<Cle, TAILLE_LOT> lot{};
+    std::size_t en_attente = 0;
+};
+
+// Makes the record of a new word at the head of the list; returns it and its handle.
+Mot* Nouveau_mot(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee);
+
+// Puts in the index the records already in `liste`, so that their words are counted there.
+void Indexer_liste(Compteur& compteur, Liste_mots& liste);
+
+// Counts one word: adds 1 to its record, or makes a new one at the head of the list.
+void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle);
+
+// The same through the batch, which counts when it is full, in the order of the words.
+void Ajouter_au_lot(Compteur& compteur, Liste_mots& liste, const Cle& cle);
+void Vider_lot(Compteur& compteur, Liste_mots& liste);

@@ -1,0 +1,225 @@
+#include "ligne_de_commande.hpp"
+
+#include "caracteres.hpp"
+#include "lecture.hpp"
+#include "mots.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include <getopt.h>
+#include <unistd.h>
+
+#ifndef STATS_TEXTE_VERSION
+#define STATS_TEXTE_VERSION "inconnue"
+#endif
+
+namespace {
+
+constexpr const char* SYNOPSIS = "Usage : stats-texte [-u] [FICHIER]\n"
+                                 "        stats-texte [-u] [-t] [-n N] STATISTIQUE... [FICHIER | -]\n"
+                                 "        stats-texte -h | --help | -V | --version\n";
+
+constexpr const char* AIDE
+    = "Statistiques sur les caractères et les mots d'un fichier texte.\n"
+      "\n"
+      "Sans statistique demandée, le dialogue : l'écran est effacé, le nom du fichier est\n"
+      "demandé (sauf si FICHIER est donné), puis trois menus pilotés par des numéros.\n"
+      "Avec une ou plusieurs statistiques, le rapport : elles sont écrites sans menu ni\n"
+      "effacement, dans l'ordre ci-dessous, et le programme s'arrête. Sans FICHIER, ou avec -,\n"
+      "le texte est lu sur l'entrée standard.\n"
+      "\n"
+      "Statistiques :\n"
+      "  -c, --caracteres     le nombre total de caractères\n"
+      "  -o, --occurrences    chaque caractère avec son nombre d'occurrences et son pourcentage\n"
+      "  -m, --mots           le nombre total de mots\n"
+      "  -f, --frequences     chaque mot distinct avec son nombre d'occurrences et son\n"
+      "                       pourcentage relatif\n"
+      "  -l, --longueur       la moyenne du nombre de caractères par mot\n"
+      "\n"
+      "Options :\n"
+      "  -n, --premiers=N     chaque classement s'arrête après ses N premières entrées\n"
+      "  -t, --tsv            pour les scripts : champs séparés par des tabulations, une ligne\n"
+      "                       d'en-tête par classement ; \\\\, \\t, \\n et \\r échappés\n"
+      "  -u, --utf8           les caractères sont lus en UTF-8 (aussi dans le dialogue)\n"
+      "  -h, --help           affiche cette aide\n"
+      "  -V, --version        affiche la version\n"
+      "\n"
+      "Code de retour : 0 si tout ce qui était demandé a été écrit ; 1 si le fichier est\n"
+      "absent, illisible ou un dossier, sur une erreur de lecture ou d'écriture ; 2 pour un\n"
+      "usage incorrect.\n";
+
+int Mal_utilise(const char* message, const char* sujet = "")
+{
+    std::fprintf(stderr, "stats-texte: %s%s\n%sEssayez « stats-texte --help » pour plus d'informations.\n", message,
+                 sujet, SYNOPSIS);
+    return 2;
+}
+
+// A whole number, digits only; one too large for any ranking means them all.
+bool Lire_nombre(const char* texte, std::size_t& nombre)
+{
+    const char* fin = texte + std::strlen(texte);
+    if (texte == fin)
+        return false;
+    for (const char* c = texte; c != fin; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    const auto [reste, erreur] = std::from_chars(texte, fin, nombre);
+    if (erreur == std::errc::result_out_of_range)
+        nombre = std::numeric_limits<std::size_t>::max();
+    return reste == fin || erreur == std::errc::result_out_of_range;
+}
+
+bool Cote_caracteres(const Options& options)
+{
+    return options.caracteres || options.occurrences;
+}
+
+bool Cote_mots(const Options& options)
+{
+    return options.mots || options.frequences || options.longueur;
+}
+
+// Both sides counted from the same blocks, so that the text is read once.
+struct Passe {
+    const Options* options;
+    Comptage_octets octets;
+    Tableau_utf8* utf8;
+    Decodeur decodeur;
+    Extraction* extraction;
+};
+
+void Compter_passe(const unsigned char* octets, std::size_t n, void* contexte)
+{
+    Passe& passe = *static_cast<Passe*>(contexte);
+    if (Cote_caracteres(*passe.options)) {
+        if (passe.options->utf8)
+            Compter_utf8(passe.decodeur, *passe.utf8, octets, n);
+        else
+            Compter_octets(octets, n, &passe.octets);
+    }
+    if (Cote_mots(*passe.options))
+        Extraire_bloc(octets, n, passe.extraction);
+}
+
+void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const Tableau_utf8& utf8)
+{
+    const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
+    if (options.caracteres)
+        Ecrire_total_caracteres(options.utf8 ? Nb_char_utf8(utf8, 1) : Nb_char(tableau, 1), forme);
+    if (options.occurrences) {
+        if (options.utf8)
+            Ecrire_occurrences_utf8(utf8, options.premiers, forme);
+        else
+            Ecrire_occurrences(tableau, options.premiers, forme);
+    }
+}
+
+void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide)
+{
+    const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
+    // The sentence that the word menu writes under itself for an empty file.
+    if (vide && forme == Forme::Texte)
+        std::printf("Le fichier texte est vide !!!\n");
+    if (options.mots)
+        Ecrire_nombre_de_mots(Nb_mot(liste, 1), forme);
+    if (options.frequences)
+        Ecrire_frequences(liste, options.premiers, forme);
+    if (options.longueur)
+        Ecrire_moyenne(liste, forme);
+}
+
+// A reader that has gone (| head) ends the report without a word, as it ends other tools;
+// any other failure (a full disk) is said, since the output is incomplete.
+int Fin_de_sortie()
+{
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
+        return 0;
+    if (errno != EPIPE)
+        std::fprintf(stderr, "stats-texte: erreur d'écriture : %s\n", std::strerror(errno));
+    return 1;
+}
+
+}  // namespace
+
+std::optional<int> Lire_options(int argc, char** argv, Options& options)
+{
+    static const option LONGUES[] = {
+        {"caracteres", no_argument, nullptr, 'c'}, {"occurrences", no_argument, nullptr, 'o'},
+        {"mots", no_argument, nullptr, 'm'},       {"frequences", no_argument, nullptr, 'f'},
+        {"longueur", no_argument, nullptr, 'l'},   {"premiers", required_argument, nullptr, 'n'},
+        {"tsv", no_argument, nullptr, 't'},        {"utf8", no_argument, nullptr, 'u'},
+        {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
+        {nullptr, 0, nullptr, 0},
+    };
+    // Our own French messages instead of getopt's.
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":comfln:tuhV", LONGUES, nullptr)) != -1;) {
+        switch (c) {
+        case 'c': options.caracteres = true; break;
+        case 'o': options.occurrences = true; break;
+        case 'm': options.mots = true; break;
+        case 'f': options.frequences = true; break;
+        case 'l': options.longueur = true; break;
+        case 't': options.tsv = true; break;
+        case 'u': options.utf8 = true; break;
+        case 'n':
+            if (!Lire_nombre(optarg, options.premiers))
+                return Mal_utilise("-n attend un nombre entier positif ou nul : ", optarg);
+            options.premiers_donne = true;
+            break;
+        case 'h': std::fputs(SYNOPSIS, stdout); std::fputs(AIDE, stdout); return 0;
+        case 'V': std::puts("stats-texte " STATS_TEXTE_VERSION); return 0;
+        case ':': return Mal_utilise("argument manquant pour ", argv[optind - 1]);
+        default: return Mal_utilise("option inconnue : ", argv[optind - 1]);
+        }
+    }
+    if (argc - optind > 1)
+        return Mal_utilise("un seul fichier à la fois");
+    if (optind < argc)
+        options.fichier = argv[optind];
+    if (!Demande_un_rapport(options)) {
+        if (options.tsv || options.premiers_donne)
+            return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f ou -l)");
+        if (options.fichier == "-")
+            return Mal_utilise("l'entrée standard se lit avec une statistique (-c, -o, -m, -f ou -l)");
+    }
+    return std::nullopt;
+}
+
+bool Demande_un_rapport(const Options& options)
+{
+    return Cote_caracteres(options) || Cote_mots(options);
+}
+
+int Ecrire_rapport(const Options& options)
+{
+    // The system's messages in the user's language and charset; never the numeric category,
+    // so that every figure keeps its decimal point.
+    std::setlocale(LC_MESSAGES, "");
+    std::setlocale(LC_CTYPE, "");
+    Tableau_occ tableau{};
+    Tableau_utf8 utf8;
+    Extraction extraction = Commencer_extraction({});
+    Passe passe{&options, {&tableau, {}, 0}, &utf8, {}, &extraction};
+    const bool entree_standard = !options.fichier || *options.fichier == "-";
+    const Lecture lecture = entree_standard ? Lire_descripteur(STDIN_FILENO, Compter_passe, &passe)
+                                            : Lire_fichier(*options.fichier, Compter_passe, &passe);
+    if (lecture.erreur != 0) {
+        // Nothing is written of a text that was not read to its end.
+        std::fprintf(stderr, "stats-texte: %s: %s\n", entree_standard ? "entrée standard" : options.fichier->c_str(),
+                     std::strerror(lecture.erreur));
+        return 1;
+    }
+    Finir_octets(passe.octets);
+    Finir_utf8(passe.decodeur, utf8);
+    Liste_mots liste = Finir_extraction(extraction);
+    Ecrire_caracteres(options, tableau, utf8);
+    if (Cote_mots(options))
+        Ecrire_mots(options, liste, lecture.taille == 0);
+    return Fin_de_sortie();
+}

@@ -1,0 +1,32 @@
+// The command line: the options record, and the report that writes the statistics asked
+// with no menu, for scripts and pipes.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+
+struct Options {
+    bool utf8 = false;  // -u: the character side reads UTF-8
+    bool tsv = false;  // -t
+    std::size_t premiers = std::numeric_limits<std::size_t>::max();  // -n: entries of each ranking
+    bool premiers_donne = false;
+    // The statistics asked, always written in this order.
+    bool caracteres = false;  // -c
+    bool occurrences = false;  // -o
+    bool mots = false;  // -m
+    bool frequences = false;  // -f
+    bool longueur = false;  // -l
+    std::optional<std::string> fichier;  // "-": standard input
+};
+
+// Fills `options` from argv.  Returns the exit status when the command line has been dealt
+// with entirely (--help, --version, bad usage, each written out), nothing when the program
+// goes on to the dialogue or the report.
+std::optional<int> Lire_options(int argc, char** argv, Options& options);
+
+bool Demande_un_rapport(const Options& options);
+
+// Reads the text once and writes the statistics asked; returns the exit status.
+int Ecrire_rapport(const Options& options);

@@ -1,0 +1,28 @@
+// Writing the statistics: the line builders that the dialogue and the report share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The dialogue's sentences, or for scripts one row of tab-separated fields per entry.
+enum class Forme { Texte, Tsv };
+
+// Lines gathered and handed to stdout in large writes: one fwrite per line costs more than
+// building the line.  `Ecrire` writes what is gathered; the owner calls it before the
+// output must be seen (before input is awaited, before a clear).
+struct Tampon {
+    std::string texte;
+};
+
+void Ajouter(Tampon& tampon, std::string_view morceau);
+void Ajouter_entier(Tampon& tampon, std::int64_t nombre);
+// Six decimals, exactly as printf's %f writes them.
+void Ajouter_decimal(Tampon& tampon, double nombre);
+// A field of a tab-separated row: backslash, tab, line feed and carriage return escaped, so
+// that a word holding a tab or a line feed stays in its column and on its row.
+void Ajouter_champ(Tampon& tampon, std::string_view champ);
+// Writes out what was gathered once it passes a large block; `Ecrire` writes it all.  Both
+// return false once standard output has failed, so that a long listing can stop early.
+bool Ecrire_si_plein(Tampon& tampon);
+bool Ecrire(Tampon& tampon);
