@@ -1,6 +1,8 @@
 // Makes the benchmark's French text: words drawn from a word list (one a line) with a
 // Zipf-like law, shorter words ranked more frequent, with punctuation and line feeds.
 // Deterministic: the same list and size always give the same bytes.
+// With VARIANTES > 1, each word of the list also comes elided and in the plural («l'arbre»,
+// «d'arbres»…), VARIANTES forms in all, for a text with far more distinct words.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -72,8 +74,8 @@ std::size_t Tirer(const Alias& alias, std::uint64_t& etat)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s LISTE_DE_MOTS OCTETS SORTIE\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s LISTE_DE_MOTS OCTETS SORTIE [VARIANTES]\n", argv[0]);
         return 2;
     }
     std::ifstream liste(argv[1]);
@@ -87,6 +89,15 @@ int main(int argc, char** argv)
     }
     std::stable_sort(mots.begin(), mots.end(),
                      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const std::size_t variantes = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 1;
+    if (variantes > 1) {
+        static const char* const FORMES[][2] = {{"l'", ""}, {"d'", ""}, {"", "s"}, {"l'", "s"}, {"d'", "s"},
+                                                {"qu'", ""}, {"s'", ""}, {"n'", ""}};
+        const std::size_t base = mots.size();
+        for (std::size_t v = 0; v + 1 < variantes && v < std::size(FORMES); ++v)
+            for (std::size_t i = 0; i < base; ++i)
+                mots.push_back(FORMES[v][0] + mots[i] + FORMES[v][1]);
+    }
     std::vector<double> poids(mots.size());
     for (std::size_t rang = 0; rang < mots.size(); ++rang)
         poids[rang] = 1.0 / (static_cast<double>(rang) + 2.7);

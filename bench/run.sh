@@ -2,7 +2,9 @@
 # Benchmark: builds stats-texte in Release, makes its inputs, times each case against a
 # standard tool doing comparable work, alternating the two, and prints the medians.
 #   bash bench/run.sh [RUNS]        (RUNS: counted runs of each command, 5 by default)
-# Inputs go to bench/donnees/ (about 1.2 GB), made once and kept.
+# Inputs go to bench/donnees/ (about 1.4 GB), made once and kept: synthetic French text drawn
+# from the word list, the same with elided and plural forms (over a million distinct words),
+# and real French prose, the distribution's French documentation repeated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -11,10 +13,12 @@ donnees=$racine/bench/donnees
 build=$racine/build-bench
 
 dico=/usr/share/dict/french
-if [ ! -s "$dico" ]; then
-    echo "Installation de la liste de mots française (paquet Debian wfrench)..." >&2
-    if [ "$(id -u)" -eq 0 ]; then apt-get update -qq && apt-get install -y -qq wfrench >/dev/null
-    else sudo apt-get update -qq && sudo apt-get install -y -qq wfrench >/dev/null; fi
+reference=/usr/share/debian-reference/debian-reference.fr.txt.gz
+faq=/usr/share/doc/debian/FAQ/debian-faq.fr.txt.gz
+if [ ! -s "$dico" ] || [ ! -s "$reference" ] || [ ! -s "$faq" ]; then
+    echo "Installation des textes français (paquets Debian wfrench, debian-reference-fr, debian-faq-fr)..." >&2
+    sudo=; [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -qq && $sudo apt-get install -y -qq wfrench debian-reference-fr debian-faq-fr >/dev/null
 fi
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
@@ -26,6 +30,15 @@ for taille in 1000000 100000000 1073741824; do
     [ -s "$donnees/prose-$taille" ] || "$build/generer" "$dico" "$taille" "$donnees/prose-$taille"
 done
 [ -s "$donnees/liste" ] || tr '\n' ' ' < "$dico" > "$donnees/liste"
+[ -s "$donnees/zipf-100000000" ] || "$build/generer" "$dico" 100000000 "$donnees/zipf-100000000" 3
+if [ ! -s "$donnees/reelle-100000000" ]; then
+    zcat "$reference" "$faq" > "$donnees/.graine"
+    while [ "$(stat -c %s "$donnees/.reelle" 2>/dev/null || echo 0)" -lt 100000000 ]; do
+        cat "$donnees/.graine" >> "$donnees/.reelle"
+    done
+    head -c 100000000 "$donnees/.reelle" > "$donnees/reelle-100000000"
+    rm -f "$donnees/.graine" "$donnees/.reelle"
+fi
 
 # The program clears the screen through `clear`; here a no-op one stands first on PATH, so
 # that the figures are the program's own.
@@ -70,13 +83,29 @@ ligne "caractères, 1 Gio, contre cat" "$(octets prose-1073741824)" \
 ligne "mots, 1 Mo, contre wc -w" "$(octets prose-1000000)" \
     "printf 'prose-1000000\n2\n0\n' | $programme" "LC_ALL=C wc -w prose-1000000" "-"
 ligne "mots, 100 Mo, contre wc -w" "$(octets prose-100000000)" \
-    "printf 'prose-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w prose-100000000" "0.4"
+    "printf 'prose-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w prose-100000000" "-"
+ligne "mots, 100 Mo de prose réelle, contre wc -w" "$(octets reelle-100000000)" \
+    "printf 'reelle-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w reelle-100000000" "0.4"
+ligne "mots, 100 Mo, >1 M de mots distincts" "$(octets zipf-100000000)" \
+    "printf 'zipf-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w zipf-100000000" "0.5"
+ligne "rapport -m -f, prose réelle, contre sort|uniq" "$(octets reelle-100000000)" \
+    "$programme -m -f reelle-100000000" \
+    "LC_ALL=C tr -s ' !\"(),.:;?' '\n' < reelle-100000000 | LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn" "-"
 ligne "classement, liste de mots, contre sort|uniq" "$(octets liste)" \
     "printf 'liste\n2\n2\n0\n' | $programme" \
     "LC_ALL=C tr -s ' !\"(),.:;?' '\n' < liste | LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn" "0.25"
 
-# Peak memory of a whole session on the largest file: every action of both menus.
-read -r t m < <(mesurer "printf 'prose-1073741824\n1\n1\n2\n3\n2\n1\n2\n3\n0\n' | $programme")
-printf '\nsession complète sur 1 Gio (tous les choix des deux menus) : %.2f s, mémoire de pointe %.1f Mio (cible : < 16)\n' \
-    "$t" "$(awk -v k="$m" 'BEGIN { print k / 1024 }')"
+# Peak memory of whole sessions: the word list shown, ranked and shown again; every action
+# of both menus on the largest files.
+session() { # name, file, choices, target
+    local t m
+    read -r t m < <(mesurer "printf '$2\n$3' | $programme")
+    printf '%-58s %7.2f s, mémoire de pointe %6.1f Mio (cible : %s)\n' "$1" "$t" \
+        "$(awk -v k="$m" 'BEGIN { print k / 1024 }')" "$4"
+}
+echo
+session "session, liste de mots (menu des mots, classement, retour)" liste '2\n2\n4\n0\n' "<= 20"
+session "session, >1 M de mots distincts (idem)" zipf-100000000 '2\n2\n4\n0\n' "-"
+session "session complète, 1 Gio (tous les choix des deux menus)" prose-1073741824 \
+    '1\n1\n2\n3\n2\n1\n2\n3\n0\n' "< 16"
 rm -f .ta .tb .ratios .ma .memoire

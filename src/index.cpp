@@ -33,6 +33,12 @@ std::size_t Unites_du_record(std::size_t longueur)
     return std::max(sizeof(Mot), offsetof(Mot, texte) + longueur + 1 + 7) / 8;
 }
 
+// Pieces come from the system zeroed (see memoire.hpp).
+Morceau Nouveau_morceau(std::size_t unites)
+{
+    return Morceau(static_cast<std::uint64_t*>(Prendre_au_systeme(unites * 8)), Rendre_morceau{unites * 8});
+}
+
 // Every piece ends with one spare unit, zeroed like the rest, so that the eight bytes loaded
 // at the start of any text (see Meme_texte) lie inside the piece.
 std::uint64_t* Allouer(Arene& arene, std::size_t unites, std::uint32_t* poignee)
@@ -40,8 +46,8 @@ std::uint64_t* Allouer(Arene& arene, std::size_t unites, std::uint32_t* poignee)
     if (arene.utilise + unites > arene.capacite) {
         if (arene.morceaux.size() == MORCEAUX_MAX)
             throw std::bad_alloc();
-        arene.capacite = std::max(unites, UNITES_PAR_MORCEAU);
-        arene.morceaux.emplace_back(new std::uint64_t[arene.capacite + 1]());
+        arene.capacite = std::max(unites, UNITES_PAR_MORCEAU - 1);
+        arene.morceaux.push_back(Nouveau_morceau(arene.capacite + 1));
         arene.utilise = 0;
     }
     const std::size_t morceau = arene.morceaux.size() - 1;
@@ -140,7 +146,7 @@ bool Meme_texte(const Mot* mot, const Cle& cle)
 // past the cache line of its first slot; each slot carries the hash, so that records are
 // visited only for a word that is very likely theirs.  It only finds records: the list keeps
 // their order and owns them.
-void Placer(std::vector<Case>& cases, Case entree)
+void Placer(Cases& cases, Case entree)
 {
     const std::size_t masque = cases.size() - 1;
     std::size_t i = entree.empreinte & masque;
@@ -152,7 +158,7 @@ void Placer(std::vector<Case>& cases, Case entree)
 void Indexer(Compteur& compteur, Case entree)
 {
     if (10 * (compteur.occupees + 1) > 7 * compteur.cases.size()) {
-        std::vector<Case> anciennes(compteur.cases.empty() ? 1024 : 2 * compteur.cases.size(), Case{0, 0});
+        Cases anciennes(compteur.cases.empty() ? 1024 : 2 * compteur.cases.size(), Case{0, 0});
         anciennes.swap(compteur.cases);
         for (const Case& c : anciennes)
             if (c.poignee != 0)
@@ -161,6 +167,9 @@ void Indexer(Compteur& compteur, Case entree)
     Placer(compteur.cases, entree);
     ++compteur.occupees;
 }
+
+// Past a million bytes of index (see Ajouter_au_lot).
+constexpr std::size_t CASES_SANS_LOT = std::size_t{1} << 17;
 
 Mot* Chercher(const Compteur& compteur, const Arene& arene, const Cle& cle)
 {
@@ -177,26 +186,26 @@ Mot* Chercher(const Compteur& compteur, const Arene& arene, const Cle& cle)
     return nullptr;
 }
 
+
 // Most words of a large text are looked up in an index and records that no longer fit the
-// caches.  A batch first fetches the slot of every word, then the record that each slot
-// names, and only then counts its words, in the order of the text, so that the list comes
-// out exactly as one word at a time would build it while the waits on memory overlap.
-void Compter_lot(Compteur& compteur, Liste_mots& liste)
+// caches, so that one lookup at a time would wait on memory for each word.  Words therefore
+// go through a short pipeline: the slot of a word is fetched as it is met, the record that
+// the slot names DISTANCE_RECORD words later, and the word is counted when the pipeline is
+// full, always in the order of the text, so that the list comes out exactly as one word at a
+// time would build it while the waits on memory overlap.
+constexpr std::size_t DISTANCE_RECORD = TAILLE_LOT / 2;
+
+void Compter_le_plus_ancien(Compteur& compteur, Liste_mots& liste)
 {
-    if (!compteur.cases.empty()) {
-        const std::size_t masque = compteur.cases.size() - 1;
-        for (std::size_t i = 0; i < compteur.en_attente; ++i) {
-            const Case& c = compteur.cases[compteur.lot[i].empreinte & masque];
-            if (c.poignee != 0)
-                __builtin_prefetch(Record(liste.arene, c.poignee));
-        }
-    }
-    for (std::size_t i = 0; i < compteur.en_attente; ++i)
-        Compter_mot(compteur, liste, compteur.lot[i]);
-    compteur.en_attente = 0;
+    Compter_mot(compteur, liste, compteur.lot[compteur.premier++ % TAILLE_LOT]);
 }
 
 }  // namespace
+
+void Rendre_morceau::operator()(std::uint64_t* morceau) const
+{
+    Rendre_au_systeme(morceau, octets);
+}
 
 Cle Faire_cle(std::string_view mot)
 {
@@ -248,14 +257,27 @@ void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
 
 void Ajouter_au_lot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
 {
-    if (!compteur.cases.empty())
-        __builtin_prefetch(&compteur.cases[cle.empreinte & (compteur.cases.size() - 1)]);
-    compteur.lot[compteur.en_attente++] = cle;
-    if (compteur.en_attente == TAILLE_LOT)
-        Compter_lot(compteur, liste);
+    // While the index and records stay in the caches, the pipeline only adds work.  The
+    // index never shrinks, so the pipeline is empty whenever this way is taken.
+    if (compteur.cases.size() < CASES_SANS_LOT) {
+        Compter_mot(compteur, liste, cle);
+        return;
+    }
+    const std::size_t masque = compteur.cases.size() - 1;
+    __builtin_prefetch(&compteur.cases[cle.empreinte & masque]);
+    if (compteur.suivant - compteur.premier >= DISTANCE_RECORD) {
+        const Cle& plus_tot = compteur.lot[(compteur.suivant - DISTANCE_RECORD) % TAILLE_LOT];
+        const Case& c = compteur.cases[plus_tot.empreinte & masque];
+        if (c.poignee != 0)
+            __builtin_prefetch(Record(liste.arene, c.poignee));
+    }
+    if (compteur.suivant - compteur.premier == TAILLE_LOT)
+        Compter_le_plus_ancien(compteur, liste);
+    compteur.lot[compteur.suivant++ % TAILLE_LOT] = cle;
 }
 
 void Vider_lot(Compteur& compteur, Liste_mots& liste)
 {
-    Compter_lot(compteur, liste);
+    while (compteur.premier != compteur.suivant)
+        Compter_le_plus_ancien(compteur, liste);
 }

@@ -39,6 +39,7 @@ std::size_t Remplir(int descripteur, Bloc& bloc, Lecture& lecture, Progression& 
 {
     std::size_t rempli = 0;
     while (rempli < TAILLE_BLOC) {
+        Attendre_lecture(progression, descripteur, lecture.taille);
         const ssize_t n = read(descripteur, bloc.octets + rempli, TAILLE_BLOC - rempli);
         if (n < 0 && errno == EINTR)
             continue;

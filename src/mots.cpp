@@ -40,6 +40,21 @@ void Finir_course(Extraction& extraction, const unsigned char* octets, std::size
     extraction.ignorer = CLASSES[octets[fin]] == ZERO;
 }
 
+// While a zero byte has cut the run under way, further zero bytes change nothing: a window
+// of them, as a sparse file holds by the gigabyte, is passed over whole.
+bool Soixante_quatre_zeros(const unsigned char* octets, std::size_t debut, std::size_t n)
+{
+    if (debut + 64 > n)
+        return false;
+    std::uint64_t ou = 0;
+    for (std::size_t i = 0; i < 64; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, octets + debut + i, 8);
+        ou |= v;
+    }
+    return ou == 0;
+}
+
 // 0.0 / 0.0 must be computed when the program runs, as the platform computes it (a NaN with
 // its sign bit set on x86-64), not folded by the compiler into a NaN of its own.
 double Diviser(std::int64_t dividende, std::int64_t diviseur)
@@ -49,25 +64,29 @@ double Diviser(std::int64_t dividende, std::int64_t diviseur)
     return haut / bas;
 }
 
-void Ligne_de_frequence(Tampon& tampon, const Mot* mot, double pourcentage, Forme forme)
+// What follows the word in its line, which depends on its count alone: the ranking gives
+// the words of one count one after the other, so it is built once for each count.
+void Fin_de_ligne(Tampon& fin, std::int64_t nb, std::int64_t total, Forme forme)
+{
+    fin.texte.clear();
+    const double pourcentage = static_cast<double>(nb) * 100.0 / static_cast<double>(total);
+    Ajouter(fin, forme == Forme::Tsv ? "\t" : " apparait ");
+    Ajouter_entier(fin, nb);
+    Ajouter(fin, forme == Forme::Tsv ? "\t" : " fois et a comme pourcentage relatif ");
+    Ajouter_decimal(fin, pourcentage);
+    Ajouter(fin, forme == Forme::Tsv ? "\n" : " %\n");
+}
+
+void Ligne_de_frequence(Tampon& tampon, const Mot* mot, const Tampon& fin, Forme forme)
 {
     const std::string_view texte(mot->texte);
     if (forme == Forme::Tsv) {
         Ajouter_champ(tampon, texte);
-        Ajouter(tampon, "\t");
-        Ajouter_entier(tampon, mot->nb);
-        Ajouter(tampon, "\t");
-        Ajouter_decimal(tampon, pourcentage);
-        Ajouter(tampon, "\n");
-        return;
+    } else {
+        Ajouter(tampon, "Le mot ");
+        Ajouter(tampon, texte);
     }
-    Ajouter(tampon, "Le mot ");
-    Ajouter(tampon, texte);
-    Ajouter(tampon, " apparait ");
-    Ajouter_entier(tampon, mot->nb);
-    Ajouter(tampon, " fois et a comme pourcentage relatif ");
-    Ajouter_decimal(tampon, pourcentage);
-    Ajouter(tampon, " %\n");
+    Ajouter(tampon, fin.texte);
 }
 
 }  // namespace
@@ -104,6 +123,10 @@ void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte)
     extraction.marqueur(octets, n, extraction.bornes.data());
     std::size_t debut = 0;
     for (std::size_t f = 0; f < fenetres; ++f) {
+        if (extraction.ignorer && Soixante_quatre_zeros(octets, f * 64, n)) {
+            debut = f * 64 + 64;
+            continue;
+        }
         for (std::uint64_t bits = extraction.bornes[f]; bits != 0; bits &= bits - 1) {
             const std::size_t fin = f * 64 + static_cast<std::size_t>(std::countr_zero(bits));
             Finir_course(extraction, octets, debut, fin, n);
@@ -157,11 +180,11 @@ void Ecrire_nombre_de_mots(std::int64_t total, Forme forme)
 // order.  A counting sort gives that order in two walks of the list: almost every count is
 // small, so the records are placed by count into slots laid out from a histogram, in list
 // order within each count; the few large counts are sorted apart, stably, and come first.
-std::vector<Mot*> Ordre_frequence(const Liste_mots& liste)
+Ordre Ordre_frequence(const Liste_mots& liste)
 {
     constexpr std::int64_t GRAND = 1 << 16;
     std::vector<std::size_t> par_nombre;  // records of each small count, then their first slot
-    std::vector<Mot*> ordre;
+    Ordre ordre;
     for (Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant) {
         if (mot->deja_affiche != 0 || mot->nb <= 0)
             continue;
@@ -191,12 +214,14 @@ void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme)
     Tampon tampon;
     if (forme == Forme::Tsv)
         Ajouter(tampon, "mot\tnombre\tpourcentage\n");
-    const std::vector<Mot*> ordre = Ordre_frequence(liste);
+    const Ordre ordre = Ordre_frequence(liste);
+    Tampon fin;
     for (std::size_t i = 0; i < ordre.size() && i < limite; ++i) {
         Mot* mot = ordre[i];
         mot->deja_affiche = 1;
-        const double pourcentage = static_cast<double>(mot->nb) * 100.0 / static_cast<double>(total);
-        Ligne_de_frequence(tampon, mot, pourcentage, forme);
+        if (i == 0 || mot->nb != ordre[i - 1]->nb)
+            Fin_de_ligne(fin, mot->nb, total, forme);
+        Ligne_de_frequence(tampon, mot, fin, forme);
         if (!Ecrire_si_plein(tampon))
             return;
     }

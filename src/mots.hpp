@@ -59,7 +59,8 @@ std::int64_t Nb_mot(const Liste_mots& liste, int silencieux);
 
 // The records not yet printed, in the order of the ranking: decreasing count, and among
 // equal counts the order of the list.
-std::vector<Mot*> Ordre_frequence(const Liste_mots& liste);
+using Ordre = std::vector<Mot*, Allocateur_systeme<Mot*>>;
+Ordre Ordre_frequence(const Liste_mots& liste);
 
 void Ecrire_nombre_de_mots(std::int64_t total, Forme forme);
 // Prints the first `limite` lines of the ranking, marking each record printed.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,20 @@ void Avancer(Progression& progression, std::uint64_t lus)
         ligne.append(progression.largeur - texte.size(), ' ');
     progression.largeur = std::max(progression.largeur, texte.size());
     Ecrire_erreur(ligne);
+}
+
+void Attendre_lecture(Progression& progression, int descripteur, std::uint64_t lus)
+{
+    if (!progression.terminal)
+        return;
+    for (;;) {
+        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(progression.prochain - Horloge::now());
+        pollfd attente{descripteur, POLLIN, 0};
+        // Whatever poll says but "not yet" (data, end, error), read() will tell.
+        if (reste.count() > 0 && poll(&attente, 1, static_cast<int>(reste.count()) + 1) != 0)
+            return;
+        Avancer(progression, lus);
+    }
 }
 
 void Finir_progression(Progression& progression)

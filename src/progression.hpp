@@ -18,5 +18,9 @@ Progression Commencer_progression(std::uint64_t attendu);
 // `lus` bytes have been read so far.
 void Avancer(Progression& progression, std::uint64_t lus);
 
+// Waits until `descripteur` has something to read, renewing the line meanwhile, so that a
+// slow pipe shows its progress while it makes the reading wait.
+void Attendre_lecture(Progression& progression, int descripteur, std::uint64_t lus);
+
 // Erases the line, if one was shown, so that the screen is as if it had never been there.
 void Finir_progression(Progression& progression);

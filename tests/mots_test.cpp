@@ -200,7 +200,7 @@ TEST(StatistiquesDesMots, CommeLaDefinitionSurDesTextesAuHasard)
             records.push_back(mot);
         for (std::size_t i : Selection_en_place(attendu))
             attendu_ordre.push_back(records[i]);
-        const std::vector<Mot*> ordre = Ordre_frequence(liste);
+        const Ordre ordre = Ordre_frequence(liste);
         EXPECT_EQ(std::vector<const Mot*>(ordre.begin(), ordre.end()), attendu_ordre) << "essai " << essai;
         // The ranking's lines, as printf writes them from that order.
         std::string lignes;

@@ -87,8 +87,8 @@ std::vector<std::string> Environnement(const std::vector<std::string>& variables
     return resultat;
 }
 
-[[noreturn]] void Executer(const std::string& dossier, const std::vector<std::string>& variables,
-                           const std::vector<std::string>& prefixe)
+[[noreturn]] void Remplacer(const std::string& dossier, const std::vector<std::string>& variables,
+                            std::vector<std::string> mots)
 {
     if (chdir(dossier.c_str()) != 0)
         _exit(126);
@@ -98,8 +98,6 @@ std::vector<std::string> Environnement(const std::vector<std::string>& variables
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> mots = prefixe;
-    mots.push_back(Programme());
     std::vector<char*> argv;
     argv.reserve(mots.size() + 1);
     for (std::string& m : mots)
@@ -115,7 +113,50 @@ std::vector<std::string> Environnement(const std::vector<std::string>& variables
     _exit(127);
 }
 
+[[noreturn]] void Executer(const std::string& dossier, const std::vector<std::string>& variables,
+                           const std::vector<std::string>& prefixe)
+{
+    std::vector<std::string> mots = prefixe;
+    mots.push_back(Programme());
+    Remplacer(dossier, variables, mots);
+}
+
 }  // namespace
+
+Execution Executer(const Dossier& dossier, const std::vector<std::string>& commande, std::string_view entree,
+                   const std::vector<std::string>& variables)
+{
+    const std::string fichier_entree = dossier.ecrire(".entree", entree);
+    const std::string fichier_sortie = dossier / ".sortie";
+    const std::string fichier_erreurs = dossier / ".erreurs";
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork");
+    if (pid == 0) {
+        const int e = open(fichier_entree.c_str(), O_RDONLY);
+        const int s = open(fichier_sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int r = open(fichier_erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (e < 0 || s < 0 || r < 0)
+            _exit(126);
+        dup2(e, 0);
+        dup2(s, 1);
+        dup2(r, 2);
+        Remplacer(dossier.chemin(), variables, commande);
+    }
+    int statut = 0;
+    struct rusage ressources { };
+    wait4(pid, &statut, 0, &ressources);
+    return {Lire_tout(fichier_sortie), Lire_tout(fichier_erreurs),
+            WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut), ressources.ru_maxrss};
+}
+
+Execution Lancer(const Dossier& dossier, const std::vector<std::string>& arguments, std::string_view entree,
+                 const std::vector<std::string>& variables)
+{
+    std::vector<std::string> commande = {Programme()};
+    commande.insert(commande.end(), arguments.begin(), arguments.end());
+    return Executer(dossier, commande, entree, variables);
+}
 
 Session::Session(const std::string& dossier, const std::vector<std::string>& variables, bool terminal,
                  const std::vector<std::string>& prefixe)

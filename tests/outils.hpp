@@ -76,6 +76,24 @@ struct Dialogue {
 // and then closing standard input.
 Dialogue Dialoguer(const Dossier& dossier, std::string_view entree);
 
+// What one run of the program gave, its three outputs kept apart.
+struct Execution {
+    std::string sortie;
+    std::string erreurs;
+    int statut;  // 128 + signal if killed
+    long memoire_max_kio;  // the largest of the processes run, the program included
+};
+
+// Runs `commande` (argv, run through PATH) in `dossier` with `entree` as its standard input,
+// `variables` (NAME=value, or NAME to remove) changed in its environment, and its standard
+// output and error each into a file of their own.
+Execution Executer(const Dossier& dossier, const std::vector<std::string>& commande, std::string_view entree = "",
+                   const std::vector<std::string>& variables = {});
+
+// The same for the program with `arguments`.
+Execution Lancer(const Dossier& dossier, const std::vector<std::string>& arguments, std::string_view entree = "",
+                 const std::vector<std::string>& variables = {});
+
 // The environment entry that puts the folder's own `clear` first on PATH.
 std::string Path_avec(const Dossier& dossier);
 

@@ -113,4 +113,42 @@ TEST(Terminal, SansClearLesStatistiquesRestentLesMemes)
     }
 }
 
+// The screen as a terminal leaves it: a carriage return goes back to the start of the line,
+// what follows overwrites it; trailing blanks and empty last lines do not show.
+std::vector<std::string> Ecran_final(const std::string& sortie)
+{
+    std::vector<std::string> lignes(1);
+    std::size_t colonne = 0;
+    for (char c : sortie) {
+        if (c == '\r') {
+            colonne = 0;
+        } else if (c == '\n') {
+            lignes.emplace_back();
+            colonne = 0;
+        } else {
+            std::string& ligne = lignes.back();
+            if (ligne.size() <= colonne)
+                ligne.resize(colonne + 1, ' ');
+            ligne[colonne++] = c;
+        }
+    }
+    for (std::string& ligne : lignes)
+        ligne.erase(ligne.find_last_not_of(' ') + 1);
+    while (!lignes.empty() && lignes.back().empty())
+        lignes.pop_back();
+    return lignes;
+}
+
+// A read that lasts: the progress line shows on standard error, then goes, and the screen
+// holds the result alone, as if the line had never been there.
+TEST(Terminal, ProgressionDUneLongueLecture)
+{
+    Dossier dossier;
+    Session session(dossier.chemin(), {"TERM=xterm"}, true,
+                    {"sh", "-c", "{ printf 'un deux '; sleep 1.5; printf trois; } | \"$0\" -m"});
+    EXPECT_EQ(session.terminer(), 0);
+    EXPECT_NE(session.sortie.find("stats-texte : lecture, 8 octets lus"), std::string::npos) << session.sortie;
+    EXPECT_EQ(Ecran_final(session.sortie), std::vector<std::string>{"Le texte contient 3 mots au total."});
+}
+
 }  // namespace

@@ -65,7 +65,7 @@ void Verifier_mots(const std::string& contenu)
         total += mots[i]->nb;
     }
     Verifier(Nb_mot(liste, 1) == total, "total des mots");
-    const std::vector<Mot*> ordre = Ordre_frequence(liste);
+    const Ordre ordre = Ordre_frequence(liste);
     const std::vector<std::size_t> selection = Selection_en_place(attendu);
     Verifier(ordre.size() == selection.size(), "tous classés");
     for (std::size_t i = 0; i < ordre.size(); ++i)
