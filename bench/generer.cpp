@@ -91,8 +91,8 @@ int main(int argc, char** argv)
                      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     const std::size_t variantes = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 1;
     if (variantes > 1) {
-        static const char* const FORMES[][2] = {{"l'", ""}, {"d'", ""}, {"", "s"}, {"l'", "s"}, {"d'", "s"},
-                                                {"qu'", ""}, {"s'", ""}, {"n'", ""}};
+        static const char* const FORMES[][2]
+            = {{"l'", ""}, {"d'", ""}, {"", "s"}, {"l'", "s"}, {"d'", "s"}, {"qu'", ""}, {"s'", ""}, {"n'", ""}};
         const std::size_t base = mots.size();
         for (std::size_t v = 0; v + 1 < variantes && v < std::size(FORMES); ++v)
             for (std::size_t i = 0; i < base; ++i)

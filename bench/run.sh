@@ -31,14 +31,16 @@ for taille in 1000000 100000000 1073741824; do
 done
 [ -s "$donnees/liste" ] || tr '\n' ' ' < "$dico" > "$donnees/liste"
 [ -s "$donnees/zipf-100000000" ] || "$build/generer" "$dico" 100000000 "$donnees/zipf-100000000" 3
-if [ ! -s "$donnees/reelle-100000000" ]; then
+for taille in 100000000 1073741824; do
+    [ -s "$donnees/reelle-$taille" ] && continue
     zcat "$reference" "$faq" > "$donnees/.graine"
-    while [ "$(stat -c %s "$donnees/.reelle" 2>/dev/null || echo 0)" -lt 100000000 ]; do
+    : > "$donnees/.reelle"
+    while [ "$(stat -c %s "$donnees/.reelle")" -lt "$taille" ]; do
         cat "$donnees/.graine" >> "$donnees/.reelle"
     done
-    head -c 100000000 "$donnees/.reelle" > "$donnees/reelle-100000000"
+    head -c "$taille" "$donnees/.reelle" > "$donnees/reelle-$taille"
     rm -f "$donnees/.graine" "$donnees/.reelle"
-fi
+done
 
 # The program clears the screen through `clear`; here a no-op one stands first on PATH, so
 # that the figures are the program's own.
@@ -104,8 +106,10 @@ session() { # name, file, choices, target
         "$(awk -v k="$m" 'BEGIN { print k / 1024 }')" "$4"
 }
 echo
-session "session, liste de mots (menu des mots, classement, retour)" liste '2\n2\n4\n0\n' "<= 20"
-session "session, >1 M de mots distincts (idem)" zipf-100000000 '2\n2\n4\n0\n' "-"
-session "session complète, 1 Gio (tous les choix des deux menus)" prose-1073741824 \
+session "session, liste de mots (mots, classement, quitter)" liste '2\n2\n0\n' "<= 20"
+session "session, >1 M de mots distincts (idem)" zipf-100000000 '2\n2\n0\n' "-"
+session "session complète, 1 Gio de prose réelle (tous les choix)" reelle-1073741824 \
     '1\n1\n2\n3\n2\n1\n2\n3\n0\n' "< 16"
+session "session complète, 1 Gio synthétique (tous les choix)" prose-1073741824 \
+    '1\n1\n2\n3\n2\n1\n2\n3\n0\n' "-"
 rm -f .ta .tb .ratios .ma .memoire

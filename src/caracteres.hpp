@@ -33,7 +33,7 @@ struct Comptage_octets {
     std::uint64_t paires_depuis_report = 0;
 };
 
-void Compter_octets(const unsigned char* octets, std::size_t n, void* comptage);
+void Compter_octets(const unsigned char* octets, std::size_t n, void* contexte);
 void Finir_octets(Comptage_octets& comptage);
 
 // The same statistics over UTF-8 characters.

@@ -11,7 +11,8 @@ namespace {
 
 // The bytes past n in a last, partial window are taken from a zeroed copy, and their bits
 // (zeros are boundaries) are cleared afterwards.
-template <class Fenetre> void Marquer(const unsigned char* octets, std::size_t n, std::uint64_t* bornes, Fenetre fenetre)
+template <class Fenetre>
+void Marquer(const unsigned char* octets, std::size_t n, std::uint64_t* bornes, Fenetre fenetre)
 {
     std::size_t i = 0;
     for (; i + 64 <= n; i += 64)
@@ -27,7 +28,7 @@ std::uint64_t Fenetre_simple(const unsigned char* p)
 {
     std::uint64_t bits = 0;
     for (unsigned i = 0; i < 64; ++i)
-        bits |= std::uint64_t{CLASSES[p[i]] != ORDINAIRE} << i;
+        bits |= (CLASSES[p[i]] != ORDINAIRE ? std::uint64_t{1} : 0) << i;
     return bits;
 }
 
@@ -62,9 +63,9 @@ std::uint64_t Fenetre_sse2(const unsigned char* p)
 // bit, and a byte is a boundary when the two meet.  Bytes from 0x80 up select no bit.
 __attribute__((target("avx2"))) unsigned Trente_deux_avx2(const unsigned char* p)
 {
-    const __m256i par_bas = _mm256_setr_epi8(0x05, 0x04, 0x04, 0, 0, 0, 0, 0, 0x04, 0x04, 0x08, 0x08, 0x04, 0, 0x04,
-                                             0x08, 0x05, 0x04, 0x04, 0, 0, 0, 0, 0, 0x04, 0x04, 0x08, 0x08, 0x04, 0,
-                                             0x04, 0x08);
+    const __m256i par_bas
+        = _mm256_setr_epi8(0x05, 0x04, 0x04, 0, 0, 0, 0, 0, 0x04, 0x04, 0x08, 0x08, 0x04, 0, 0x04, 0x08, 0x05, 0x04,
+                           0x04, 0, 0, 0, 0, 0, 0x04, 0x04, 0x08, 0x08, 0x04, 0, 0x04, 0x08);
     const __m256i par_haut = _mm256_setr_epi8(0x01, 0, 0x04, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0x04,
                                               0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i quartet = _mm256_set1_epi8(0x0F);
@@ -104,7 +105,9 @@ __attribute__((target("avx2"))) void Marquer_bornes_avx2(const unsigned char* oc
 
 bool Avx2_disponible()
 {
-    return __builtin_cpu_supports("avx2") != 0;
+    // An int for gcc, a bool for clang.
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
 }
 
 #else

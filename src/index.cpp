@@ -186,7 +186,6 @@ Mot* Chercher(const Compteur& compteur, const Arene& arene, const Cle& cle)
     return nullptr;
 }
 
-
 // Most words of a large text are looked up in an index and records that no longer fit the
 // caches, so that one lookup at a time would wait on memory for each word.  Words therefore
 // go through a short pipeline: the slot of a word is fetched as it is met, the record that

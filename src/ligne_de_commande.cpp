@@ -149,11 +149,16 @@ int Fin_de_sortie()
 std::optional<int> Lire_options(int argc, char** argv, Options& options)
 {
     static const option LONGUES[] = {
-        {"caracteres", no_argument, nullptr, 'c'}, {"occurrences", no_argument, nullptr, 'o'},
-        {"mots", no_argument, nullptr, 'm'},       {"frequences", no_argument, nullptr, 'f'},
-        {"longueur", no_argument, nullptr, 'l'},   {"premiers", required_argument, nullptr, 'n'},
-        {"tsv", no_argument, nullptr, 't'},        {"utf8", no_argument, nullptr, 'u'},
-        {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
+        {"caracteres", no_argument, nullptr, 'c'},
+        {"occurrences", no_argument, nullptr, 'o'},
+        {"mots", no_argument, nullptr, 'm'},
+        {"frequences", no_argument, nullptr, 'f'},
+        {"longueur", no_argument, nullptr, 'l'},
+        {"premiers", required_argument, nullptr, 'n'},
+        {"tsv", no_argument, nullptr, 't'},
+        {"utf8", no_argument, nullptr, 'u'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
     };
     // Our own French messages instead of getopt's.
@@ -172,7 +177,10 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
                 return Mal_utilise("-n attend un nombre entier positif ou nul : ", optarg);
             options.premiers_donne = true;
             break;
-        case 'h': std::fputs(SYNOPSIS, stdout); std::fputs(AIDE, stdout); return 0;
+        case 'h':
+            std::fputs(SYNOPSIS, stdout);
+            std::fputs(AIDE, stdout);
+            return 0;
         case 'V': std::puts("stats-texte " STATS_TEXTE_VERSION); return 0;
         case ':': return Mal_utilise("argument manquant pour ", argv[optind - 1]);
         default: return Mal_utilise("option inconnue : ", argv[optind - 1]);

@@ -15,23 +15,25 @@ void Rendre_au_systeme(void* memoire, std::size_t octets);
 template <class T> struct Allocateur_systeme {
     using value_type = T;
     static constexpr std::size_t GRANDE = std::size_t{64} * 1024;
+    // The elements may well be pointers: it is their size that is meant.
+    static constexpr std::size_t OCTETS = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
 
     Allocateur_systeme() = default;
     template <class U> Allocateur_systeme(const Allocateur_systeme<U>& /*autre*/) noexcept { }
 
     T* allocate(std::size_t n)
     {
-        if (n * sizeof(T) < GRANDE)
-            return static_cast<T*>(::operator new(n * sizeof(T)));
-        return static_cast<T*>(Prendre_au_systeme(n * sizeof(T)));
+        if (n * OCTETS < GRANDE)
+            return static_cast<T*>(::operator new(n* OCTETS));
+        return static_cast<T*>(Prendre_au_systeme(n * OCTETS));
     }
 
     void deallocate(T* p, std::size_t n) noexcept
     {
-        if (n * sizeof(T) < GRANDE)
+        if (n * OCTETS < GRANDE)
             ::operator delete(p);
         else
-            Rendre_au_systeme(p, n * sizeof(T));
+            Rendre_au_systeme(p, n * OCTETS);
     }
 
     template <class U> bool operator==(const Allocateur_systeme<U>& /*autre*/) const noexcept { return true; }

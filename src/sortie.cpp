@@ -24,8 +24,8 @@ void Ajouter_entier(Tampon& tampon, std::int64_t nombre)
 void Ajouter_decimal(Tampon& tampon, double nombre)
 {
     char chiffres[400];
-    tampon.texte.append(
-        chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, nombre, std::chars_format::fixed, 6).ptr);
+    tampon.texte.append(chiffres,
+                        std::to_chars(chiffres, chiffres + sizeof chiffres, nombre, std::chars_format::fixed, 6).ptr);
 }
 
 void Ajouter_champ(Tampon& tampon, std::string_view champ)

@@ -36,12 +36,11 @@ std::string Mot(const std::string& mot, long nb, const char* pourcentage)
         + " %\n";
 }
 
-const std::string FREQUENCES_CHAT
-    = Mot("chat", 2, "50.000000") + Mot("le", 1, "25.000000") + Mot("Le", 1, "25.000000");
+const std::string FREQUENCES_CHAT = Mot("chat", 2, "50.000000") + Mot("le", 1, "25.000000") + Mot("Le", 1, "25.000000");
 const std::string MOYENNE_CHAT = "La moyenne de caractères par mot est 3.000000\n";
 const std::string OCCURRENCES_CHAT = Caractere("a", 2, 12) + Caractere("c", 2, 12) + Caractere("e", 2, 12)
-    + Caractere("h", 2, 12) + Caractere("t", 2, 12) + Caractere(",", 1, 6) + Caractere(".", 1, 6)
-    + Caractere("L", 1, 6) + Caractere("l", 1, 6);
+    + Caractere("h", 2, 12) + Caractere("t", 2, 12) + Caractere(",", 1, 6) + Caractere(".", 1, 6) + Caractere("L", 1, 6)
+    + Caractere("l", 1, 6);
 
 struct Cas {
     const char* nom;
@@ -90,13 +89,24 @@ const Cas CAS[] = {
     {"total_des_mots", {"-m", "chat.txt"}, "", Mots(4), "", 0},
     {"total_des_caracteres", {"--caracteres", "chat.txt"}, "", Total(16), "", 0},
     // Always in the order of the options table, whatever the order asked.
-    {"tout_dans_l_ordre", {"-l", "-f", "-m", "-o", "-c", "chat.txt"}, "",
-     Total(16) + OCCURRENCES_CHAT + Mots(4) + FREQUENCES_CHAT + MOYENNE_CHAT, "", 0},
-    {"options_longues", {"--longueur", "--frequences", "--mots", "chat.txt"}, "",
-     Mots(4) + FREQUENCES_CHAT + MOYENNE_CHAT, "", 0},
+    {"tout_dans_l_ordre",
+     {"-l", "-f", "-m", "-o", "-c", "chat.txt"},
+     "",
+     Total(16) + OCCURRENCES_CHAT + Mots(4) + FREQUENCES_CHAT + MOYENNE_CHAT,
+     "",
+     0},
+    {"options_longues",
+     {"--longueur", "--frequences", "--mots", "chat.txt"},
+     "",
+     Mots(4) + FREQUENCES_CHAT + MOYENNE_CHAT,
+     "",
+     0},
     {"options_groupees_apres_le_fichier", {"chat.txt", "-mf"}, "", Mots(4) + FREQUENCES_CHAT, "", 0},
-    {"premiers", {"-f", "-o", "-n", "2", "chat.txt"}, "",
-     Caractere("a", 2, 12) + Caractere("c", 2, 12) + Mot("chat", 2, "50.000000") + Mot("le", 1, "25.000000"), "",
+    {"premiers",
+     {"-f", "-o", "-n", "2", "chat.txt"},
+     "",
+     Caractere("a", 2, 12) + Caractere("c", 2, 12) + Mot("chat", 2, "50.000000") + Mot("le", 1, "25.000000"),
+     "",
      0},
     {"premiers_egal", {"-f", "--premiers=1", "chat.txt"}, "", Mot("chat", 2, "50.000000"), "", 0},
     {"premiers_separe", {"-f", "--premiers", "1", "chat.txt"}, "", Mot("chat", 2, "50.000000"), "", 0},
@@ -112,50 +122,87 @@ const Cas CAS[] = {
      "",
      0},
     // A word may hold a tab, a line feed or a carriage return, which are no delimiters.
-    {"tsv_echappements", {"--tsv", "-f", "-o", "-n", "4", "tsv.txt"}, "",
+    {"tsv_echappements",
+     {"--tsv", "-f", "-o", "-n", "4", "tsv.txt"},
+     "",
      "caractere\tnombre\tpourcentage\n"
      "\\\\\t2\t14\na\t2\t14\nb\t2\t14\n\\t\t1\t7\n"
      "mot\tnombre\tpourcentage\na\\\\b\t2\t66.666667\nc\\td\\ne\\r\t1\t33.333333\n",
-     "", 0},
+     "",
+     0},
     // The text form of an empty file writes what the menus write for it.
-    {"vide_en_texte", {"-c", "-o", "-m", "-f", "-l", "vide"}, "",
-     VIDE_CARACTERES + VIDE_MOTS + Mots(0) + "La moyenne de caractères par mot est -nan\n", "", 0},
-    {"vide_en_tsv", {"-t", "-c", "-o", "-m", "-f", "-l", "vide"}, "",
-     "caracteres\t0\ncaractere\tnombre\tpourcentage\nmots\t0\nmot\tnombre\tpourcentage\nlongueur\t0.000000\n", "",
+    {"vide_en_texte",
+     {"-c", "-o", "-m", "-f", "-l", "vide"},
+     "",
+     VIDE_CARACTERES + VIDE_MOTS + Mots(0) + "La moyenne de caractères par mot est -nan\n",
+     "",
+     0},
+    {"vide_en_tsv",
+     {"-t", "-c", "-o", "-m", "-f", "-l", "vide"},
+     "",
+     "caracteres\t0\ncaractere\tnombre\tpourcentage\nmots\t0\nmot\tnombre\tpourcentage\nlongueur\t0.000000\n",
+     "",
      0},
     {"vide_sur_l_entree", {"-m"}, "", VIDE_MOTS + Mots(0), "", 0},
     {"utf8",
      {"-u", "-c", "-o", "utf8.txt"},
      "",
-     Total(10)
-         + Caractere("\xc3\xa9", 2, 20) + Caractere("\\x1B", 1, 10) + Caractere("2", 1, 10) + Caractere("J", 1, 10)
-         + Caractere("[", 1, 10) + Caractere("t", 1, 10) + Caractere("\xe2\x82\xac", 1, 10)
+     Total(10) + Caractere("\xc3\xa9", 2, 20) + Caractere("\\x1B", 1, 10) + Caractere("2", 1, 10)
+         + Caractere("J", 1, 10) + Caractere("[", 1, 10) + Caractere("t", 1, 10) + Caractere("\xe2\x82\xac", 1, 10)
          + Caractere("\\x80", 1, 10) + Caractere("\\xC3", 1, 10),
      "",
      0},
     // The C1 controls act on some terminals too.
-    {"utf8_tsv", {"-u", "-t", "-o", "-"}, "\\\\\t\xc2\x85",
-     "caractere\tnombre\tpourcentage\n\\\\\t2\t66\n\\t\t1\t33\n\\u0085\t1\t33\n", "", 0},
+    {"utf8_tsv",
+     {"-u", "-t", "-o", "-"},
+     "\\\\\t\xc2\x85",
+     "caractere\tnombre\tpourcentage\n\\\\\t2\t66\n\\t\t1\t33\n\\u0085\t1\t33\n",
+     "",
+     0},
     // The word side keeps its bytes: -u changes nothing there.
-    {"utf8_mots", {"-u", "-f", "utf8.txt"}, "",
-     Mot("\xe2\x82\xac\x1b[2J\x80\xc3", 1, "50.000000") + Mot("\xc3\xa9t\xc3\xa9", 1, "50.000000"), "", 0},
+    {"utf8_mots",
+     {"-u", "-f", "utf8.txt"},
+     "",
+     Mot("\xe2\x82\xac\x1b[2J\x80\xc3", 1, "50.000000") + Mot("\xc3\xa9t\xc3\xa9", 1, "50.000000"),
+     "",
+     0},
     {"fichier_absent", {"-m", "absent"}, "", "", "stats-texte: absent: No such file or directory\n", 1},
     {"dossier", {"-c", "rep"}, "", "", "stats-texte: rep: Is a directory\n", 1},
     {"version", {"-V"}, "", "stats-texte " STATS_TEXTE_VERSION "\n", "", 0},
     {"option_inconnue", {"-x", "chat.txt"}, "", "", Usage("option inconnue : -x"), 2},
     {"option_longue_inconnue", {"--mot-inconnu", "chat.txt"}, "", "", Usage("option inconnue : --mot-inconnu"), 2},
     {"premiers_sans_nombre", {"-f", "-n"}, "", "", Usage("argument manquant pour -n"), 2},
-    {"premiers_pas_un_nombre", {"-f", "-n", "deux", "chat.txt"}, "", "",
-     Usage("-n attend un nombre entier positif ou nul : deux"), 2},
-    {"premiers_negatif", {"-f", "-n", "-1", "chat.txt"}, "", "", Usage("-n attend un nombre entier positif ou nul : -1"),
+    {"premiers_pas_un_nombre",
+     {"-f", "-n", "deux", "chat.txt"},
+     "",
+     "",
+     Usage("-n attend un nombre entier positif ou nul : deux"),
+     2},
+    {"premiers_negatif",
+     {"-f", "-n", "-1", "chat.txt"},
+     "",
+     "",
+     Usage("-n attend un nombre entier positif ou nul : -1"),
      2},
     {"deux_fichiers", {"-m", "chat.txt", "vide"}, "", "", Usage("un seul fichier à la fois"), 2},
-    {"tsv_sans_statistique", {"-t", "chat.txt"}, "", "",
-     Usage("-t et -n vont avec une statistique (-c, -o, -m, -f ou -l)"), 2},
-    {"premiers_sans_statistique", {"-n", "3", "chat.txt"}, "", "",
-     Usage("-t et -n vont avec une statistique (-c, -o, -m, -f ou -l)"), 2},
-    {"tiret_sans_statistique", {"-"}, "", "",
-     Usage("l'entrée standard se lit avec une statistique (-c, -o, -m, -f ou -l)"), 2},
+    {"tsv_sans_statistique",
+     {"-t", "chat.txt"},
+     "",
+     "",
+     Usage("-t et -n vont avec une statistique (-c, -o, -m, -f ou -l)"),
+     2},
+    {"premiers_sans_statistique",
+     {"-n", "3", "chat.txt"},
+     "",
+     "",
+     Usage("-t et -n vont avec une statistique (-c, -o, -m, -f ou -l)"),
+     2},
+    {"tiret_sans_statistique",
+     {"-"},
+     "",
+     "",
+     Usage("l'entrée standard se lit avec une statistique (-c, -o, -m, -f ou -l)"),
+     2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Rapports, testing::ValuesIn(CAS),
@@ -167,9 +214,9 @@ TEST(LigneDeCommande, AideComplete)
     const Execution resultat = Lancer(dossier, {"-h"});
     EXPECT_EQ(resultat.statut, 0);
     EXPECT_EQ(resultat.erreurs, "");
-    for (const char* attendu : {"Usage : stats-texte [-u] [FICHIER]", "--caracteres", "--occurrences", "--mots",
-                                "--frequences", "--longueur", "--premiers=N", "--tsv", "--utf8", "--version",
-                                "Code de retour"})
+    for (const char* attendu :
+         {"Usage : stats-texte [-u] [FICHIER]", "--caracteres", "--occurrences", "--mots", "--frequences", "--longueur",
+          "--premiers=N", "--tsv", "--utf8", "--version", "Code de retour"})
         EXPECT_NE(resultat.sortie.find(attendu), std::string::npos) << attendu;
 }
 
@@ -202,7 +249,8 @@ TEST(LigneDeCommande, LeRapportEcritCeQueLesMenusEcrivent)
                     dialogue.insert(dialogue.begin() + 1, "-u");
                     rapport.insert(rapport.begin(), "-u");
                 }
-                const Execution menus = Executer(dossier, dialogue, std::string(c.touches) + "0\n", {Path_avec(dossier)});
+                const Execution menus
+                    = Executer(dossier, dialogue, std::string(c.touches) + "0\n", {Path_avec(dossier)});
                 const std::string tete = C + MENU + C + C + *c.menu + C + C;
                 const std::string queue = *c.menu + C;
                 ASSERT_GE(menus.sortie.size(), tete.size() + queue.size()) << menus.sortie;
@@ -237,8 +285,9 @@ TEST(LigneDeCommande, MessagesDansLaLangueDeLUtilisateur)
     const Execution dossier_lu = Lancer(dossier, {"-m", "."}, "", {"LC_ALL=fr_FR.UTF-8"});
     EXPECT_EQ(dossier_lu.erreurs, "stats-texte: .: est un dossier\n");
     const Execution chiffres = Lancer(dossier, {"-f", "-l", "texte.txt"}, "", {"LC_ALL=fr_FR.UTF-8"});
-    EXPECT_EQ(chiffres.sortie, Mot("un", 2, "66.666667") + Mot("deux", 1, "33.333333")
-                                   + "La moyenne de caractères par mot est 2.666667\n");
+    EXPECT_EQ(chiffres.sortie,
+              Mot("un", 2, "66.666667") + Mot("deux", 1, "33.333333")
+                  + "La moyenne de caractères par mot est 2.666667\n");
 }
 
 // A full disk is an error, said; a reader that goes away (| head) ends the program quietly,
@@ -254,9 +303,9 @@ TEST(LigneDeCommande, ErreursDEcriture)
     EXPECT_EQ(plein.erreurs, "stats-texte: erreur d'écriture : No space left on device\n");
     EXPECT_EQ(plein.statut, 1);
     for (const char* signal : {"", "trap '' PIPE; "}) {
-        const Execution tete = Executer(
-            dossier, {"sh", "-c", std::string(signal) + "\"$0\" -f texte.txt | head -n 1", Programme()}, "",
-            {"LC_ALL=C"});
+        const Execution tete
+            = Executer(dossier, {"sh", "-c", std::string(signal) + "\"$0\" -f texte.txt | head -n 1", Programme()}, "",
+                       {"LC_ALL=C"});
         EXPECT_EQ(tete.sortie, Mot("mot199999", 1, "0.000500")) << signal;
         EXPECT_EQ(tete.erreurs, "") << signal;
     }
@@ -271,8 +320,9 @@ TEST(LigneDeCommande, DeuxGigaOctetsEtDemiParUnTube)
     const Execution resultat = Executer(dossier, {"sh", "-c", "cat creux | \"$0\" -c -m -o", Programme()});
     EXPECT_EQ(resultat.sortie, Total(2'684'354'559) + Mots(0));
     EXPECT_EQ(resultat.statut, 0);
-    if (!Avec_sanitizers())
+    if (!Avec_sanitizers()) {
         EXPECT_LT(resultat.memoire_max_kio, 16 * 1024);
+    }
 }
 
 // The second read of the file fails: nothing half-counted is written, and the status says so.
@@ -286,8 +336,8 @@ TEST(LigneDeCommande, ErreurDeLecture)
         contenu += "mot ";
     dossier.ecrire("gros", contenu);
     const Execution resultat = Executer(dossier,
-                                        {"strace", "-o", "/dev/null", "-P", dossier / "gros", "-e", "inject=read:error=EIO:when=2",
-                                         Programme(), "-c", "-m", "gros"},
+                                        {"strace", "-o", "/dev/null", "-P", dossier / "gros", "-e",
+                                         "inject=read:error=EIO:when=2", Programme(), "-c", "-m", "gros"},
                                         "", {"LC_ALL=C", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(resultat.sortie, "");
     EXPECT_EQ(resultat.erreurs, "stats-texte: gros: Input/output error\n");
@@ -298,8 +348,8 @@ TEST(LigneDeCommande, ErreurDeLecture)
 TEST(LigneDeCommande, PasDeProgressionHorsDUnTerminal)
 {
     Dossier dossier;
-    const Execution resultat = Executer(
-        dossier, {"sh", "-c", "{ printf 'un deux '; sleep 1; printf trois; } | \"$0\" -m", Programme()});
+    const Execution resultat
+        = Executer(dossier, {"sh", "-c", "{ printf 'un deux '; sleep 1; printf trois; } | \"$0\" -m", Programme()});
     EXPECT_EQ(resultat.sortie, Mots(3));
     EXPECT_EQ(resultat.erreurs, "");
     EXPECT_EQ(resultat.statut, 0);

@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     }
     for (std::uint32_t page = 0; page < par_blocs.pages.size(); ++page)
         for (std::uint32_t i = 0; i < 256 && par_blocs.pages[page]; ++i)
-            Verifier(Compte(entier, page << 8 | i) == Compte(par_blocs, page << 8 | i), "les blocs changent les comptes");
+            Verifier(Compte(entier, page << 8 | i) == Compte(par_blocs, page << 8 | i),
+                     "les blocs changent les comptes");
     Verifier(octets == static_cast<std::int64_t>(n), "chaque octet compté une fois");
     return 0;
 }

@@ -1,0 +1,27 @@
+# Complétion bash de stats-texte : les options, puis les noms de fichiers.
+_stats_texte()
+{
+    local mot=${COMP_WORDS[COMP_CWORD]}
+    local precedent=
+    [ "$COMP_CWORD" -gt 0 ] && precedent=${COMP_WORDS[COMP_CWORD-1]}
+    COMPREPLY=()
+    case $precedent in
+        -n|--premiers) return 0 ;;
+    esac
+    case $mot in
+        -*)
+            local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur
+                -n --premiers= -t --tsv -u --utf8 -h --help -V --version'
+            COMPREPLY=($(compgen -W "$options" -- "$mot"))
+            # --premiers= attend son nombre juste après le signe égal.
+            [ "${#COMPREPLY[@]}" -eq 1 ] && [ "${COMPREPLY[0]}" = --premiers= ] && compopt -o nospace 2>/dev/null
+            ;;
+        *)
+            local IFS=$'\n'
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -f -- "$mot"))
+            ;;
+    esac
+    return 0
+}
+complete -F _stats_texte stats-texte
