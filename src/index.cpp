@@ -2,6 +2,7 @@
 
 #include "mots.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -9,10 +10,11 @@
 
 namespace {
 
-// A handle is 1 + (piece << 17 | offset in eight-byte units): pieces of 1 MiB, of which there
-// may be 32,768, that is 32 GiB of records; 0 stays free to mark an empty slot.  A record
+// A handle is 1 + (piece << 18 | offset in eight-byte units): pieces of 2 MiB (one huge page,
+// see memoire.cpp), of which there may be 16,384, that is 32 GiB of records; 0 stays free to
+// mark an empty slot.  A record
 // larger than a piece gets a piece of its own, at offset 0.
-constexpr unsigned BITS_DECALAGE = 17;
+constexpr unsigned BITS_DECALAGE = 18;
 constexpr std::size_t UNITES_PAR_MORCEAU = std::size_t{1} << BITS_DECALAGE;
 constexpr std::size_t MORCEAUX_MAX = std::size_t{1} << (32 - BITS_DECALAGE);
 
@@ -39,15 +41,15 @@ Morceau Nouveau_morceau(std::size_t unites)
     return Morceau(static_cast<std::uint64_t*>(Prendre_au_systeme(unites * 8)), Rendre_morceau{unites * 8});
 }
 
-// Every piece ends with one spare unit, zeroed like the rest, so that the eight bytes loaded
-// at the start of any text (see Meme_texte) lie inside the piece.
+// Every piece ends with two spare units, zeroed like the rest, so that the sixteen bytes
+// loaded at the start of any text (see Meme_texte) lie inside the piece.
 std::uint64_t* Allouer(Arene& arene, std::size_t unites, std::uint32_t* poignee)
 {
     if (arene.utilise + unites > arene.capacite) {
         if (arene.morceaux.size() == MORCEAUX_MAX)
             throw std::bad_alloc();
-        arene.capacite = std::max(unites, UNITES_PAR_MORCEAU - 1);
-        arene.morceaux.push_back(Nouveau_morceau(arene.capacite + 1));
+        arene.capacite = std::max(unites, UNITES_PAR_MORCEAU - 2);
+        arene.morceaux.push_back(Nouveau_morceau(arene.capacite + 2));
         arene.utilise = 0;
     }
     const std::size_t morceau = arene.morceaux.size() - 1;
@@ -76,24 +78,46 @@ std::uint32_t Poignee_de(const Arene& arene, const Mot* mot)
 }
 
 constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t K2 = 0xC2B2AE3D27D4EB4Full;
 
-// The first min(n, 8) bytes at p, in memory order, the rest zero.
-std::uint64_t Charger(const char* p, std::size_t n)
+// Almost every word is shorter than sixteen bytes: such a word is held whole in two numbers
+// (`tete`, `suite`), hashed and compared through them without a branch on its length, since
+// lengths come in no order that a processor could predict.
+constexpr std::size_t COURT = 16;
+
+// MASQUES[k] keeps the first k bytes, in memory order, of an eight-byte load.
+constexpr std::array<std::uint64_t, 9> MASQUES = [] {
+    std::array<std::uint64_t, 9> masques{};
+    for (std::size_t k = 0; k < 8; ++k)
+        masques[k] = std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * k)) - 1
+                                                                : ~(~std::uint64_t{0} >> (8 * k));
+    masques[8] = ~std::uint64_t{0};
+    return masques;
+}();
+
+std::uint64_t Masque_tete(std::size_t n)
 {
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, n < 8 ? n : 8);
+    return MASQUES[std::min<std::size_t>(n, 8)];
+}
+
+std::uint64_t Masque_suite(std::size_t n)
+{
+    return MASQUES[std::min<std::size_t>(std::max<std::size_t>(n, 8) - 8, 8)];
+}
+
+std::uint64_t Charger_8(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
     return v;
 }
 
-// Keeps the first n (<= 8) bytes, in memory order, of an eight-byte load.
-std::uint64_t Garder(std::uint64_t v, std::size_t n)
+// The first min(n, 8) bytes at p, in memory order, the rest zero; never reads past p + n.
+std::uint64_t Charger(const char* p, std::size_t n)
 {
-    if (n >= 8)
-        return v;
-    if constexpr (std::endian::native == std::endian::little)
-        return v & ((std::uint64_t{1} << (8 * n)) - 1);
-    else
-        return v & ~(~std::uint64_t{0} >> (8 * n));
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, std::min<std::size_t>(n, 8));
+    return v;
 }
 
 std::uint64_t Avalancher(std::uint64_t h)
@@ -104,40 +128,37 @@ std::uint64_t Avalancher(std::uint64_t h)
     return h;
 }
 
-// Words of more than eight bytes: eight bytes at a time through a multiply and a shift.
+// Longer words: eight bytes at a time through a multiply and a shift.
 std::uint64_t Hacher_long(const char* texte, std::size_t n)
 {
     std::uint64_t h = K * n;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, texte + i, 8);
-        h = (h ^ v) * K;
+        h = (h ^ Charger_8(texte + i)) * K;
         h ^= h >> 29;
     }
     return Avalancher((h ^ Charger(texte + i, n - i)) * K);
 }
 
-// Hash for short keys, ending in an avalanche so that the low bits used as the slot number
-// depend on every byte.  Most words hold eight bytes or fewer: for them, `tete` is the whole
-// word and the hash one multiply and the avalanche.
-std::uint32_t Hacher(const char* texte, std::size_t n, std::uint64_t tete)
+// Ends in an avalanche, so that the low bits used as the slot number depend on every byte.
+std::uint32_t Hacher(const char* texte, std::size_t n, std::uint64_t tete, std::uint64_t suite)
 {
-    if (n <= 8)
-        return static_cast<std::uint32_t>(Avalancher((tete ^ (K * n)) * K));
+    if (n < COURT)
+        return static_cast<std::uint32_t>(Avalancher(((tete ^ (K * n)) * K) ^ (suite * K2)));
     return static_cast<std::uint32_t>(Hacher_long(texte, n));
 }
 
-// Short words compare as one number, their terminator included, so that a longer record
-// whose first bytes are the word does not pass for it; the eight bytes loaded from a record
-// may run into the next one (see Allouer), and the mask drops them.
+// A short word compares as two numbers with its terminator, so that a longer record whose
+// first bytes are the word does not pass for it; the sixteen bytes loaded from a record may
+// run into the next one (see Allouer), and the masks drop them.
 bool Meme_texte(const Mot* mot, const Cle& cle)
 {
     const char* texte = Texte_de(mot);
-    if (cle.longueur < 8) {
-        std::uint64_t debut;
-        std::memcpy(&debut, texte, 8);
-        return Garder(debut, cle.longueur + 1) == cle.tete;
+    if (cle.longueur < COURT) {
+        const std::size_t avec_zero = cle.longueur + 1;
+        const std::uint64_t tete = Charger_8(texte) & Masque_tete(avec_zero);
+        const std::uint64_t suite = Charger_8(texte + 8) & Masque_suite(avec_zero);
+        return ((tete ^ cle.tete) | (suite ^ cle.suite)) == 0;
     }
     return std::memcmp(texte, cle.texte, cle.longueur) == 0 && texte[cle.longueur] == '\0';
 }
@@ -208,20 +229,21 @@ void Rendre_morceau::operator()(std::uint64_t* morceau) const
 
 Cle Faire_cle(std::string_view mot)
 {
-    const std::uint64_t tete = Charger(mot.data(), mot.size());
-    return {mot.data(), mot.size(), tete, Hacher(mot.data(), mot.size(), tete)};
+    const std::size_t n = mot.size();
+    const std::uint64_t tete = Charger(mot.data(), n);
+    const std::uint64_t suite = n > 8 && n < COURT ? Charger(mot.data() + 8, n - 8) : 0;
+    return {mot.data(), n, tete, suite, Hacher(mot.data(), n, tete, suite)};
 }
 
 Cle Faire_cle_dans_bloc(const unsigned char* octets, std::size_t debut, std::size_t fin, std::size_t n)
 {
     const char* texte = reinterpret_cast<const char*>(octets) + debut;
     const std::size_t longueur = fin - debut;
-    if (debut + 8 > n)
+    if (debut + 16 > n || longueur >= COURT)
         return Faire_cle({texte, longueur});
-    std::uint64_t tete;
-    std::memcpy(&tete, texte, 8);
-    tete = Garder(tete, longueur);
-    return {texte, longueur, tete, Hacher(texte, longueur, tete)};
+    const std::uint64_t tete = Charger_8(texte) & Masque_tete(longueur);
+    const std::uint64_t suite = Charger_8(texte + 8) & Masque_suite(longueur);
+    return {texte, longueur, tete, suite, Hacher(texte, longueur, tete, suite)};
 }
 
 Mot* Nouveau_mot(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee)

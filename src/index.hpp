@@ -30,12 +30,13 @@ struct Arene {
     std::size_t capacite = 0;  // eight-byte units in the last piece
 };
 
-// A word as the index sees it: its text, its first eight bytes as one number (zeros past
-// the end of a shorter word) and its hash.
+// A word as the index sees it: its text; for a word of fewer than sixteen bytes, the text
+// again as two numbers, bytes 0 to 7 and 8 to 15 with zeros past its end; and its hash.
 struct Cle {
     const char* texte;
     std::size_t longueur;
     std::uint64_t tete;
+    std::uint64_t suite;
     std::uint32_t empreinte;
 };
 
