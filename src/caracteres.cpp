@@ -101,6 +101,15 @@ std::int64_t Somme(const std::vector<Entree>& entrees)
     return somme;
 }
 
+// One less than the characters counted, printed too when `silencieux` is 0.
+std::int64_t Total(const std::vector<Entree>& entrees, int silencieux)
+{
+    const std::int64_t total = Moins_un(Somme(entrees));
+    if (silencieux == 0)
+        Ecrire_total_caracteres(total, Forme::Texte);
+    return total;
+}
+
 void Ajouter_utf8(Tampon& tampon, std::uint32_t point)
 {
     char octets[4];
@@ -270,13 +279,7 @@ void Ecrire_total_caracteres(std::int64_t total, Forme forme)
 
 std::int64_t Nb_char(const Tableau_occ& tableau, int silencieux)
 {
-    std::int64_t somme = 0;
-    for (std::int64_t nombre : tableau)
-        somme += nombre;
-    const std::int64_t total = Moins_un(somme);
-    if (silencieux == 0)
-        Ecrire_total_caracteres(total, Forme::Texte);
-    return total;
+    return Total(Entrees(tableau), silencieux);
 }
 
 void Ecrire_occurrences(const Tableau_occ& tableau, std::size_t limite, Forme forme)
@@ -299,10 +302,7 @@ void Remplir_utf8(Tableau_utf8& tableau)
 
 std::int64_t Nb_char_utf8(const Tableau_utf8& tableau, int silencieux)
 {
-    const std::int64_t total = Moins_un(Somme(Entrees(tableau)));
-    if (silencieux == 0)
-        Ecrire_total_caracteres(total, Forme::Texte);
-    return total;
+    return Total(Entrees(tableau), silencieux);
 }
 
 void Ecrire_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite, Forme forme)

@@ -246,7 +246,7 @@ Cle Faire_cle_dans_bloc(const unsigned char* octets, std::size_t debut, std::siz
     return {texte, longueur, tete, suite, Hacher(texte, longueur, tete, suite)};
 }
 
-Mot* Nouveau_mot(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee)
+Mot* ajoutTete(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee)
 {
     std::uint64_t* place = Allouer(liste.arene, Unites_du_record(cle.longueur), poignee);
     Mot* mot = new (place) Mot{liste.tete, 1, 0, {}};
@@ -272,7 +272,7 @@ void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
         return;
     }
     std::uint32_t poignee = 0;
-    Nouveau_mot(liste, cle, &poignee);
+    ajoutTete(liste, cle, &poignee);
     Indexer(compteur, {cle.empreinte, poignee});
 }
 

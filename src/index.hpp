@@ -63,8 +63,9 @@ struct Compteur {
     std::size_t suivant = 0;  // the running number of the next word to come
 };
 
-// Makes the record of a new word at the head of the list; returns it and its handle.
-Mot* Nouveau_mot(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee);
+// Makes the record of a new word, its count 1, at the head of the list; returns it and its
+// handle.
+Mot* ajoutTete(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee);
 
 // Puts in the index the records already in `liste`, so that their words are counted there.
 void Indexer_liste(Compteur& compteur, Liste_mots& liste);

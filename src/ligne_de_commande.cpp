@@ -59,6 +59,16 @@ int Mal_utilise(const char* message, const char* sujet = "")
     return 2;
 }
 
+// The option that getopt refused, as the user typed it: a long one is the whole argument
+// it stands in, up to any '='; a short one may sit in a group (-mx), so it is its letter.
+std::string Option_fautive(const char* argument)
+{
+    const std::string texte = argument;
+    if (texte.rfind("--", 0) == 0)
+        return texte.substr(0, texte.find('='));
+    return std::string("-") + static_cast<char>(optopt);
+}
+
 // A whole number, digits only; one too large for any ranking means them all.
 bool Lire_nombre(const char* texte, std::size_t& nombre)
 {
@@ -182,8 +192,8 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             std::fputs(AIDE, stdout);
             return 0;
         case 'V': std::puts("stats-texte " STATS_TEXTE_VERSION); return 0;
-        case ':': return Mal_utilise("argument manquant pour ", argv[optind - 1]);
-        default: return Mal_utilise("option inconnue : ", argv[optind - 1]);
+        case ':': return Mal_utilise("argument manquant pour ", Option_fautive(argv[optind - 1]).c_str());
+        default: return Mal_utilise("option inconnue : ", Option_fautive(argv[optind - 1]).c_str());
         }
     }
     if (argc - optind > 1)

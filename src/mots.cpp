@@ -91,12 +91,6 @@ void Ligne_de_frequence(Tampon& tampon, const Mot* mot, const Tampon& fin, Forme
 
 }  // namespace
 
-Mot* ajoutTete(Liste_mots& liste, std::string_view mot)
-{
-    std::uint32_t poignee = 0;
-    return Nouveau_mot(liste, Faire_cle(mot), &poignee);
-}
-
 void Liberer_liste(Liste_mots& liste)
 {
     liste.tete = nullptr;

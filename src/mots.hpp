@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // One distinct word.  Its text is stored inline, zero-terminated, whole however long it is:
@@ -27,9 +26,6 @@ struct Liste_mots {
     Mot* tete = nullptr;
     Arene arene;
 };
-
-// Makes a record for `mot` (non-empty, without zero byte) at the head of `liste`; returns it.
-Mot* ajoutTete(Liste_mots& liste, std::string_view mot);
 
 // Counting the words of a text handed over in blocks (see Lire_fichier), for callers that
 // read the text themselves: its state between blocks.

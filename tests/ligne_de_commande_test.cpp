@@ -13,15 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Avec_sanitizers()
-{
-#ifdef STATS_TEXTE_SANITIZE
-    return true;
-#else
-    return false;
-#endif
-}
-
 const std::string CHAT = "Le chat, le chat.";
 
 std::string Caractere(const std::string& c, long nombre, long pourcentage)
@@ -170,8 +161,10 @@ const Cas CAS[] = {
     {"dossier", {"-c", "rep"}, "", "", "stats-texte: rep: Is a directory\n", 1},
     {"version", {"-V"}, "", "stats-texte " STATS_TEXTE_VERSION "\n", "", 0},
     {"option_inconnue", {"-x", "chat.txt"}, "", "", Usage("option inconnue : -x"), 2},
+    {"option_inconnue_dans_un_groupe", {"-mx", "chat.txt"}, "", "", Usage("option inconnue : -x"), 2},
     {"option_longue_inconnue", {"--mot-inconnu", "chat.txt"}, "", "", Usage("option inconnue : --mot-inconnu"), 2},
     {"premiers_sans_nombre", {"-f", "-n"}, "", "", Usage("argument manquant pour -n"), 2},
+    {"premiers_long_sans_nombre", {"-f", "--premiers"}, "", "", Usage("argument manquant pour --premiers"), 2},
     {"premiers_pas_un_nombre",
      {"-f", "-n", "deux", "chat.txt"},
      "",
@@ -265,11 +258,6 @@ TEST(LigneDeCommande, LeRapportEcritCeQueLesMenusEcrivent)
             }
         }
     }
-}
-
-bool Commande_disponible(const std::string& commande)
-{
-    return std::system((commande + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // The messages of the system come in the user's language; the figures keep their point.

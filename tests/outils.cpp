@@ -57,6 +57,11 @@ std::string Lire_tout(const std::string& chemin)
     return contenu.str();
 }
 
+bool Commande_disponible(const std::string& commande)
+{
+    return std::system((commande + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 std::string Programme()
 {
     return STATS_TEXTE_EXE;

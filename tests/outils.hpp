@@ -97,5 +97,19 @@ Execution Lancer(const Dossier& dossier, const std::vector<std::string>& argumen
 // The environment entry that puts the folder's own `clear` first on PATH.
 std::string Path_avec(const Dossier& dossier);
 
+// Whether the program was built with AddressSanitizer, which makes its memory figures
+// meaningless (tests_dialogue is compiled with STATS_TEXTE_SANITIZE then).
+inline bool Avec_sanitizers()
+{
+#ifdef STATS_TEXTE_SANITIZE
+    return true;
+#else
+    return false;
+#endif
+}
+
+// Whether a shell command runs here and succeeds (a tool that a test needs, a locale).
+bool Commande_disponible(const std::string& commande);
+
 // The program's path, as the build gives it.
 std::string Programme();

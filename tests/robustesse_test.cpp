@@ -15,20 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Avec_sanitizers()
-{
-#ifdef STATS_TEXTE_SANITIZE
-    return true;
-#else
-    return false;
-#endif
-}
-
-bool Commande_disponible(const std::string& commande)
-{
-    return std::system((commande + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(Robustesse, UnDossierSeLitCommeUnFichierVide)
 {
     Dossier dossier;
