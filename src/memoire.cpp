@@ -31,18 +31,19 @@ void* Prendre_au_systeme(std::size_t octets)
     // One huge page more than asked, the parts before the boundary and after the end given
     // back at once.
     const std::size_t large = octets + GRANDE_PAGE;
-    const auto debut = reinterpret_cast<std::uintptr_t>(Projeter(large));
-    const std::uintptr_t aligne = (debut + GRANDE_PAGE - 1) & ~(GRANDE_PAGE - 1);
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t fin = (aligne + octets + page - 1) & ~(page - 1);
-    if (aligne > debut)
-        munmap(reinterpret_cast<void*>(debut), aligne - debut);
-    if (debut + large > fin)
-        munmap(reinterpret_cast<void*>(fin), debut + large - fin);
+    char* debut = static_cast<char*>(Projeter(large));
+    const std::size_t avant = (GRANDE_PAGE - reinterpret_cast<std::uintptr_t>(debut) % GRANDE_PAGE) % GRANDE_PAGE;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t utile = (octets + page - 1) / page * page;
+    char* aligne = debut + avant;
+    if (avant > 0)
+        munmap(debut, avant);
+    if (large - avant > utile)
+        munmap(aligne + utile, large - avant - utile);
 #ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(aligne), octets, MADV_HUGEPAGE);
+    madvise(aligne, octets, MADV_HUGEPAGE);
 #endif
-    return reinterpret_cast<void*>(aligne);
+    return aligne;
 }
 
 void Rendre_au_systeme(void* memoire, std::size_t octets)
