@@ -6,14 +6,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace {
 
 // A handle is 1 + (piece << 18 | offset in eight-byte units): pieces of 2 MiB (one huge page,
 // see memoire.cpp), of which there may be 16,384, that is 32 GiB of records; 0 stays free to
-// mark an empty slot.  A record
-// larger than a piece gets a piece of its own, at offset 0.
+// mark an empty slot.  A record larger than a piece gets a piece of its own, at offset 0.
 constexpr unsigned BITS_DECALAGE = 18;
 constexpr std::size_t UNITES_PAR_MORCEAU = std::size_t{1} << BITS_DECALAGE;
 constexpr std::size_t MORCEAUX_MAX = std::size_t{1} << (32 - BITS_DECALAGE);
@@ -160,7 +160,10 @@ bool Meme_texte(const Mot* mot, const Cle& cle)
         const std::uint64_t suite = Charger_8(texte + 8) & Masque_suite(avec_zero);
         return ((tete ^ cle.tete) | (suite ^ cle.suite)) == 0;
     }
-    return std::memcmp(texte, cle.texte, cle.longueur) == 0 && texte[cle.longueur] == '\0';
+    // The record's own length first, read no further than its terminator: a shorter record
+    // may end a piece, past which memcmp must not go.
+    return std::memchr(texte, '\0', cle.longueur + 1) == texte + cle.longueur
+        && std::memcmp(texte, cle.texte, cle.longueur) == 0;
 }
 
 // Open addressing with linear probing.  Kept under 70 % full, so that a probe seldom goes
