@@ -65,7 +65,9 @@ Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte)
 {
     Lecture lecture;
     lecture.ouvert = true;
+    // Text typed at the terminal is echoed there: no progress line may write over it.
     Progression progression = Commencer_progression(Taille_attendue(descripteur));
+    progression.terminal = progression.terminal && isatty(descripteur) == 0;
     // Left uninitialised: every byte handed on has been read first.
     const std::unique_ptr<Bloc> bloc(new Bloc);
     for (bool fin = false; !fin;) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -198,7 +199,15 @@ int main(int argc, char** argv)
     Options options;
     if (const auto statut = Lire_options(argc, argv, options))
         return *statut;
-    if (Demande_un_rapport(options))
-        return Ecrire_rapport(options);
-    return Dialogue(options);
+    // Only the words of a text far larger than this machine's memory can exhaust it; that
+    // is said, and the program ends, rather than aborting.
+    try {
+        if (Demande_un_rapport(options))
+            return Ecrire_rapport(options);
+        return Dialogue(options);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "stats-texte: mémoire insuffisante\n");
+        return 1;
+    }
 }

@@ -343,4 +343,21 @@ TEST(LigneDeCommande, PasDeProgressionHorsDUnTerminal)
     EXPECT_EQ(resultat.statut, 0);
 }
 
+// Memory that runs out, here under a bound on the address space: said, and status 1.
+TEST(LigneDeCommande, MemoireEpuisee)
+{
+    if (Avec_sanitizers())
+        GTEST_SKIP() << "AddressSanitizer ne tourne pas sous une limite d'espace d'adressage";
+    Dossier dossier;
+    std::string mots;
+    for (int i = 0; i < 3'000'000; ++i)
+        mots += std::to_string(i) + ' ';
+    dossier.ecrire("texte.txt", mots);
+    const Execution resultat
+        = Executer(dossier, {"sh", "-c", "ulimit -v 60000 && exec \"$0\" -m texte.txt", Programme()});
+    EXPECT_EQ(resultat.sortie, "");
+    EXPECT_EQ(resultat.erreurs, "stats-texte: mémoire insuffisante\n");
+    EXPECT_EQ(resultat.statut, 1);
+}
+
 }  // namespace

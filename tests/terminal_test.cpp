@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <poll.h>
+
 namespace {
 
 // The terminal turns each line feed written into a carriage return and a line feed.
@@ -149,6 +151,19 @@ TEST(Terminal, ProgressionDUneLongueLecture)
     EXPECT_EQ(session.terminer(), 0);
     EXPECT_NE(session.sortie.find("stats-texte : lecture, 8 octets lus"), std::string::npos) << session.sortie;
     EXPECT_EQ(Ecran_final(session.sortie), std::vector<std::string>{"Le texte contient 3 mots au total."});
+}
+
+// Text typed at the terminal: however long the user takes, no progress line writes over it.
+TEST(Terminal, PasDeProgressionSurCeQueLOnTape)
+{
+    Dossier dossier;
+    Session session(dossier.chemin(), {"TERM=xterm"}, true, {"sh", "-c", "exec \"$0\" -m"});
+    session.envoyer("un deux\r");
+    ASSERT_NE(session.attendre("un deux\r\n"), std::string::npos);
+    poll(nullptr, 0, 1200);
+    session.fermer_entree();
+    EXPECT_EQ(session.terminer(), 0);
+    EXPECT_EQ(session.sortie, "un deux\r\nLe texte contient 2 mots au total.\r\n");
 }
 
 }  // namespace
