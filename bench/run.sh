@@ -2,6 +2,7 @@
 # Benchmark: builds stats-texte in Release, makes its inputs, times each case against a
 # standard tool doing comparable work, alternating the two, and prints the medians.
 #   bash bench/run.sh [RUNS]        (RUNS: counted runs of each command, 5 by default)
+# PROGRAMME=/path/to/stats-texte times that build instead, for a before-and-after table.
 # Inputs go to bench/donnees/ (about 1.4 GB), made once and kept: synthetic French text drawn
 # from the word list, the same with elided and plural forms (over a million distinct words),
 # and real French prose, the distribution's French documentation repeated.
@@ -23,7 +24,7 @@ fi
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target stats-texte generer -j >/dev/null
-programme=$build/stats-texte
+programme=${PROGRAMME:-$build/stats-texte}
 
 mkdir -p "$donnees"
 for taille in 1000000 100000000 1073741824; do
