@@ -46,8 +46,7 @@ Progression Commencer_progression(std::uint64_t attendu)
     Progression progression;
     progression.terminal = isatty(STDERR_FILENO) == 1;
     progression.attendu = attendu;
-    progression.debut = Horloge::now();
-    progression.prochain = progression.debut + DELAI;
+    progression.prochain = Horloge::now() + DELAI;
     return progression;
 }
 

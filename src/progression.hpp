@@ -8,7 +8,6 @@
 struct Progression {
     bool terminal = false;  // standard error is a terminal: the line may be shown
     std::uint64_t attendu = 0;  // the size of the text, 0 when unknown
-    std::chrono::steady_clock::time_point debut;
     std::chrono::steady_clock::time_point prochain;  // when the line may next be written
     std::size_t largeur = 0;  // of the line on the screen, 0 while none is shown
 };
