@@ -17,12 +17,6 @@ bool Est_muet(std::uint32_t cle)
     return cle == 0 || cle == ' ';
 }
 
-// The total is one less than the characters counted, 0 for none.
-std::int64_t Moins_un(std::int64_t somme)
-{
-    return somme == 0 ? 0 : somme - 1;
-}
-
 // The percentage of the ranking, in whole numbers with the remainder dropped.  The total is
 // one less than the number of characters, so only a text of a single character has a total
 // of 0; that character is then the whole text.
@@ -101,10 +95,11 @@ std::int64_t Somme(const std::vector<Entree>& entrees)
     return somme;
 }
 
-// One less than the characters counted, printed too when `silencieux` is 0.
+// One less than the characters counted, 0 for none; printed too when `silencieux` is 0.
 std::int64_t Total(const std::vector<Entree>& entrees, int silencieux)
 {
-    const std::int64_t total = Moins_un(Somme(entrees));
+    const std::int64_t somme = Somme(entrees);
+    const std::int64_t total = somme == 0 ? 0 : somme - 1;
     if (silencieux == 0)
         Ecrire_total_caracteres(total, Forme::Texte);
     return total;
@@ -161,7 +156,7 @@ void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme)
     Ajouter_utf8(tampon, cle);
 }
 
-// A byte as the dialogue shows it: the byte itself, whatever it is.
+// A byte is shown as itself, whatever it is; with -u, a character as above.
 void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Forme forme)
 {
     if (utf8)
@@ -197,7 +192,7 @@ void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total
 
 void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8, Forme forme)
 {
-    const std::int64_t total = Moins_un(Somme(entrees));
+    const std::int64_t total = Total(entrees, 1);
     Tampon tampon;
     if (forme == Forme::Tsv)
         Ajouter(tampon, "caractere\tnombre\tpourcentage\n");

@@ -242,7 +242,7 @@ Cle Faire_cle_dans_bloc(const unsigned char* octets, std::size_t debut, std::siz
 {
     const char* texte = reinterpret_cast<const char*>(octets) + debut;
     const std::size_t longueur = fin - debut;
-    if (debut + 16 > n || longueur >= COURT)
+    if (debut + COURT > n || longueur >= COURT)
         return Faire_cle({texte, longueur});
     const std::uint64_t tete = Charger_8(texte) & Masque_tete(longueur);
     const std::uint64_t suite = Charger_8(texte + 8) & Masque_suite(longueur);

@@ -134,7 +134,7 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide)
     const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
     // The sentence that the word menu writes under itself for an empty file.
     if (vide && forme == Forme::Texte)
-        std::printf("Le fichier texte est vide !!!\n");
+        Ecrire_texte_vide();
     if (options.mots)
         Ecrire_nombre_de_mots(Nb_mot(liste, 1), forme);
     if (options.frequences)

@@ -147,8 +147,13 @@ Liste_mots Extraire_mot(Liste_mots liste)
     if (!lecture.ouvert)
         std::printf("Le fichier n'existe pas !!!\n");
     else if (lecture.taille == 0)
-        std::printf("Le fichier texte est vide !!!\n");
+        Ecrire_texte_vide();
     return Finir_extraction(extraction);
+}
+
+void Ecrire_texte_vide()
+{
+    std::printf("Le fichier texte est vide !!!\n");
 }
 
 std::int64_t Nb_mot(const Liste_mots& liste, int silencieux)

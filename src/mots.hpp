@@ -48,6 +48,9 @@ Liste_mots Finir_extraction(Extraction& extraction);
 // A missing or empty file is reported on standard output.
 Liste_mots Extraire_mot(Liste_mots liste);
 
+// The line that the word side writes for a text that opened but held no byte.
+void Ecrire_texte_vide();
+
 void Liberer_liste(Liste_mots& liste);
 
 // The sum of the counts; printed too when `silencieux` is 0.
