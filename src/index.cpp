@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <functional>
 #include <new>
 
 namespace {
@@ -63,18 +62,6 @@ Mot* Record(const Arene& arene, std::uint32_t poignee)
 {
     const std::uint32_t p = poignee - 1;
     return reinterpret_cast<Mot*>(arene.morceaux[p >> BITS_DECALAGE].get() + (p & (UNITES_PAR_MORCEAU - 1)));
-}
-
-// Only for lists handed in already filled, which the menus never do: a search of the pieces.
-std::uint32_t Poignee_de(const Arene& arene, const Mot* mot)
-{
-    const auto* adresse = reinterpret_cast<const std::uint64_t*>(mot);
-    for (std::size_t m = 0; m < arene.morceaux.size(); ++m) {
-        const std::uint64_t* debut = arene.morceaux[m].get();
-        if (std::less_equal<>()(debut, adresse) && std::less<>()(adresse, debut + UNITES_PAR_MORCEAU))
-            return static_cast<std::uint32_t>(((m << BITS_DECALAGE) | static_cast<std::size_t>(adresse - debut)) + 1);
-    }
-    return 0;
 }
 
 constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
@@ -257,15 +244,6 @@ Mot* ajoutTete(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee)
     std::memcpy(Texte_de(mot), cle.texte, cle.longueur);
     liste.tete = mot;
     return mot;
-}
-
-void Indexer_liste(Compteur& compteur, Liste_mots& liste)
-{
-    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant) {
-        const std::uint32_t poignee = Poignee_de(liste.arene, mot);
-        if (poignee != 0)
-            Indexer(compteur, {Faire_cle(Texte_de(mot)).empreinte, poignee});
-    }
 }
 
 void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle)

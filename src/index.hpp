@@ -67,9 +67,6 @@ struct Compteur {
 // handle.
 Mot* ajoutTete(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee);
 
-// Puts in the index the records already in `liste`, so that their words are counted there.
-void Indexer_liste(Compteur& compteur, Liste_mots& liste);
-
 // Counts one word: adds 1 to its record, or makes a new one at the head of the list.
 void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle);
 

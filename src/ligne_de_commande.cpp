@@ -4,7 +4,6 @@
 #include "lecture.hpp"
 #include "mots.hpp"
 
-#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -18,6 +17,23 @@
 #endif
 
 namespace {
+
+// getopt's own messages are replaced by ours (the leading ':'); the letters are those of LONGUES.
+constexpr const char OPTIONS_COURTES[] = ":comfln:tuhV";
+
+const option LONGUES[] = {
+    {"caracteres", no_argument, nullptr, 'c'},
+    {"occurrences", no_argument, nullptr, 'o'},
+    {"mots", no_argument, nullptr, 'm'},
+    {"frequences", no_argument, nullptr, 'f'},
+    {"longueur", no_argument, nullptr, 'l'},
+    {"premiers", required_argument, nullptr, 'n'},
+    {"tsv", no_argument, nullptr, 't'},
+    {"utf8", no_argument, nullptr, 'u'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
 
 constexpr const char* SYNOPSIS = "Usage : stats-texte [-u] [FICHIER]\n"
                                  "        stats-texte [-u] [-t] [-n N] STATISTIQUE... [FICHIER | -]\n"
@@ -59,14 +75,19 @@ int Mal_utilise(const char* message, const char* sujet = "")
     return 2;
 }
 
-// The option that getopt refused, as the user typed it: a long one is the whole argument
-// it stands in, up to any '='; a short one may sit in a group (-mx), so it is its letter.
-std::string Option_fautive(const char* argument)
+// The option that getopt has just dealt with, as the user typed it: a long one up to any
+// '=', a short one by its letter.  A long option always ends its own argument, so it is
+// argv[optind - 1], or the one before when its value came apart (--premiers 5).  Inside a
+// group of short options (-mx) getopt has not yet moved past the group, so that
+// argv[optind - 1] may be an earlier argument altogether (--mots -xm): a short one is named
+// by its letter alone.
+std::string Option_tapee(char** argv, bool longue, int lettre)
 {
-    const std::string texte = argument;
-    if (texte.rfind("--", 0) == 0)
-        return texte.substr(0, texte.find('='));
-    return std::string("-") + static_cast<char>(optopt);
+    if (!longue)
+        return std::string("-") + static_cast<char>(lettre);
+    const bool valeur_a_part = optarg != nullptr && optind >= 2 && argv[optind - 1] == optarg;
+    const std::string texte = argv[optind - (valeur_a_part ? 2 : 1)];
+    return texte.substr(0, texte.find('='));
 }
 
 // A whole number, digits only; one too large for any ranking means them all.
@@ -143,37 +164,41 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide)
         Ecrire_moyenne(liste, forme);
 }
 
-// A reader that has gone (| head) ends the report without a word, as it ends other tools;
-// any other failure (a full disk) is said, since the output is incomplete.
-int Fin_de_sortie()
+// An abbreviation that more than one long option begins with.
+bool Ambigue(const std::string& tapee)
 {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
-        return 0;
-    if (errno != EPIPE)
-        std::fprintf(stderr, "stats-texte: erreur d'écriture : %s\n", std::strerror(errno));
-    return 1;
+    const std::string nom = tapee.substr(2);
+    int debutent = 0;
+    for (const option* o = LONGUES; o->name != nullptr; ++o)
+        debutent += std::strncmp(o->name, nom.c_str(), nom.size()) == 0 ? 1 : 0;
+    return debutent > 1;
+}
+
+// getopt refused an option.  It names no option (optopt 0) for a long one that it does not
+// know or cannot tell from another; it names one of its letters for a long option given a
+// value that it does not take (--mots=3), since a short option that it knows is never
+// refused; any other letter is a short option that it does not know.
+int Refus(char** argv)
+{
+    if (optopt == 0) {
+        const std::string tapee = Option_tapee(argv, true, 0);
+        return Mal_utilise(Ambigue(tapee) ? "option ambiguë : " : "option inconnue : ", tapee.c_str());
+    }
+    if (optopt != ':' && std::strchr(OPTIONS_COURTES, optopt) != nullptr)
+        return Mal_utilise((Option_tapee(argv, true, 0) + " ne prend pas de valeur").c_str());
+    return Mal_utilise("option inconnue : ", Option_tapee(argv, false, optopt).c_str());
 }
 
 }  // namespace
 
 std::optional<int> Lire_options(int argc, char** argv, Options& options)
 {
-    static const option LONGUES[] = {
-        {"caracteres", no_argument, nullptr, 'c'},
-        {"occurrences", no_argument, nullptr, 'o'},
-        {"mots", no_argument, nullptr, 'm'},
-        {"frequences", no_argument, nullptr, 'f'},
-        {"longueur", no_argument, nullptr, 'l'},
-        {"premiers", required_argument, nullptr, 'n'},
-        {"tsv", no_argument, nullptr, 't'},
-        {"utf8", no_argument, nullptr, 'u'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
-    };
-    // Our own French messages instead of getopt's.
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, ":comfln:tuhV", LONGUES, nullptr)) != -1;) {
+    for (;;) {
+        int longue = -1;
+        const int c = getopt_long(argc, argv, OPTIONS_COURTES, LONGUES, &longue);
+        if (c == -1)
+            break;
         switch (c) {
         case 'c': options.caracteres = true; break;
         case 'o': options.occurrences = true; break;
@@ -183,8 +208,12 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 't': options.tsv = true; break;
         case 'u': options.utf8 = true; break;
         case 'n':
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
             if (!Lire_nombre(optarg, options.premiers))
-                return Mal_utilise("-n attend un nombre entier positif ou nul : ", optarg);
+                return Mal_utilise(
+                    (Option_tapee(argv, longue >= 0, c) + " attend un nombre entier positif ou nul : ").c_str(),
+                    optarg);
             options.premiers_donne = true;
             break;
         case 'h':
@@ -192,8 +221,11 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             std::fputs(AIDE, stdout);
             return 0;
         case 'V': std::puts("stats-texte " STATS_TEXTE_VERSION); return 0;
-        case ':': return Mal_utilise("argument manquant pour ", Option_fautive(argv[optind - 1]).c_str());
-        default: return Mal_utilise("option inconnue : ", Option_fautive(argv[optind - 1]).c_str());
+        // A value missing can only be at the end of the line, past the option's own argument.
+        case ':':
+            return Mal_utilise("argument manquant pour ",
+                               Option_tapee(argv, std::strncmp(argv[optind - 1], "--", 2) == 0, optopt).c_str());
+        default: return Refus(argv);
         }
     }
     if (argc - optind > 1)
@@ -222,7 +254,7 @@ int Ecrire_rapport(const Options& options)
     std::setlocale(LC_CTYPE, "");
     Tableau_occ tableau{};
     Tableau_utf8 utf8;
-    Extraction extraction = Commencer_extraction({});
+    Extraction extraction = Commencer_extraction();
     Passe passe{&options, {&tableau, {}, 0}, &utf8, {}, &extraction};
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     const Lecture lecture = entree_standard ? Lire_descripteur(STDIN_FILENO, Compter_passe, &passe)

@@ -1,10 +1,29 @@
 #include "memoire.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <sys/mman.h>
-
 #include <unistd.h>
+
+#ifdef STATS_TEXTE_MEMOIRE_SUIVIE
+
+// The build that the leak test runs: the same tables from malloc, where valgrind sees every
+// one that is not given back.
+void* Prendre_au_systeme(std::size_t octets)
+{
+    void* memoire = std::calloc(1, octets);
+    if (memoire == nullptr)
+        throw std::bad_alloc();
+    return memoire;
+}
+
+void Rendre_au_systeme(void* memoire, std::size_t /*octets*/)
+{
+    std::free(memoire);
+}
+
+#else
 
 namespace {
 
@@ -50,3 +69,5 @@ void Rendre_au_systeme(void* memoire, std::size_t octets)
 {
     munmap(memoire, octets);
 }
+
+#endif

@@ -4,6 +4,7 @@
 #include "ligne_de_commande.hpp"
 #include "mots.hpp"
 #include "saisie.hpp"
+#include "sortie.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -186,10 +187,11 @@ int Dialogue(const Options& options)
         NomduFichier = std::move(*nom);
     }
     // A reader that has gone away cannot be answered any more: stop rather than go on
-    // writing into the void while input lasts.
+    // writing into the void while input lasts, and say through the status that the
+    // dialogue did not reach its end.
     for (Etat etat = Etat::Principal; etat != Etat::Fin && std::ferror(stdout) == 0;)
         etat = Montrer(etat, options);
-    return 0;
+    return Fin_de_sortie();
 }
 
 }  // namespace

@@ -97,11 +97,9 @@ void Liberer_liste(Liste_mots& liste)
     liste.arene = Arene{};
 }
 
-Extraction Commencer_extraction(Liste_mots liste)
+Extraction Commencer_extraction()
 {
-    Extraction extraction{std::move(liste), Choisir_marqueur(), {}, {}, {}, false};
-    Indexer_liste(extraction.compteur, extraction.liste);
-    return extraction;
+    return Extraction{{}, Choisir_marqueur(), {}, {}, {}, false};
 }
 
 // Splits one block into words.  The vector scan marks every boundary byte of the block
@@ -142,7 +140,8 @@ Liste_mots Finir_extraction(Extraction& extraction)
 
 Liste_mots Extraire_mot(Liste_mots liste)
 {
-    Extraction extraction = Commencer_extraction(std::move(liste));
+    Liberer_liste(liste);
+    Extraction extraction = Commencer_extraction();
     const Lecture lecture = Lire_fichier(NomduFichier, Extraire_bloc, &extraction);
     if (!lecture.ouvert)
         std::printf("Le fichier n'existe pas !!!\n");

@@ -38,14 +38,15 @@ struct Extraction {
     bool ignorer = false;  // a zero byte has ended the text of the run under way
 };
 
-Extraction Commencer_extraction(Liste_mots liste);
+Extraction Commencer_extraction();
 // A Traiter_bloc: `contexte` is the Extraction.
 void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte);
 // The end of the text ends the run under way; returns the list.
 Liste_mots Finir_extraction(Extraction& extraction);
 
-// Counts the words of the file named by NomduFichier into `liste` and returns the list.
-// A missing or empty file is reported on standard output.
+// Counts the words of the file named by NomduFichier and returns their list.  The dialogue
+// hands in the empty list; a list handed in filled is released first, so that the result is
+// always the list of the file alone.  A missing or empty file is reported on standard output.
 Liste_mots Extraire_mot(Liste_mots liste);
 
 // The line that the word side writes for a text that opened but held no byte.

@@ -1,7 +1,9 @@
 #include "sortie.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -53,4 +55,13 @@ bool Ecrire(Tampon& tampon)
     std::fwrite(tampon.texte.data(), 1, tampon.texte.size(), stdout);
     tampon.texte.clear();
     return std::ferror(stdout) == 0;
+}
+
+int Fin_de_sortie()
+{
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
+        return 0;
+    if (errno != EPIPE)
+        std::fprintf(stderr, "stats-texte: erreur d'écriture : %s\n", std::strerror(errno));
+    return 1;
 }

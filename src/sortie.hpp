@@ -26,3 +26,8 @@ void Ajouter_champ(Tampon& tampon, std::string_view champ);
 // return false once standard output has failed, so that a long listing can stop early.
 bool Ecrire_si_plein(Tampon& tampon);
 bool Ecrire(Tampon& tampon);
+
+// Flushes standard output and says how writing went, as an exit status: 0, or 1 once it has
+// failed.  A reader that has gone (| head) is left unsaid, as other tools leave it; any other
+// failure (a full disk) is said on standard error, since the output is incomplete.
+int Fin_de_sortie();

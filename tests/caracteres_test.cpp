@@ -1,9 +1,12 @@
 #include "caracteres.hpp"
 #include "lecture.hpp"
 #include "outils.hpp"
+#include "reference.hpp"
+#include "transcrits.hpp"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -22,12 +25,6 @@ std::string Classement(const Tableau_occ& tableau)
     testing::internal::CaptureStdout();
     Nb_occ(tableau);
     return testing::internal::GetCapturedStdout();
-}
-
-std::string Ligne(const std::string& octet, long nombre, long pourcentage)
-{
-    return "Le caractère " + octet + " apparait " + std::to_string(nombre) + " fois dans le texte.\n"
-        + "Le pourcentage dans le texte du caractère " + octet + " est de : " + std::to_string(pourcentage) + " %.\n\n";
 }
 
 TEST(TableDesCaracteres, CompteChaqueOctet)
@@ -127,7 +124,7 @@ TEST(NombreDeCaracteres, AuDelaDe32Bits)
     testing::internal::CaptureStdout();
     EXPECT_EQ(Nb_char(tableau, 0), 5'000'000'000);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Le texte contient au total 5000000000 caractères.\n\n");
-    EXPECT_EQ(Classement(tableau), Ligne("a", 5'000'000'000, 100) + Ligne("b", 1, 0));
+    EXPECT_EQ(Classement(tableau), Caractere("a", 5'000'000'000, 100) + Caractere("b", 1, 0));
 }
 
 struct CasClassement {
@@ -140,32 +137,65 @@ TEST(ClassementDesCaracteres, ExemplesTravailles)
 {
     const CasClassement cas[] = {
         // Equal counts: the lower byte value first, so the line feed before b.
-        {"egalites", "aab\n", Ligne("a", 2, 66) + Ligne("\n", 1, 33) + Ligne("b", 1, 33)},
-        {"espace_jamais_imprime", "a a\n", Ligne("a", 2, 66) + Ligne("\n", 1, 33)},
-        {"plus_de_cent", "aaaa", Ligne("a", 4, 133)},
-        {"ordre_des_octets", "ba", Ligne("a", 1, 100) + Ligne("b", 1, 100)},
-        {"utf8_octet_par_octet", "\xc3\xa9\n", Ligne("\n", 1, 50) + Ligne("\xa9", 1, 50) + Ligne("\xc3", 1, 50)},
-        {"espaces_puis_saut", "   \n", Ligne("\n", 1, 33)},
+        {"egalites", "aab\n", Caractere("a", 2, 66) + Caractere("\n", 1, 33) + Caractere("b", 1, 33)},
+        {"espace_jamais_imprime", "a a\n", Caractere("a", 2, 66) + Caractere("\n", 1, 33)},
+        {"plus_de_cent", "aaaa", Caractere("a", 4, 133)},
+        {"ordre_des_octets", "ba", Caractere("a", 1, 100) + Caractere("b", 1, 100)},
+        {"utf8_octet_par_octet", "\xc3\xa9\n",
+         Caractere("\n", 1, 50) + Caractere("\xa9", 1, 50) + Caractere("\xc3", 1, 50)},
+        {"espaces_puis_saut", "   \n", Caractere("\n", 1, 33)},
         {"nul_et_espaces_seuls", std::string("\0\0  \0", 5), ""},
         {"un_espace", " ", ""},
         {"vide", "", ""},
         // One byte is the whole file: its percentage is 100.
-        {"un_seul_octet", "z", Ligne("z", 1, 100)},
+        {"un_seul_octet", "z", Caractere("z", 1, 100)},
     };
     Dossier dossier;
     for (const CasClassement& c : cas)
         EXPECT_EQ(Classement(Remplir(dossier, c.contenu)), c.attendu) << c.nom;
 }
 
+// The ranking uses entries up as it prints them: on a working copy, so that the caller's
+// table, a second ranking and the total read afterwards all see every count.  Random tables,
+// NUL and space among the largest counts, against the passes over a copy.
 TEST(ClassementDesCaracteres, LaTableDeLAppelantResteIntacte)
 {
-    Dossier dossier;
-    const Tableau_occ tableau = Remplir(dossier, "aab\n");
-    const Tableau_occ avant = tableau;
-    const std::string premier = Classement(tableau);
-    EXPECT_EQ(Classement(tableau), premier);
-    EXPECT_EQ(tableau, avant);
-    EXPECT_EQ(Nb_char(tableau, 1), 3);
+    std::mt19937 hasard(17);
+    for (int essai = 0; essai < 50; ++essai) {
+        Tableau_occ tableau{};
+        for (int i = 0; i < 1 + essai % 40; ++i)
+            tableau[hasard() % 4 == 0 ? (hasard() % 2 == 0 ? 0 : ' ') : hasard() % 256] += 1 + hasard() % 5;
+        const Tableau_occ avant = tableau;
+        const std::string attendu = Reference_occurrences(tableau);
+        EXPECT_EQ(Classement(tableau), attendu) << "essai " << essai;
+        EXPECT_EQ(Classement(tableau), attendu) << "essai " << essai;
+        EXPECT_EQ(tableau, avant);
+        std::int64_t somme = 0;
+        for (std::int64_t n : avant)
+            somme += n;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Nb_char(tableau, 0), somme - 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), somme == 1 ? VIDE_CARACTERES : Total(somme - 1));
+    }
+}
+
+// Each pair counter is folded into the byte counters before it could pass 32 bits.  The
+// counting is made to start just short of that bound, as if four billion pairs had already
+// been met, so that one more block crosses it.
+TEST(TableDesCaracteres, LesPairesSontRepliesAvantDeDeborder)
+{
+    Tableau_occ tableau{};
+    Comptage_octets comptage{&tableau, std::vector<std::uint32_t>(65536, 0), 0};
+    const std::uint32_t presque = std::numeric_limits<std::uint32_t>::max() - 100;
+    comptage.paires['a' << 8 | 'a'] = presque;
+    comptage.paires_depuis_report = presque;
+    const std::string bloc(64 * 1024, 'a');
+    Compter_octets(reinterpret_cast<const unsigned char*>(bloc.data()), bloc.size(), &comptage);
+    Compter_octets(reinterpret_cast<const unsigned char*>(bloc.data()), bloc.size(), &comptage);
+    Finir_octets(comptage);
+    Tableau_occ attendu{};
+    attendu['a'] = 2 * std::int64_t{presque} + 2 * static_cast<std::int64_t>(bloc.size());
+    EXPECT_EQ(tableau, attendu);
 }
 
 // 30 MB of one letter: count × 100 no longer fits 32 bits, the percentage must still be right.
@@ -174,7 +204,7 @@ TEST(ClassementDesCaracteres, TrenteMegaOctetsDUneLettre)
     Dossier dossier;
     const Tableau_occ tableau = Remplir(dossier, std::string(30'000'000, 'a'));  // NOLINT(bugprone-string-constructor)
     EXPECT_EQ(tableau['a'], 30'000'000);
-    EXPECT_EQ(Classement(tableau), Ligne("a", 30'000'000, 100));
+    EXPECT_EQ(Classement(tableau), Caractere("a", 30'000'000, 100));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The vector scans of word boundaries against the plain loop, and the splitting of a text
 // handed over in blocks of any size against the plain definition of a word.
 #include "decoupage.hpp"
+#include "listes.hpp"
 #include "mots.hpp"
 #include "reference.hpp"
 
@@ -59,14 +60,6 @@ TEST(Decoupage, LesVecteursSuiventLaBoucleSimple)
     }
 }
 
-Enregistrements Contenu(const Liste_mots& liste)
-{
-    Enregistrements resultat;
-    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
-        resultat.emplace_back(mot->texte, mot->nb);
-    return resultat;
-}
-
 // Words across block boundaries, words longer than a block, zero bytes, bytes from 0x80, in
 // blocks of random sizes down to one byte, with each scan: always the plain definition's list.
 TEST(Decoupage, DesBlocsDeToutesTailles)
@@ -85,7 +78,7 @@ TEST(Decoupage, DesBlocsDeToutesTailles)
         }
         const Enregistrements attendu = Reference_mots(texte);
         for (Marqueur marqueur : marqueurs) {
-            Extraction extraction = Commencer_extraction({});
+            Extraction extraction = Commencer_extraction();
             extraction.marqueur = marqueur;
             const std::size_t plus_grand = essai % 3 == 0 ? 2 : 700;
             for (std::size_t debut = 0; debut < texte.size();) {
@@ -124,7 +117,7 @@ TEST(Decoupage, UnGrandIndex)
     Enregistrements attendu;
     for (auto mot = ordre.rbegin(); mot != ordre.rend(); ++mot)
         attendu.emplace_back(*mot, comptes[*mot]);
-    Extraction extraction = Commencer_extraction({});
+    Extraction extraction = Commencer_extraction();
     for (std::size_t debut = 0; debut < texte.size(); debut += 256 * 1024)
         Extraire_bloc(reinterpret_cast<const unsigned char*>(texte.data()) + debut,
                       std::min<std::size_t>(256 * 1024, texte.size() - debut), &extraction);

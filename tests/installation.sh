@@ -13,12 +13,27 @@ page=$prefixe/share/man/man1/stats-texte.1
 test -s "$page" || { echo "share/man/man1/stats-texte.1 absent" >&2; exit 1; }
 completion=$prefixe/share/bash-completion/completions/stats-texte
 test -s "$completion" || { echo "share/bash-completion/completions/stats-texte absent" >&2; exit 1; }
-avertissements=$(preconv "$page" | groff -man -ww -z 2>&1)
-[ -z "$avertissements" ] || { echo "groff : $avertissements" >&2; exit 1; }
-rendu=$(MANWIDTH=80 man --warnings=w -l "$page" 2>&1 >/dev/null)
-[ -z "$rendu" ] || { echo "man -l : $rendu" >&2; exit 1; }
-MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'CARACTÈRES ET MOTS' || { echo "man -l ne rend pas la page" >&2; exit 1; }
-MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q -- '--premiers' || { echo "la page ne décrit pas les options" >&2; exit 1; }
+# What a tool that is missing here keeps from being checked is said, and the test counts as
+# skipped (status 77) once everything else has passed.
+ignore=
+manque() { # tool, package
+    echo "ignoré, faute de $1 (paquet $2)"
+    ignore=1
+}
+if ! command -v preconv >/dev/null || ! command -v groff >/dev/null; then
+    manque "groff et preconv" groff-base
+else
+    avertissements=$(preconv "$page" | groff -man -ww -z 2>&1)
+    [ -z "$avertissements" ] || { echo "groff : $avertissements" >&2; exit 1; }
+fi
+if ! command -v man >/dev/null; then
+    manque man man-db
+else
+    rendu=$(MANWIDTH=80 man --warnings=w -l "$page" 2>&1 >/dev/null)
+    [ -z "$rendu" ] || { echo "man -l : $rendu" >&2; exit 1; }
+    MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'CARACTÈRES ET MOTS' || { echo "man -l ne rend pas la page" >&2; exit 1; }
+    MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q -- '--premiers' || { echo "la page ne décrit pas les options" >&2; exit 1; }
+fi
 
 # The completion as bash calls it: the words typed so far, the one under the cursor.
 completer() { # folder, words...
@@ -37,7 +52,9 @@ mkdir "$prefixe/textes" && touch "$prefixe/textes/roman.txt" "$prefixe/textes/re
 complete_apres=$(bash --norc --noprofile -c 'source "$0"; complete -p stats-texte' "$completion")
 [ "$complete_apres" = "complete -F _stats_texte stats-texte" ] || { echo "complete : $complete_apres" >&2; exit 1; }
 
-if command -v dpkg-deb >/dev/null; then
+if ! command -v dpkg-deb >/dev/null; then
+    manque dpkg-deb dpkg
+else
     journal=$(cd "$build" && cpack -G DEB -B "$prefixe/paquet" 2>&1) || { echo "$journal" >&2; exit 1; }
     paquet=$(ls "$prefixe"/paquet/stats-texte_*.deb)
     contenu=$(dpkg-deb -c "$paquet")
@@ -48,3 +65,4 @@ if command -v dpkg-deb >/dev/null; then
     echo "paquet : $(basename "$paquet"), $(dpkg-deb -f "$paquet" Depends)"
 fi
 echo "installés : bin/stats-texte, sa page de manuel et sa complétion bash, vérifiées"
+[ -z "$ignore" ] || exit 77

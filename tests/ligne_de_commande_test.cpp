@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -15,20 +16,9 @@ namespace fs = std::filesystem;
 
 const std::string CHAT = "Le chat, le chat.";
 
-std::string Caractere(const std::string& c, long nombre, long pourcentage)
-{
-    return "Le caractère " + c + " apparait " + std::to_string(nombre) + " fois dans le texte.\n"
-        + "Le pourcentage dans le texte du caractère " + c + " est de : " + std::to_string(pourcentage) + " %.\n\n";
-}
-
-std::string Mot(const std::string& mot, long nb, const char* pourcentage)
-{
-    return "Le mot " + mot + " apparait " + std::to_string(nb) + " fois et a comme pourcentage relatif " + pourcentage
-        + " %\n";
-}
-
-const std::string FREQUENCES_CHAT = Mot("chat", 2, "50.000000") + Mot("le", 1, "25.000000") + Mot("Le", 1, "25.000000");
-const std::string MOYENNE_CHAT = "La moyenne de caractères par mot est 3.000000\n";
+const std::string FREQUENCES_CHAT
+    = Frequence("chat", 2, "50.000000") + Frequence("le", 1, "25.000000") + Frequence("Le", 1, "25.000000");
+const std::string MOYENNE_CHAT = Moyenne("3.000000");
 const std::string OCCURRENCES_CHAT = Caractere("a", 2, 12) + Caractere("c", 2, 12) + Caractere("e", 2, 12)
     + Caractere("h", 2, 12) + Caractere("t", 2, 12) + Caractere(",", 1, 6) + Caractere(".", 1, 6) + Caractere("L", 1, 6)
     + Caractere("l", 1, 6);
@@ -96,11 +86,12 @@ const Cas CAS[] = {
     {"premiers",
      {"-f", "-o", "-n", "2", "chat.txt"},
      "",
-     Caractere("a", 2, 12) + Caractere("c", 2, 12) + Mot("chat", 2, "50.000000") + Mot("le", 1, "25.000000"),
+     Caractere("a", 2, 12) + Caractere("c", 2, 12) + Frequence("chat", 2, "50.000000")
+         + Frequence("le", 1, "25.000000"),
      "",
      0},
-    {"premiers_egal", {"-f", "--premiers=1", "chat.txt"}, "", Mot("chat", 2, "50.000000"), "", 0},
-    {"premiers_separe", {"-f", "--premiers", "1", "chat.txt"}, "", Mot("chat", 2, "50.000000"), "", 0},
+    {"premiers_egal", {"-f", "--premiers=1", "chat.txt"}, "", Frequence("chat", 2, "50.000000"), "", 0},
+    {"premiers_separe", {"-f", "--premiers", "1", "chat.txt"}, "", Frequence("chat", 2, "50.000000"), "", 0},
     {"premiers_zero", {"-f", "-o", "-n", "0", "chat.txt"}, "", "", "", 0},
     {"premiers_au_dela", {"-f", "-n", "99999999999999999999999", "chat.txt"}, "", FREQUENCES_CHAT, "", 0},
     {"entree_standard", {"-m", "-f"}, CHAT, Mots(4) + FREQUENCES_CHAT, "", 0},
@@ -143,6 +134,21 @@ const Cas CAS[] = {
          + Caractere("\\x80", 1, 10) + Caractere("\\xC3", 1, 10),
      "",
      0},
+    // Each sort of character that -u escapes, and a four-byte one that it writes whole, in
+    // both forms; equal counts in key order.
+    {"utf8_echappements",
+     {"-u", "-o", "-"},
+     "\xf0\x9f\x98\x80\n\r\x7f\\\xf0\x9f\x98\x80",
+     Caractere("\xf0\x9f\x98\x80", 2, 40) + Caractere("\\n", 1, 20) + Caractere("\\r", 1, 20) + Caractere("\\", 1, 20)
+         + Caractere("\\x7F", 1, 20),
+     "",
+     0},
+    {"utf8_echappements_tsv",
+     {"-u", "-t", "-o", "-"},
+     "\xf0\x9f\x98\x80\n\r\x7f\\\xf0\x9f\x98\x80",
+     "caractere\tnombre\tpourcentage\n\xf0\x9f\x98\x80\t2\t40\n\\n\t1\t20\n\\r\t1\t20\n\\\\\t1\t20\n\\x7F\t1\t20\n",
+     "",
+     0},
     // The C1 controls act on some terminals too.
     {"utf8_tsv",
      {"-u", "-t", "-o", "-"},
@@ -154,13 +160,38 @@ const Cas CAS[] = {
     {"utf8_mots",
      {"-u", "-f", "utf8.txt"},
      "",
-     Mot("\xe2\x82\xac\x1b[2J\x80\xc3", 1, "50.000000") + Mot("\xc3\xa9t\xc3\xa9", 1, "50.000000"),
+     Frequence("\xe2\x82\xac\x1b[2J\x80\xc3", 1, "50.000000") + Frequence("\xc3\xa9t\xc3\xa9", 1, "50.000000"),
      "",
      0},
     {"fichier_absent", {"-m", "absent"}, "", "", "stats-texte: absent: No such file or directory\n", 1},
     {"dossier", {"-c", "rep"}, "", "", "stats-texte: rep: Is a directory\n", 1},
     {"version", {"-V"}, "", "stats-texte " STATS_TEXTE_VERSION "\n", "", 0},
     {"option_inconnue", {"-x", "chat.txt"}, "", "", Usage("option inconnue : -x"), 2},
+    // A group of short options after a long one: the refused letter is named, not the long one.
+    {"option_inconnue_groupee_apres_une_longue",
+     {"--mots", "-xm", "chat.txt"},
+     "",
+     "",
+     Usage("option inconnue : -x"),
+     2},
+    {"option_longue_avec_une_valeur", {"--mots=3", "chat.txt"}, "", "", Usage("--mots ne prend pas de valeur"), 2},
+    {"premiers_vide", {"-f", "-n", "", "chat.txt"}, "", "", Usage("argument manquant pour -n"), 2},
+    {"premiers_egal_vide", {"-f", "--premiers=", "chat.txt"}, "", "", Usage("argument manquant pour --premiers"), 2},
+    {"premiers_avec_un_signe",
+     {"-f", "-n", "+2", "chat.txt"},
+     "",
+     "",
+     Usage("-n attend un nombre entier positif ou nul : +2"),
+     2},
+    {"premiers_long_pas_un_nombre",
+     {"-f", "--premiers", "deux", "chat.txt"},
+     "",
+     "",
+     Usage("--premiers attend un nombre entier positif ou nul : deux"),
+     2},
+    // After --, what looks like an option is a file name.
+    {"fin_des_options", {"-m", "--", "-f"}, "", "", "stats-texte: -f: No such file or directory\n", 1},
+    {"fin_des_options_puis_fichier", {"-m", "--", "chat.txt"}, "", Mots(4), "", 0},
     {"option_inconnue_dans_un_groupe", {"-mx", "chat.txt"}, "", "", Usage("option inconnue : -x"), 2},
     {"option_longue_inconnue", {"--mot-inconnu", "chat.txt"}, "", "", Usage("option inconnue : --mot-inconnu"), 2},
     {"premiers_sans_nombre", {"-f", "-n"}, "", "", Usage("argument manquant pour -n"), 2},
@@ -215,6 +246,8 @@ TEST(LigneDeCommande, AideComplete)
 
 // Each statistic of the report is, to the byte, what its menu choice writes in the dialogue,
 // which given the file on the command line starts at the main menu without asking for it.
+// Where the menu writes a line under itself (an empty file), the report writes it first; a
+// missing file, which the menus show as empty, is an error of the report.
 TEST(LigneDeCommande, LeRapportEcritCeQueLesMenusEcrivent)
 {
     struct Choix {
@@ -229,11 +262,15 @@ TEST(LigneDeCommande, LeRapportEcritCeQueLesMenusEcrivent)
     std::string binaire;
     for (int i = 0; i < 3000; ++i)
         binaire += static_cast<char>(i * 7919 % 256);
-    const std::string contenus[] = {CHAT + "\n", "x", binaire, "\xc3\xa9t\xc3\xa9 (\xc3\xa9t\xc3\xa9) ou hiver.\r\n"};
-    for (const std::string& contenu : contenus) {
+    const std::optional<std::string> contenus[] = {
+        CHAT + "\n", "x", binaire, "\xc3\xa9t\xc3\xa9 (\xc3\xa9t\xc3\xa9) ou hiver.\r\n", "", std::nullopt,
+    };
+    for (const auto& contenu : contenus) {
         Dossier dossier;
         dossier.ajouter_clear();
-        dossier.ecrire("texte.txt", contenu);
+        if (contenu)
+            dossier.ecrire("texte.txt", *contenu);
+        const std::string decrit = contenu ? "«" + *contenu + "»" : "un fichier absent";
         for (const bool utf8 : {false, true}) {
             for (const Choix& c : choix) {
                 std::vector<std::string> dialogue = {Programme(), "texte.txt"};
@@ -244,17 +281,31 @@ TEST(LigneDeCommande, LeRapportEcritCeQueLesMenusEcrivent)
                 }
                 const Execution menus
                     = Executer(dossier, dialogue, std::string(c.touches) + "0\n", {Path_avec(dossier)});
-                const std::string tete = C + MENU + C + C + *c.menu + C + C;
-                const std::string queue = *c.menu + C;
-                ASSERT_GE(menus.sortie.size(), tete.size() + queue.size()) << menus.sortie;
-                EXPECT_EQ(menus.sortie.substr(0, tete.size()), tete);
-                EXPECT_EQ(menus.sortie.substr(menus.sortie.size() - queue.size()), queue);
-                const std::string action
-                    = menus.sortie.substr(tete.size(), menus.sortie.size() - tete.size() - queue.size());
-                const Execution ecrit = Lancer(dossier, rapport);
-                EXPECT_EQ(ecrit.sortie, action) << (utf8 ? "-u " : "") << c.option << " sur " << contenu;
-                EXPECT_EQ(ecrit.statut, 0);
                 EXPECT_EQ(menus.statut, 0);
+                // What the statistics menu writes under itself, from its first showing.
+                const std::string tete = C + MENU + C + C + *c.menu;
+                ASSERT_EQ(menus.sortie.substr(0, tete.size()), tete) << menus.sortie;
+                const std::size_t clear = menus.sortie.find(C, tete.size());
+                ASSERT_NE(clear, std::string::npos) << menus.sortie;
+                const std::string dessous = menus.sortie.substr(tete.size(), clear - tete.size());
+                const std::string avant_action = tete + dessous + C + C;
+                const std::string queue = *c.menu + dessous + C;
+                ASSERT_GE(menus.sortie.size(), avant_action.size() + queue.size()) << menus.sortie;
+                EXPECT_EQ(menus.sortie.substr(menus.sortie.size() - queue.size()), queue);
+                const std::string action = menus.sortie.substr(
+                    avant_action.size(), menus.sortie.size() - avant_action.size() - queue.size());
+                const Execution ecrit = Lancer(dossier, rapport, "", {"LC_ALL=C"});
+                const std::string quoi = (utf8 ? "-u " : "") + std::string(c.option) + " sur " + decrit;
+                if (!contenu) {
+                    EXPECT_EQ(dessous, c.menu == &MENU_MOTS ? ABSENT : "") << quoi;
+                    EXPECT_EQ(ecrit.sortie, "") << quoi;
+                    EXPECT_EQ(ecrit.erreurs, "stats-texte: texte.txt: No such file or directory\n") << quoi;
+                    EXPECT_EQ(ecrit.statut, 1) << quoi;
+                    continue;
+                }
+                EXPECT_EQ(ecrit.sortie, dessous + action) << quoi;
+                EXPECT_EQ(ecrit.erreurs, "") << quoi;
+                EXPECT_EQ(ecrit.statut, 0) << quoi;
             }
         }
     }
@@ -266,16 +317,19 @@ TEST(LigneDeCommande, MessagesDansLaLangueDeLUtilisateur)
     Dossier dossier;
     dossier.ecrire("texte.txt", "un un deux");
     if (!Commande_disponible("locale -a | grep -qix 'fr_FR.utf8'"))
-        GTEST_SKIP() << "la locale fr_FR.UTF-8 n'est pas installée";
-    const Execution absent = Lancer(dossier, {"-m", "absent"}, "", {"LC_ALL=fr_FR.UTF-8"});
+        GTEST_SKIP() << "la locale fr_FR.UTF-8 n'est pas installée (localedef -i fr_FR -f UTF-8 fr_FR.UTF-8)";
+    if (!Commande_disponible("test -s /usr/share/locale/fr/LC_MESSAGES/libc.mo"))
+        GTEST_SKIP() << "le catalogue français des messages du système manque (paquet libc-l10n)";
+    // LANGUAGE would choose the language of the messages before the locale does.
+    const std::vector<std::string> francais = {"LC_ALL=fr_FR.UTF-8", "LANGUAGE"};
+    const Execution absent = Lancer(dossier, {"-m", "absent"}, "", francais);
     EXPECT_EQ(absent.erreurs, "stats-texte: absent: Aucun fichier ou dossier de ce type\n");
     EXPECT_EQ(absent.statut, 1);
-    const Execution dossier_lu = Lancer(dossier, {"-m", "."}, "", {"LC_ALL=fr_FR.UTF-8"});
+    const Execution dossier_lu = Lancer(dossier, {"-m", "."}, "", francais);
     EXPECT_EQ(dossier_lu.erreurs, "stats-texte: .: est un dossier\n");
-    const Execution chiffres = Lancer(dossier, {"-f", "-l", "texte.txt"}, "", {"LC_ALL=fr_FR.UTF-8"});
+    const Execution chiffres = Lancer(dossier, {"-f", "-l", "texte.txt"}, "", francais);
     EXPECT_EQ(chiffres.sortie,
-              Mot("un", 2, "66.666667") + Mot("deux", 1, "33.333333")
-                  + "La moyenne de caractères par mot est 2.666667\n");
+              Frequence("un", 2, "66.666667") + Frequence("deux", 1, "33.333333") + Moyenne("2.666667"));
 }
 
 // A full disk is an error, said; a reader that goes away (| head) ends the program quietly,
@@ -287,14 +341,14 @@ TEST(LigneDeCommande, ErreursDEcriture)
     for (int i = 0; i < 200'000; ++i)
         mots += "mot" + std::to_string(i) + " ";
     dossier.ecrire("texte.txt", mots);
-    const Execution plein = Executer(dossier, {"sh", "-c", "\"$0\" -f texte.txt > /dev/full", Programme()});
+    const Execution plein
+        = Executer(dossier, {"sh", "-c", "\"$0\" -f texte.txt > /dev/full", Programme()}, "", {"LC_ALL=C"});
     EXPECT_EQ(plein.erreurs, "stats-texte: erreur d'écriture : No space left on device\n");
     EXPECT_EQ(plein.statut, 1);
-    for (const char* signal : {"", "trap '' PIPE; "}) {
-        const Execution tete
-            = Executer(dossier, {"sh", "-c", std::string(signal) + "\"$0\" -f texte.txt | head -n 1", Programme()}, "",
-                       {"LC_ALL=C"});
-        EXPECT_EQ(tete.sortie, Mot("mot199999", 1, "0.000500")) << signal;
+    for (const std::string& signal : MODES_SIGPIPE) {
+        const Execution tete = Executer(dossier, {"sh", "-c", signal + "\"$0\" -f texte.txt | head -n 1", Programme()},
+                                        "", {"LC_ALL=C"});
+        EXPECT_EQ(tete.sortie, Frequence("mot199999", 1, "0.000500")) << signal;
         EXPECT_EQ(tete.erreurs, "") << signal;
     }
 }
@@ -303,32 +357,55 @@ TEST(LigneDeCommande, ErreursDEcriture)
 TEST(LigneDeCommande, DeuxGigaOctetsEtDemiParUnTube)
 {
     Dossier dossier;
-    const std::string creux = dossier.ecrire("creux", "");
-    fs::resize_file(creux, 5ull << 29);
+    Ecrire_fichier_creux(dossier, "creux", 5ull << 29);
     const Execution resultat = Executer(dossier, {"sh", "-c", "cat creux | \"$0\" -c -m -o", Programme()});
     EXPECT_EQ(resultat.sortie, Total(2'684'354'559) + Mots(0));
     EXPECT_EQ(resultat.statut, 0);
-    if (!Avec_sanitizers()) {
-        EXPECT_LT(resultat.memoire_max_kio, 16 * 1024);
-    }
+    Verifier_memoire_bornee(resultat.memoire_max_kio);
 }
 
 // The second read of the file fails: nothing half-counted is written, and the status says so.
 TEST(LigneDeCommande, ErreurDeLecture)
 {
-    if (!Commande_disponible("strace -o /dev/null true"))
-        GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
     Dossier dossier;
-    std::string contenu;
-    for (int i = 0; i < 153'600; ++i)
-        contenu += "mot ";
-    dossier.ecrire("gros", contenu);
-    const Execution resultat = Executer(dossier,
-                                        {"strace", "-o", "/dev/null", "-P", dossier / "gros", "-e",
-                                         "inject=read:error=EIO:when=2", Programme(), "-c", "-m", "gros"},
-                                        "", {"LC_ALL=C", "ASAN_OPTIONS=detect_leaks=0"});
+    std::vector<std::string> commande = Sous_strace(Ecrire_gros_fichier(dossier, "gros"), "read:error=EIO:when=2");
+    if (commande.empty())
+        GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
+    commande.insert(commande.end(), {Programme(), "-c", "-m", "gros"});
+    const Execution resultat = Executer(dossier, commande, "", {"LC_ALL=C", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(resultat.sortie, "");
     EXPECT_EQ(resultat.erreurs, "stats-texte: gros: Input/output error\n");
+    EXPECT_EQ(resultat.statut, 1);
+}
+
+// A read interrupted by a signal is tried again: the text is counted whole.
+TEST(LigneDeCommande, LectureInterrompue)
+{
+    Dossier dossier;
+    std::vector<std::string> commande = Sous_strace(Ecrire_gros_fichier(dossier, "gros"), "read:error=EINTR:when=2..4");
+    if (commande.empty())
+        GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
+    commande.insert(commande.end(), {Programme(), "-c", "-m", "gros"});
+    const Execution resultat = Executer(dossier, commande, "", {"LC_ALL=C", "ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(resultat.sortie, Total(614'399) + Mots(153'600));
+    EXPECT_EQ(resultat.erreurs, "");
+    EXPECT_EQ(resultat.statut, 0);
+}
+
+// A file that the user may not read: said, status 1, as for a missing one.
+TEST(LigneDeCommande, FichierIlisible)
+{
+    Dossier dossier;
+    const std::string fichier = dossier.ecrire("secret", "des mots");
+    fs::permissions(fichier, fs::perms::none);
+    const Sans_privilege sans_privilege = Preparer_sans_privilege(dossier);
+    if (!sans_privilege.possible)
+        GTEST_SKIP() << "le programme ne peut pas tourner ici sous un utilisateur sans privilège";
+    std::vector<std::string> commande = sans_privilege.prefixe;
+    commande.insert(commande.end(), {Programme(), "-m", "secret"});
+    const Execution resultat = Executer(dossier, commande, "", {"LC_ALL=C"});
+    EXPECT_EQ(resultat.sortie, "");
+    EXPECT_EQ(resultat.erreurs, "stats-texte: secret: Permission denied\n");
     EXPECT_EQ(resultat.statut, 1);
 }
 

@@ -1,7 +1,9 @@
 #include "lecture.hpp"
+#include "listes.hpp"
 #include "mots.hpp"
 #include "outils.hpp"
 #include "reference.hpp"
+#include "transcrits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,33 +19,11 @@ Liste_mots Lire(const Dossier& dossier, const std::string& contenu)
     return Extraire_mot({});
 }
 
-// The list, head first, as (texte, nb); checks on the way that every flag is down.
-Enregistrements Contenu(const Liste_mots& liste)
-{
-    Enregistrements resultat;
-    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant) {
-        EXPECT_EQ(mot->deja_affiche, 0);
-        resultat.emplace_back(mot->texte, mot->nb);
-    }
-    return resultat;
-}
-
 template <class F> std::string Sortie(F&& action)
 {
     testing::internal::CaptureStdout();
     action();
     return testing::internal::GetCapturedStdout();
-}
-
-std::string Ligne(const std::string& mot, int nb, const char* pourcentage)
-{
-    return "Le mot " + mot + " apparait " + std::to_string(nb) + " fois et a comme pourcentage relatif " + pourcentage
-        + " %\n";
-}
-
-std::string Moyenne(const char* valeur)
-{
-    return std::string("La moyenne de caractères par mot est ") + valeur + "\n";
 }
 
 struct CasListe {
@@ -86,7 +66,7 @@ TEST(ListeDesMots, ExemplesTravailles)
     Dossier dossier;
     for (const CasListe& c : cas) {
         Liste_mots liste = Lire(dossier, c.contenu);
-        EXPECT_EQ(Contenu(liste), c.liste) << c.nom;
+        EXPECT_EQ(Contenu(liste, true), c.liste) << c.nom;
         Liberer_liste(liste);
     }
 }
@@ -131,20 +111,21 @@ TEST(StatistiquesDesMots, ExemplesTravailles)
 {
     const CasStatistiques cas[] = {
         {"chat", "Le chat, le chat.",
-         Ligne("chat", 2, "50.000000") + Ligne("le", 1, "25.000000") + Ligne("Le", 1, "25.000000"),
+         Frequence("chat", 2, "50.000000") + Frequence("le", 1, "25.000000") + Frequence("Le", 1, "25.000000"),
          Moyenne("3.000000")},
         {"saut_final", "Le chat, le chat.\n",
-         Ligne("chat", 2, "40.000000") + Ligne("\n", 1, "20.000000") + Ligne("le", 1, "20.000000")
-             + Ligne("Le", 1, "20.000000"),
+         Frequence("chat", 2, "40.000000") + Frequence("\n", 1, "20.000000") + Frequence("le", 1, "20.000000")
+             + Frequence("Le", 1, "20.000000"),
          Moyenne("2.600000")},
-        {"un_seul_mot", "mot mot mot", Ligne("mot", 3, "100.000000"), Moyenne("3.000000")},
+        {"un_seul_mot", "mot mot mot", Frequence("mot", 3, "100.000000"), Moyenne("3.000000")},
         // deux overtakes trois further down the list and is still printed first.
         {"depasse_plus_loin", "un deux deux deux trois trois",
-         Ligne("deux", 3, "50.000000") + Ligne("trois", 2, "33.333333") + Ligne("un", 1, "16.666667"),
+         Frequence("deux", 3, "50.000000") + Frequence("trois", 2, "33.333333") + Frequence("un", 1, "16.666667"),
          Moyenne("4.000000")},
         // Equal counts keep list order; lengths are bytes, «été» counting 5.
         {"egalites_et_utf8", "\xc3\xa9t\xc3\xa9 (\xc3\xa9t\xc3\xa9) ou hiver.",
-         Ligne("\xc3\xa9t\xc3\xa9", 2, "50.000000") + Ligne("hiver", 1, "25.000000") + Ligne("ou", 1, "25.000000"),
+         Frequence("\xc3\xa9t\xc3\xa9", 2, "50.000000") + Frequence("hiver", 1, "25.000000")
+             + Frequence("ou", 1, "25.000000"),
          Moyenne("4.250000")},
         // The mean of no word is 0 / 0, printed as the platform prints that NaN.
         {"vide", "", "", Moyenne("-nan")},
@@ -193,7 +174,7 @@ TEST(StatistiquesDesMots, CommeLaDefinitionSurDesTextesAuHasard)
         Liste_mots liste;
         Sortie([&] { liste = Lire(dossier, contenu); });
         const Enregistrements attendu = Reference_mots(contenu);
-        ASSERT_EQ(Contenu(liste), attendu) << "essai " << essai;
+        ASSERT_EQ(Contenu(liste, true), attendu) << "essai " << essai;
         std::vector<const Mot*> attendu_ordre;
         std::vector<const Mot*> records;
         for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
@@ -215,6 +196,77 @@ TEST(StatistiquesDesMots, CommeLaDefinitionSurDesTextesAuHasard)
         EXPECT_EQ(Sortie([&] { Frequence_mot(liste); }), lignes) << "essai " << essai;
         Liberer_liste(liste);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The ranking of `liste` as the in-place selection gives it, against the fast one.
+void Verifier_classement(const Liste_mots& liste, const char* nom)
+{
+    std::vector<const Mot*> records;
+    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
+        records.push_back(mot);
+    std::vector<const Mot*> attendu;
+    for (std::size_t i : Selection_en_place(Contenu(liste)))
+        attendu.push_back(records[i]);
+    const Ordre ordre = Ordre_frequence(liste);
+    EXPECT_EQ(std::vector<const Mot*>(ordre.begin(), ordre.end()), attendu) << nom;
+}
+
+// Counts of 65,536 and more are ranked apart from the small ones: ties among them, and with
+// the largest small count, keep list order.
+TEST(StatistiquesDesMots, GrandsComptes)
+{
+    const std::pair<const char*, int> mots[] = {
+        {"petit", 3},     {"grand", 70'000}, {"seuil", 65'536}, {"juste", 65'535},
+        {"egal", 70'000}, {"autre", 65'536}, {"rare", 1},       {"plus", 200'000},
+    };
+    std::string texte;
+    for (int tour = 0; tour < 200'000; ++tour)
+        for (const auto& [mot, nb] : mots)
+            if (tour < nb)
+                texte += std::string(mot) + ' ';
+    Dossier dossier;
+    Liste_mots liste = Lire(dossier, texte);
+    Verifier_classement(liste, "grands comptes");
+    const Ordre ordre = Ordre_frequence(liste);
+    ASSERT_EQ(ordre.size(), 8u);
+    EXPECT_STREQ(ordre[0]->texte, "plus");
+    EXPECT_STREQ(ordre[1]->texte, "egal");
+    EXPECT_STREQ(ordre[2]->texte, "grand");
+    EXPECT_STREQ(ordre[3]->texte, "autre");
+    EXPECT_STREQ(ordre[4]->texte, "seuil");
+    EXPECT_STREQ(ordre[5]->texte, "juste");
+    Liberer_liste(liste);
+}
+
+// Windows of zero bytes are passed over while a zero byte has cut the run under way: the words
+// on either side stay as the definition reads them, wherever the windows fall.
+TEST(ListeDesMots, FenetresDeZerosEntreDesMots)
+{
+    Dossier dossier;
+    for (std::size_t decalage = 0; decalage < 70; ++decalage) {
+        for (const std::string& apres : {std::string("cd ef"), std::string(" cd ef"), std::string("\xff cd")}) {
+            const std::string texte = std::string(decalage, 'x') + " ab" + std::string(100, '\0') + apres;
+            Liste_mots liste = Lire(dossier, texte);
+            EXPECT_EQ(Contenu(liste), Reference_mots(texte)) << decalage << " " << apres;
+            Liberer_liste(liste);
+        }
+    }
+}
+
+// A word longer than a piece of the record arena gets a piece of its own; the records made
+// after it, in the next piece, are found as before.
+TEST(ListeDesMots, MotPlusLongQuUnMorceauDeLArene)
+{
+    const std::string long_mot(3 << 20, 'w');
+    const std::string texte = "avant " + long_mot + " apres " + long_mot + " avant apres, " + long_mot + "x";
+    Dossier dossier;
+    Liste_mots liste = Lire(dossier, texte);
+    EXPECT_EQ(Contenu(liste), (Enregistrements{{long_mot + "x", 1}, {"apres", 2}, {long_mot, 2}, {"avant", 2}}));
+    Liberer_liste(liste);
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +121,22 @@ std::vector<std::string> Environnement(const std::vector<std::string>& variables
     _exit(127);
 }
 
+// Waits for the child to end and returns its status, 128 + signal if killed.  A child still
+// running at `limite` has hung: it is killed, and its status says so.
+template <class Instant> int Attendre_fin(pid_t pid, Instant limite, struct rusage& ressources)
+{
+    int statut = 0;
+    while (wait4(pid, &statut, WNOHANG, &ressources) == 0) {
+        if (std::chrono::steady_clock::now() > limite) {
+            kill(pid, SIGKILL);
+            wait4(pid, &statut, 0, &ressources);
+            break;
+        }
+        poll(nullptr, 0, 5);
+    }
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+}
+
 [[noreturn]] void Executer(const std::string& dossier, const std::vector<std::string>& variables,
                            const std::vector<std::string>& prefixe)
 {
@@ -129,7 +148,7 @@ std::vector<std::string> Environnement(const std::vector<std::string>& variables
 }  // namespace
 
 Execution Executer(const Dossier& dossier, const std::vector<std::string>& commande, std::string_view entree,
-                   const std::vector<std::string>& variables)
+                   const std::vector<std::string>& variables, double secondes)
 {
     const std::string fichier_entree = dossier.ecrire(".entree", entree);
     const std::string fichier_sortie = dossier / ".sortie";
@@ -148,11 +167,10 @@ Execution Executer(const Dossier& dossier, const std::vector<std::string>& comma
         dup2(r, 2);
         Remplacer(dossier.chemin(), variables, commande);
     }
-    int statut = 0;
     struct rusage ressources { };
-    wait4(pid, &statut, 0, &ressources);
-    return {Lire_tout(fichier_sortie), Lire_tout(fichier_erreurs),
-            WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut), ressources.ru_maxrss};
+    const int statut
+        = Attendre_fin(pid, std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes), ressources);
+    return {Lire_tout(fichier_sortie), Lire_tout(fichier_erreurs), statut, ressources.ru_maxrss};
 }
 
 Execution Lancer(const Dossier& dossier, const std::vector<std::string>& arguments, std::string_view entree,
@@ -293,21 +311,68 @@ int Session::terminer(double secondes)
 {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::duration<double>(secondes);
     while (std::chrono::steady_clock::now() < limite && lire_un_peu(100)) { }
-    int statut = 0;
-    struct rusage ressources { };
     // The output can end a little before the process does (a tracer outlives its tracee).
-    // A program still running at the limit has hung: kill it and say so through its status.
-    while (wait4(pid_, &statut, WNOHANG, &ressources) == 0) {
-        if (std::chrono::steady_clock::now() > limite) {
-            kill(pid_, SIGKILL);
-            wait4(pid_, &statut, 0, &ressources);
-            break;
-        }
-        poll(nullptr, 0, 10);
-    }
+    struct rusage ressources { };
+    const int statut = Attendre_fin(pid_, limite, ressources);
     memoire_max_kio = ressources.ru_maxrss;
     pid_ = -1;
-    return WIFEXITED(statut) ? WEXITSTATUS(statut) : 128 + WTERMSIG(statut);
+    return statut;
+}
+
+std::string Ecrire_gros_fichier(const Dossier& dossier, const std::string& nom)
+{
+    std::string contenu;
+    for (int i = 0; i < 153'600; ++i)
+        contenu += "mot ";
+    return dossier.ecrire(nom, contenu);
+}
+
+std::vector<std::string> Sous_strace(const std::string& fichier, const std::string& injection)
+{
+    if (!Commande_disponible("strace -o /dev/null true"))
+        return {};
+    return {"strace", "-o", "/dev/null", "-P", fichier, "-e", "inject=" + injection};
+}
+
+std::string Ecrire_fichier_creux(const Dossier& dossier, const std::string& nom, std::uint64_t octets)
+{
+    const std::string chemin = dossier.ecrire(nom, "");
+    std::filesystem::resize_file(chemin, octets);
+    return chemin;
+}
+
+void Verifier_memoire_bornee(long memoire_max_kio)
+{
+    if (!Avec_sanitizers()) {
+        EXPECT_LT(memoire_max_kio, 16 * 1024);
+    }
+}
+
+Sans_privilege Preparer_sans_privilege(const Dossier& dossier)
+{
+    if (geteuid() != 0)
+        return {{}, true};
+    // The build may sit where that user cannot reach it.
+    if (!Commande_disponible("setpriv --reuid=65534 --regid=65534 --clear-groups " + Programme() + " -V </dev/null"))
+        return {{}, false};
+    namespace fs = std::filesystem;
+    const auto lire_et_entrer = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+        | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dossier.chemin(), lire_et_entrer);
+    std::error_code ignore;
+    fs::permissions(dossier / "clear", lire_et_entrer, ignore);
+    return {{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, true};
+}
+
+int Premier_processeur()
+{
+    cpu_set_t permis;
+    CPU_ZERO(&permis);
+    if (sched_getaffinity(0, sizeof permis, &permis) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &permis))
+                return cpu;
+    return 0;
 }
 
 std::string Path_avec(const Dossier& dossier)

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: a scratch folder, files in it, the program run as a child.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,9 +87,10 @@ struct Execution {
 
 // Runs `commande` (argv, run through PATH) in `dossier` with `entree` as its standard input,
 // `variables` (NAME=value, or NAME to remove) changed in its environment, and its standard
-// output and error each into a file of their own.
+// output and error each into a file of their own.  A command still running after `secondes`
+// has hung: it is killed, which its status (128 + 9) tells.
 Execution Executer(const Dossier& dossier, const std::vector<std::string>& commande, std::string_view entree = "",
-                   const std::vector<std::string>& variables = {});
+                   const std::vector<std::string>& variables = {}, double secondes = 60);
 
 // The same for the program with `arguments`.
 Execution Lancer(const Dossier& dossier, const std::vector<std::string>& arguments, std::string_view entree = "",
@@ -113,3 +115,33 @@ bool Commande_disponible(const std::string& commande);
 
 // The program's path, as the build gives it.
 std::string Programme();
+
+// The two ways a shell may hand SIGPIPE to the program: at its default, or ignored (a prefix
+// for `sh -c`).
+inline const std::vector<std::string> MODES_SIGPIPE = {"", "trap '' PIPE; "};
+
+// A file of 153,600 words «mot », 614,400 bytes: more than two blocks of the reader.
+std::string Ecrire_gros_fichier(const Dossier& dossier, const std::string& nom);
+
+// The prefix that runs a command under strace with `injection` (its -e inject=… value) on the
+// system calls that touch `fichier`; empty when strace cannot trace here.
+std::vector<std::string> Sous_strace(const std::string& fichier, const std::string& injection);
+
+// A sparse file of `octets` zero bytes, which takes no room on the disk.
+std::string Ecrire_fichier_creux(const Dossier& dossier, const std::string& nom, std::uint64_t octets);
+
+// Memory that does not grow with the text: under 16 MiB at its peak.  Not checked under
+// AddressSanitizer, whose shadow memory makes the figure meaningless.
+void Verifier_memoire_bornee(long memoire_max_kio);
+
+// The prefix that runs the program as a user who cannot read what root can: none for a user
+// who is not root; for root, setpriv to an unprivileged user, the folder opened to that user.
+// Empty with `possible` false when the program cannot run that way here.
+struct Sans_privilege {
+    std::vector<std::string> prefixe;
+    bool possible;
+};
+Sans_privilege Preparer_sans_privilege(const Dossier& dossier);
+
+// The first processor that this process may run on (taskset and containers may leave out 0).
+int Premier_processeur();

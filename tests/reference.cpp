@@ -1,5 +1,7 @@
 #include "reference.hpp"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -98,5 +100,36 @@ Saisie Reference_saisie(const std::string& entree)
             constexpr auto haut = std::numeric_limits<std::int32_t>::max();
             saisie.choix.push_back(valeur < bas ? bas : valeur > haut ? haut : static_cast<std::int32_t>(valeur));
         }
+    }
+}
+
+std::string Reference_occurrences(const std::array<std::int64_t, 256>& tableau)
+{
+    std::array<std::int64_t, 256> copie = tableau;
+    std::int64_t somme = 0;
+    for (std::int64_t n : copie)
+        somme += n;
+    const std::int64_t total = somme == 0 ? 0 : somme - 1;
+    std::string lignes;
+    for (;;) {
+        std::int64_t plus_grand = 0;
+        int choisi = 0;
+        for (int b = 0; b < 256; ++b)
+            if (copie[b] > plus_grand) {
+                plus_grand = copie[b];
+                choisi = b;
+            }
+        if (plus_grand == 0)
+            return lignes;
+        if (choisi != 0 && choisi != ' ') {
+            char ligne[256];
+            const std::int64_t pourcentage = total == 0 ? 100 : plus_grand * 100 / total;
+            std::snprintf(ligne, sizeof ligne,
+                          "Le caractère %c apparait %" PRId64 " fois dans le texte.\n"
+                          "Le pourcentage dans le texte du caractère %c est de : %" PRId64 " %%.\n\n",
+                          choisi, plus_grand, choisi, pourcentage);
+            lignes += ligne;
+        }
+        copie[choisi] = 0;
     }
 }

@@ -2,6 +2,7 @@
 // fuzzers to compare against.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,3 +25,8 @@ struct Saisie {
     std::vector<std::int32_t> choix;
 };
 Saisie Reference_saisie(const std::string& entree);
+
+// The character ranking as the passes over a working copy print it: the largest count left,
+// the lowest byte among equals, NUL and space used up without a line.  A one-byte text is
+// the whole text: 100 %.
+std::string Reference_occurrences(const std::array<std::int64_t, 256>& tableau);

@@ -20,10 +20,8 @@ TEST(Robustesse, UnDossierSeLitCommeUnFichierVide)
     Dossier dossier;
     dossier.ajouter_clear();
     fs::create_directory(dossier / "rep");
-    const Dialogue resultat = Dialoguer(dossier, "rep\n1\n1\n2\n3\n2\n1\n0\n");
-    EXPECT_EQ(resultat.sortie,
-              DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C + MENU_CARACTERES + C
-                  + C + MENU + C + C + MENU_MOTS + VIDE_MOTS + C + C + Mots(0) + MENU_MOTS + VIDE_MOTS + C);
+    const Dialogue resultat = Dialoguer(dossier, "rep\n" + CHOIX_SANS_TEXTE);
+    EXPECT_EQ(resultat.sortie, Transcrit_sans_texte(VIDE_MOTS));
     EXPECT_EQ(resultat.statut, 0);
 }
 
@@ -96,41 +94,26 @@ TEST(Robustesse, FichierIlisible)
     dossier.ajouter_clear();
     const std::string fichier = dossier.ecrire("secret", "des mots");
     fs::permissions(fichier, fs::perms::none);
-    std::vector<std::string> prefixe;
-    if (geteuid() == 0) {
-        // Root reads everything: the program runs as an unprivileged user instead.
-        // The build may sit where that user cannot reach it.
-        if (!Commande_disponible("setpriv --reuid=65534 --regid=65534 --clear-groups " + Programme() + " </dev/null"))
-            GTEST_SKIP() << "le programme ne peut pas tourner ici sous un utilisateur sans privilège";
-        prefixe = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        fs::permissions(dossier.chemin(),
-                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
-                            | fs::perms::others_exec);
-        fs::permissions(dossier / "clear", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    }
-    Session session(dossier.chemin(), {Path_avec(dossier)}, false, prefixe);
-    session.envoyer("secret\n1\n1\n2\n3\n2\n1\n0\n");
+    const Sans_privilege sans_privilege = Preparer_sans_privilege(dossier);
+    if (!sans_privilege.possible)
+        GTEST_SKIP() << "le programme ne peut pas tourner ici sous un utilisateur sans privilège";
+    Session session(dossier.chemin(), {Path_avec(dossier)}, false, sans_privilege.prefixe);
+    session.envoyer("secret\n" + CHOIX_SANS_TEXTE);
     session.fermer_entree();
     EXPECT_EQ(session.terminer(), 0);
-    EXPECT_EQ(session.sortie,
-              DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C + MENU_CARACTERES + C
-                  + C + MENU + C + C + MENU_MOTS + ABSENT + C + C + Mots(0) + MENU_MOTS + ABSENT + C);
+    EXPECT_EQ(session.sortie, Transcrit_sans_texte(ABSENT));
 }
 
 // The second read of the file fails: what the first brought (one block) counts, nothing is
 // said, and the program goes on.
 TEST(Robustesse, ErreurDeLectureEnCoursDeFichier)
 {
-    if (!Commande_disponible("strace -o /dev/null true"))
-        GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
     Dossier dossier;
     dossier.ajouter_clear();
-    std::string contenu;
-    for (int i = 0; i < 153'600; ++i)
-        contenu += "mot ";
-    dossier.ecrire("gros", contenu);
-    const std::vector<std::string> strace
-        = {"strace", "-o", "/dev/null", "-P", "gros", "-e", "inject=read:error=EIO:when=2"};
+    const std::string contenu = Lire_tout(Ecrire_gros_fichier(dossier, "gros"));
+    const std::vector<std::string> strace = Sous_strace("gros", "read:error=EIO:when=2");
+    if (strace.empty())
+        GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
     // LeakSanitizer cannot run under a tracer.
     const std::vector<std::string> variables = {Path_avec(dossier), "ASAN_OPTIONS=detect_leaks=0"};
     struct Cote {
@@ -157,14 +140,11 @@ TEST(Robustesse, FichierCreuxDeCinqGio)
 {
     Dossier dossier;
     dossier.ajouter_clear();
-    const std::string fichier = dossier.ecrire("creux", "");
-    fs::resize_file(fichier, 5ull << 30);
+    Ecrire_fichier_creux(dossier, "creux", 5ull << 30);
     const Dialogue resultat = Dialoguer(dossier, "creux\n1\n1\n0\n");
     EXPECT_EQ(resultat.sortie, DEBUT + C + C + MENU_CARACTERES + C + C + Total(5'368'709'119) + MENU_CARACTERES + C);
     EXPECT_EQ(resultat.statut, 0);
-    if (!Avec_sanitizers()) {
-        EXPECT_LT(resultat.memoire_max_kio, 16 * 1024);
-    }
+    Verifier_memoire_bornee(resultat.memoire_max_kio);
 }
 
 TEST(Robustesse, LignesExtremesAuxMenus)
@@ -186,24 +166,23 @@ TEST(Robustesse, LignesExtremesAuxMenus)
 }
 
 // Output into a pipe whose reader has gone: the program must stop, whether SIGPIPE kills it
-// or, ignored, leaves it to notice the failed writes.
+// or, ignored, leaves it to notice the failed writes and end with status 1; and say nothing,
+// since the reader's going is no error of its own.
 TEST(Robustesse, LecteurQuiPartTot)
 {
     Dossier dossier;
     dossier.ajouter_clear();
     dossier.ecrire("texte.txt", "abc");
-    // The shells below must inherit the default action: an ignored SIGPIPE could not be given back.
-    const auto avant = std::signal(SIGPIPE, SIG_DFL);
-    for (const char* signal : {"", "trap '' PIPE; "}) {
-        const std::string commande = "cd " + dossier.chemin() + " && PATH=" + dossier.chemin()
-            + ":$PATH timeout 60 sh -c \"" + signal + "(echo texte.txt; yes 1) | " + Programme()
-            + " | head -n 1 >/dev/null\"";
-        const int statut = std::system(commande.c_str());
-        ASSERT_TRUE(WIFEXITED(statut));
-        EXPECT_NE(WEXITSTATUS(statut), 124)
-            << "toujours en cours après 60 s" << (signal[0] != '\0' ? " (SIGPIPE ignoré)" : "");
+    const int statuts[] = {128 + SIGPIPE, 1};
+    for (std::size_t mode = 0; mode < MODES_SIGPIPE.size(); ++mode) {
+        const std::string commande = MODES_SIGPIPE[mode]
+            + "(echo texte.txt; yes 1 2>/dev/null) | \"$0\" 2>erreurs | head -n 1 >/dev/null; "
+              "echo \"${PIPESTATUS[1]}\"";
+        const Execution resultat
+            = Executer(dossier, {"bash", "-c", commande, Programme()}, "", {Path_avec(dossier)}, 60);
+        EXPECT_EQ(resultat.sortie, std::to_string(statuts[mode]) + "\n") << "mode " << mode;
+        EXPECT_EQ(Lire_tout(dossier / "erreurs"), "") << "mode " << mode;
     }
-    std::signal(SIGPIPE, avant);
 }
 
 // The program's own peak memory after `fois` round trips through both statistics menus,
@@ -212,7 +191,8 @@ TEST(Robustesse, LecteurQuiPartTot)
 // one processor, the figure is exact enough to compare.
 long Pointe_apres(const Dossier& dossier, int fois)
 {
-    Session session(dossier.chemin(), {Path_avec(dossier)}, false, {"taskset", "-c", "0"});
+    Session session(dossier.chemin(), {Path_avec(dossier)}, false,
+                    {"taskset", "-c", std::to_string(Premier_processeur())});
     std::string entree = "texte.txt\n";
     for (int i = 0; i < fois; ++i)
         entree += "1\n3\n2\n4\n";
@@ -229,17 +209,31 @@ long Pointe_apres(const Dossier& dossier, int fois)
     return pointe;
 }
 
+// Where the kernel hands out transparent huge pages, a table offered them (see memoire.cpp)
+// may come as one 2 MiB page at one showing and as small pages at another: the peak may move
+// by one huge page whatever leaks.
+long Marge_des_grandes_pages_kio()
+{
+    const std::string reglage = Lire_tout("/sys/kernel/mm/transparent_hugepage/enabled");
+    if (reglage.empty() || reglage.find("[never]") != std::string::npos)
+        return 0;
+    const std::string taille = Lire_tout("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size");
+    return taille.empty() ? 2048 : std::stol(taille) / 1024;
+}
+
 TEST(Robustesse, LaMemoireNeCroitPasAvecLesMenus)
 {
     if (Avec_sanitizers())
         GTEST_SKIP() << "la quarantaine d'AddressSanitizer fausse la mémoire résidente";
+    if (!Commande_disponible("taskset -c " + std::to_string(Premier_processeur()) + " true"))
+        GTEST_SKIP() << "taskset manque (paquet util-linux)";
     Dossier dossier;
     dossier.ajouter_clear();
     dossier.ecrire("texte.txt", "Le chat, le chat. Un deux deux trois trois trois.\n");
     const long cent = Pointe_apres(dossier, 50);
     const long mille = Pointe_apres(dossier, 500);
     EXPECT_GT(cent, 0);
-    EXPECT_LE(mille, cent + 1024);
+    EXPECT_LE(mille, cent + 1024 + Marge_des_grandes_pages_kio());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,16 +26,36 @@ std::string Ecran(const std::string& texte)
     return resultat;
 }
 
-// What the real clear writes for this terminal type.
-std::string Effacement(const std::string& terminal)
+// What `clear` writes to the terminal, as the program runs it through the command processor,
+// in the environment that `variables` make (NAME=value, or NAME to remove): the control
+// sequences of the terminal type, or the error of a clear that cannot clear.
+std::string Effacement(const std::vector<std::string>& variables)
 {
+    int tube[2];
+    if (pipe(tube) != 0)
+        return "";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const std::string& variable : variables) {
+            const std::size_t egal = variable.find('=');
+            if (egal == std::string::npos)
+                unsetenv(variable.c_str());
+            else
+                setenv(variable.substr(0, egal).c_str(), variable.c_str() + egal + 1, 1);
+        }
+        dup2(tube[1], 1);
+        dup2(tube[1], 2);
+        close(tube[0]);
+        [[maybe_unused]] const int ignore = std::system("clear");
+        _exit(0);
+    }
+    close(tube[1]);
     std::string resultat;
-    std::FILE* sortie = popen(("TERM=" + terminal + " clear 2>/dev/null").c_str(), "r");
-    if (sortie == nullptr)
-        return resultat;
-    for (int c; (c = std::fgetc(sortie)) != EOF;)
-        resultat.push_back(static_cast<char>(c));
-    pclose(sortie);
+    char octets[4096];
+    for (ssize_t n; (n = read(tube[0], octets, sizeof octets)) > 0;)
+        resultat.append(octets, static_cast<std::size_t>(n));
+    close(tube[0]);
+    waitpid(pid, nullptr, 0);
     return resultat;
 }
 
@@ -65,8 +87,9 @@ std::string Jouer(Session& session, const std::vector<Partie>& parties)
 
 TEST(Terminal, CommeUnePersonneLUtilise)
 {
-    const std::string effacer = Effacement("xterm");
-    ASSERT_FALSE(effacer.empty()) << "clear n'écrit rien pour xterm";
+    const std::string effacer = Effacement({"TERM=xterm"});
+    if (effacer.find('\x1b') == std::string::npos)
+        GTEST_SKIP() << "clear ou la description du terminal xterm manque (paquets ncurses-bin, ncurses-base)";
     Dossier dossier;
     dossier.ecrire("texte.txt", "ab ab");
     Session session(dossier.chemin(), {"TERM=xterm"}, true);
@@ -87,7 +110,8 @@ TEST(Terminal, CommeUnePersonneLUtilise)
                     + effacer + MENU_MOTS + "1\n" + effacer + effacer + MOTS + MENU_MOTS));
 }
 
-// Without a usable clear, the screen is not cleared, and nothing else changes.
+// Without a usable clear, the screen is not cleared: what stands on it is the whole dialogue,
+// with whatever clear says of itself in place of each clearing, and nothing else.
 TEST(Terminal, SansClearLesStatistiquesRestentLesMemes)
 {
     const std::vector<Partie> parties = {
@@ -108,10 +132,16 @@ TEST(Terminal, SansClearLesStatistiquesRestentLesMemes)
     for (const auto& variables : environnements) {
         Dossier dossier;
         dossier.ecrire("texte.txt", "ab ab");
+        const std::string e = Effacement(variables);
         Session session(dossier.chemin(), variables, true);
         Jouer(session, parties);
         session.fermer_entree();
         EXPECT_EQ(session.terminer(), 0) << variables.back();
+        EXPECT_EQ(session.sortie,
+                  Ecran(e + QUESTION + "texte.txt\n" + MENU + "1\n" + e + e + MENU_CARACTERES + "1\n" + e + e + TOTAL
+                        + MENU_CARACTERES + "2\n" + e + e + CLASSEMENT + MENU_CARACTERES + "3\n" + e + e + MENU + "2\n"
+                        + e + e + MENU_MOTS + "1\n" + e + e + MOTS + MENU_MOTS))
+            << variables.back();
     }
 }
 
@@ -151,6 +181,27 @@ TEST(Terminal, ProgressionDUneLongueLecture)
     EXPECT_EQ(session.terminer(), 0);
     EXPECT_NE(session.sortie.find("stats-texte : lecture, 8 octets lus"), std::string::npos) << session.sortie;
     EXPECT_EQ(Ecran_final(session.sortie), std::vector<std::string>{"Le texte contient 3 mots au total."});
+}
+
+// A file read slowly (each read held back by strace): the line gives the part read, the
+// line is renewed as the reading goes on, and goes whole at the end.
+TEST(Terminal, ProgressionDUnFichier)
+{
+    Dossier dossier;
+    const std::vector<std::string> strace = Sous_strace(Ecrire_gros_fichier(dossier, "gros"), "read:delay_exit=400000");
+    if (strace.empty())
+        GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
+    std::string commande = "exec";
+    for (const std::string& mot : strace)
+        commande += " '" + mot + "'";
+    Session session(dossier.chemin(), {"TERM=xterm", "ASAN_OPTIONS=detect_leaks=0"}, true,
+                    {"sh", "-c", commande + " \"$0\" -c gros"});
+    EXPECT_EQ(session.terminer(), 0);
+    EXPECT_NE(session.sortie.find("\rstats-texte : lecture, 85 %\rstats-texte : lecture, 100 %\r" + std::string(28, ' ')
+                                  + "\r"),
+              std::string::npos)
+        << session.sortie;
+    EXPECT_EQ(Ecran_final(session.sortie), std::vector<std::string>{"Le texte contient au total 614399 caractères."});
 }
 
 // Text typed at the terminal: however long the user takes, no progress line writes over it.

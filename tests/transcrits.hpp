@@ -61,3 +61,32 @@ inline std::string Mots(long long n)
 {
     return "Le texte contient " + std::to_string(n) + " mots au total.\n";
 }
+
+// The two lines of the character ranking for one entry.
+inline std::string Caractere(const std::string& octet, long long nombre, long long pourcentage)
+{
+    return "Le caractère " + octet + " apparait " + std::to_string(nombre) + " fois dans le texte.\n"
+        + "Le pourcentage dans le texte du caractère " + octet + " est de : " + std::to_string(pourcentage) + " %.\n\n";
+}
+
+// One line of the word ranking.
+inline std::string Frequence(const std::string& mot, long long nb, const std::string& pourcentage)
+{
+    return "Le mot " + mot + " apparait " + std::to_string(nb) + " fois et a comme pourcentage relatif " + pourcentage
+        + " %\n";
+}
+
+inline std::string Moyenne(const std::string& valeur)
+{
+    return "La moyenne de caractères par mot est " + valeur + "\n";
+}
+
+// Every choice of both statistics menus over a file that gives no text (missing, unreadable,
+// a directory), with `message` the line that the word menu writes under itself for it.
+inline const std::string CHOIX_SANS_TEXTE = "1\n1\n2\n3\n2\n1\n0\n";
+
+inline std::string Transcrit_sans_texte(const std::string& message)
+{
+    return DEBUT + C + C + MENU_CARACTERES + C + C + VIDE_CARACTERES + MENU_CARACTERES + C + C + MENU_CARACTERES + C + C
+        + MENU + C + C + MENU_MOTS + message + C + C + Mots(0) + MENU_MOTS + message + C;
+}

@@ -29,11 +29,25 @@ const std::string& Fichier()
         const int fd = mkstemp(modele.data());
         Verifier(fd >= 0, "mkstemp");
         close(fd);
-        // What the statistics print is not what is checked here.
-        Verifier(std::freopen("/dev/null", "w", stdout) != nullptr, "stdout");
+        // What the statistics print goes to a file of its own, read back where it is checked.
+        Verifier(std::freopen((modele + ".sortie").c_str(), "w+", stdout) != nullptr, "stdout");
         return modele;
     }();
     return nom;
+}
+
+// What `action` prints.
+template <class F> std::string Imprime(F&& action)
+{
+    std::fflush(stdout);
+    Verifier(ftruncate(fileno(stdout), 0) == 0, "sortie remise à zéro");
+    std::rewind(stdout);
+    action();
+    std::fflush(stdout);
+    std::string texte(static_cast<std::size_t>(std::ftell(stdout)), '\0');
+    Verifier(pread(fileno(stdout), texte.data(), texte.size(), 0) == static_cast<ssize_t>(texte.size()),
+             "sortie relue");
+    return texte;
 }
 
 void Verifier_caracteres(const std::string& contenu)
@@ -46,8 +60,11 @@ void Verifier_caracteres(const std::string& contenu)
     Verifier(tableau == attendu, "table des caractères");
     const auto total = static_cast<std::int64_t>(contenu.size());
     Verifier(Nb_char(tableau, 1) == (total == 0 ? 0 : total - 1), "total des caractères");
-    Nb_occ(tableau);
-    Verifier(tableau == attendu, "table intacte après le classement");
+    // Twice: the ranking works on a copy, and uses up nothing of the caller's table.
+    const std::string classement = Reference_occurrences(attendu);
+    Verifier(Imprime([&] { Nb_occ(tableau); }) == classement, "classement des caractères");
+    Verifier(Imprime([&] { Nb_occ(tableau); }) == classement, "second classement des caractères");
+    Verifier(Nb_char(tableau, 1) == (total == 0 ? 0 : total - 1), "total après le classement");
 }
 
 void Verifier_mots(const std::string& contenu)
