@@ -89,6 +89,10 @@ ligne "mots, 100 Mo, contre wc -w" "$(octets prose-100000000)" \
     "printf 'prose-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w prose-100000000" "-"
 ligne "mots, 100 Mo de prose réelle, contre wc -w" "$(octets reelle-100000000)" \
     "printf 'reelle-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w reelle-100000000" "0.4"
+ligne "mots d'un lecteur (-L -i -f), contre wc -w" "$(octets reelle-100000000)" \
+    "$programme -L -i -f reelle-100000000" "LC_ALL=C wc -w reelle-100000000" "0.6"
+ligne "mots d'un lecteur (-L -i -f), contre -f" "$(octets reelle-100000000)" \
+    "$programme -L -i -f reelle-100000000" "$programme -f reelle-100000000" "1.5"
 ligne "mots, 100 Mo, >1 M de mots distincts" "$(octets zipf-100000000)" \
     "printf 'zipf-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w zipf-100000000" "0.5"
 ligne "rapport -m -f, prose réelle, contre sort|uniq" "$(octets reelle-100000000)" \

@@ -11,7 +11,7 @@ _stats_texte()
     case $mot in
         -*)
             local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur
-                -n --premiers= -t --tsv -u --utf8 -h --help -V --version'
+                -n --premiers= -t --tsv -u --utf8 -L --lettres -i --ignorer-casse -h --help -V --version'
             COMPREPLY=($(compgen -W "$options" -- "$mot"))
             # --premiers= attend son nombre juste après le signe égal.
             [ "${#COMPREPLY[@]}" -eq 1 ] && [ "${COMPREPLY[0]}" = --premiers= ] && compopt -o nospace 2>/dev/null

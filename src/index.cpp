@@ -1,7 +1,5 @@
 #include "index.hpp"
 
-#include "mots.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -282,4 +280,34 @@ void Vider_lot(Compteur& compteur, Liste_mots& liste)
 {
     while (compteur.premier != compteur.suivant)
         Compter_le_plus_ancien(compteur, liste);
+    compteur.gardes = Textes_gardes{};
+}
+
+char* Reserver(Compteur& compteur, std::size_t octets)
+{
+    Textes_gardes& gardes = compteur.gardes;
+    if (gardes.utilise + octets + MARGE_GARDE > gardes.capacite) {
+        gardes.capacite = std::max(octets + MARGE_GARDE, TAILLE_MORCEAU_GARDE);
+        gardes.morceaux.push_back(std::make_unique_for_overwrite<char[]>(gardes.capacite));
+        gardes.utilise = 0;
+    }
+    char* place = gardes.morceaux.back().get() + gardes.utilise;
+    gardes.utilise += octets;
+    return place;
+}
+
+Cle Garder(Compteur& compteur, std::string_view texte)
+{
+    char* place = Reserver(compteur, texte.size());
+    std::memcpy(place, texte.data(), texte.size());
+    return Faire_cle_dans_bloc(reinterpret_cast<const unsigned char*>(place), 0, texte.size(),
+                               texte.size() + MARGE_GARDE);
+}
+
+Cle Garder_en_minuscules(Compteur& compteur, const char* texte, std::size_t n)
+{
+    char* place = Reserver(compteur, n);
+    for (std::size_t i = 0; i < n; ++i)
+        place[i] = static_cast<char>(texte[i] >= 'A' && texte[i] <= 'Z' ? texte[i] + ('a' - 'A') : texte[i]);
+    return Faire_cle_dans_bloc(reinterpret_cast<const unsigned char*>(place), 0, n, n + MARGE_GARDE);
 }

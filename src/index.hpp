@@ -1,7 +1,9 @@
-// The index of distinct words: where their records are made (Arene), how a word is hashed
-// (Cle), and the table that finds the record of a word already met (Compteur).
+// The index of distinct words: how a word is hashed (Cle), and the table that finds the
+// record of a word already met (Compteur), which makes the records of new ones in the list's
+// arena (liste.hpp).
 #pragma once
 
+#include "liste.hpp"
 #include "memoire.hpp"
 
 #include <array>
@@ -10,25 +12,6 @@
 #include <memory>
 #include <string_view>
 #include <vector>
-
-struct Mot;
-struct Liste_mots;
-
-// Records are made one at a time, one per distinct word, from pieces of memory that belong
-// to the list and are released with it.  Each record is named by a 32-bit handle (see
-// index.cpp), so that a slot of the index holds a handle and a hash in eight bytes.
-struct Rendre_morceau {
-    std::size_t octets;
-    void operator()(std::uint64_t* morceau) const;
-};
-
-using Morceau = std::unique_ptr<std::uint64_t[], Rendre_morceau>;
-
-struct Arene {
-    std::vector<Morceau> morceaux;
-    std::size_t utilise = 0;  // eight-byte units used in the last piece
-    std::size_t capacite = 0;  // eight-byte units in the last piece
-};
 
 // A word as the index sees it: its text; for a word of fewer than sixteen bytes, the text
 // again as two numbers, bytes 0 to 7 and 8 to 15 with zeros past its end; and its hash.
@@ -55,12 +38,26 @@ constexpr std::size_t TAILLE_LOT = 32;
 
 using Cases = std::vector<Case, Allocateur_systeme<Case>>;
 
+// The texts that keys point to when they are not in the block itself (a word folded or
+// normalised, see Garder): pieces that never move while the pipeline holds their keys.
+constexpr std::size_t TAILLE_MORCEAU_GARDE = std::size_t{64} * 1024;
+// Every text kept is followed by sixteen bytes of its piece, so that its key is made with
+// whole eight-byte loads, as for a word of the block (see Faire_cle_dans_bloc).
+constexpr std::size_t MARGE_GARDE = 16;
+
+struct Textes_gardes {
+    std::vector<std::unique_ptr<char[]>> morceaux;
+    std::size_t utilise = 0;  // bytes used in the last piece
+    std::size_t capacite = 0;  // bytes in the last piece
+};
+
 struct Compteur {
     Cases cases;
     std::size_t occupees = 0;
     std::array<Cle, TAILLE_LOT> lot{};
     std::size_t premier = 0;  // the oldest word not yet counted, as a running number
     std::size_t suivant = 0;  // the running number of the next word to come
+    Textes_gardes gardes;
 };
 
 // Makes the record of a new word, its count 1, at the head of the list; returns it and its
@@ -72,4 +69,11 @@ void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle);
 
 // The same through the pipeline, which counts when it is full, in the order of the words.
 void Ajouter_au_lot(Compteur& compteur, Liste_mots& liste, const Cle& cle);
+// Counts every word left in the pipeline; the texts kept by Garder go with them.
 void Vider_lot(Compteur& compteur, Liste_mots& liste);
+
+// The key of a copy of `texte` that stays where it is until the pipeline is next emptied, for
+// a word that is not found as such in the block (folded, normalised).
+Cle Garder(Compteur& compteur, std::string_view texte);
+// The same for a copy with A to Z made a to z.
+Cle Garder_en_minuscules(Compteur& compteur, const char* texte, std::size_t n);

@@ -19,7 +19,7 @@
 namespace {
 
 // getopt's own messages are replaced by ours (the leading ':'); the letters are those of LONGUES.
-constexpr const char OPTIONS_COURTES[] = ":comfln:tuhV";
+constexpr const char OPTIONS_COURTES[] = ":comfln:tuLihV";
 
 const option LONGUES[] = {
     {"caracteres", no_argument, nullptr, 'c'},
@@ -30,13 +30,15 @@ const option LONGUES[] = {
     {"premiers", required_argument, nullptr, 'n'},
     {"tsv", no_argument, nullptr, 't'},
     {"utf8", no_argument, nullptr, 'u'},
+    {"lettres", no_argument, nullptr, 'L'},
+    {"ignorer-casse", no_argument, nullptr, 'i'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* SYNOPSIS = "Usage : stats-texte [-u] [FICHIER]\n"
-                                 "        stats-texte [-u] [-t] [-n N] STATISTIQUE... [FICHIER | -]\n"
+constexpr const char* SYNOPSIS = "Usage : stats-texte [-u] [-L] [-i] [FICHIER]\n"
+                                 "        stats-texte [-u] [-L] [-i] [-t] [-n N] STATISTIQUE... [FICHIER | -]\n"
                                  "        stats-texte -h | --help | -V | --version\n";
 
 constexpr const char* AIDE
@@ -61,8 +63,21 @@ constexpr const char* AIDE
       "  -t, --tsv            pour les scripts : champs séparés par des tabulations, une ligne\n"
       "                       d'en-tête par classement ; \\\\, \\t, \\n et \\r échappés\n"
       "  -u, --utf8           les caractères sont lus en UTF-8 (aussi dans le dialogue)\n"
+      "  -L, --lettres        les mots d'un lecteur (aussi dans le dialogue) : le texte est lu\n"
+      "                       en UTF-8, un mot est une suite de lettres, de marques et de\n"
+      "                       chiffres ; une apostrophe ou un trait d'union entre deux d'entre\n"
+      "                       eux le garde entier (aujourd'hui, porte-monnaie) ; les élisions\n"
+      "                       l' d' j' m' n' s' t' c' qu' jusqu' lorsqu' puisqu' quoiqu' sont\n"
+      "                       des mots à part ; chaque mot est compté en NFC, avec ' pour ’ ;\n"
+      "                       la moyenne compte les caractères, non les octets\n"
+      "  -i, --ignorer-casse  les mots qui ne diffèrent que par la casse n'en font qu'un,\n"
+      "                       écrit en minuscules (avec -L, le pliage complet d'Unicode :\n"
+      "                       É est é, ß est ss ; sans -L, seuls A à Z deviennent a à z)\n"
       "  -h, --help           affiche cette aide\n"
       "  -V, --version        affiche la version\n"
+      "\n"
+      "Exemple : les 20 mots les plus fréquents d'un roman,\n"
+      "  stats-texte -L -i -f -n 20 roman.txt\n"
       "\n"
       "Code de retour : 0 si tout ce qui était demandé a été écrit ; 1 si le fichier est\n"
       "absent, illisible ou un dossier, sur une erreur de lecture ou d'écriture ; 2 pour un\n"
@@ -161,7 +176,7 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide)
     if (options.frequences)
         Ecrire_frequences(liste, options.premiers, forme);
     if (options.longueur)
-        Ecrire_moyenne(liste, forme);
+        Ecrire_moyenne(liste, forme, options.regle);
 }
 
 // An abbreviation that more than one long option begins with.
@@ -207,6 +222,8 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'l': options.longueur = true; break;
         case 't': options.tsv = true; break;
         case 'u': options.utf8 = true; break;
+        case 'L': options.regle.lettres = true; break;
+        case 'i': options.regle.ignorer_casse = true; break;
         case 'n':
             if (*optarg == '\0')
                 return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
@@ -254,7 +271,7 @@ int Ecrire_rapport(const Options& options)
     std::setlocale(LC_CTYPE, "");
     Tableau_occ tableau{};
     Tableau_utf8 utf8;
-    Extraction extraction = Commencer_extraction();
+    Extraction extraction = Commencer_extraction(options.regle);
     Passe passe{&options, {&tableau, {}, 0}, &utf8, {}, &extraction};
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     const Lecture lecture = entree_standard ? Lire_descripteur(STDIN_FILENO, Compter_passe, &passe)

@@ -2,6 +2,8 @@
 // with no menu, for scripts and pipes.
 #pragma once
 
+#include "mots.hpp"
+
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -9,6 +11,7 @@
 
 struct Options {
     bool utf8 = false;  // -u: the character side reads UTF-8
+    Regle regle;  // -L, -i: how the word side cuts and folds words
     bool tsv = false;  // -t
     std::size_t premiers = std::numeric_limits<std::size_t>::max();  // -n: entries of each ranking
     bool premiers_donne = false;

@@ -131,7 +131,16 @@ Etat menuchar(bool utf8)
     return Agir_menuchar(table);
 }
 
-Etat Agir_menuword(Liste_mots& liste)
+// The mean of the menu: in bytes under the byte rule, as the menu has always given it.
+void Moyenne(const Liste_mots& liste, Regle regle)
+{
+    if (regle.lettres)
+        Ecrire_moyenne(liste, Forme::Texte, regle);
+    else
+        Moyenne_char(liste);
+}
+
+Etat Agir_menuword(Liste_mots& liste, Regle regle)
 {
     const auto choix = Choisir();
     if (!choix)
@@ -141,7 +150,7 @@ Etat Agir_menuword(Liste_mots& liste)
     switch (*choix) {
     case 1: Effacer_ecran(); Nb_mot(liste, 0); return Etat::Mots;
     case 2: Effacer_ecran(); Frequence_mot(liste); return Etat::Mots;
-    case 3: Effacer_ecran(); Moyenne_char(liste); return Etat::Mots;
+    case 3: Effacer_ecran(); Moyenne(liste, regle); return Etat::Mots;
     case 4: Effacer_ecran(); return Etat::Principal;
     case 0: return Etat::Fin;
     default: return Etat::Mots;
@@ -149,15 +158,15 @@ Etat Agir_menuword(Liste_mots& liste)
     // clang-format on
 }
 
-Etat menuword()
+Etat menuword(Regle regle)
 {
     Ecrire_lignes({"Menu des statistiques des mots.\nChoisir une action :\n", "1 - Calculer le nombre total de mots.",
                    "2 - Obtenir les statistiques sur le nombre d'occurence des mots et le pourcentage relatif.",
                    "3 - Obtenir la moyenne du nombre de caractères par mot.", "4 - Revenir au menu principal.",
                    "0 - Quitter le programme.\n"});
     // Built before the choice is read, so that a missing or empty file is reported under the menu.
-    Liste_mots liste = Extraire_mot({});
-    const Etat suivant = Agir_menuword(liste);
+    Liste_mots liste = Extraire_mot({}, regle);
+    const Etat suivant = Agir_menuword(liste, regle);
     Liberer_liste(liste);
     return suivant;
 }
@@ -167,7 +176,7 @@ Etat Montrer(Etat etat, const Options& options)
     switch (etat) {
     case Etat::Principal: return menu();
     case Etat::Caracteres: return menuchar(options.utf8);
-    case Etat::Mots: return menuword();
+    case Etat::Mots: return menuword(options.regle);
     case Etat::Fin: break;
     }
     return Etat::Fin;

@@ -12,13 +12,41 @@
 
 namespace {
 
+// The byte rule's folding: A to Z become a to z, and nothing else changes.
+void Plier_ascii(char* texte, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (texte[i] >= 'A' && texte[i] <= 'Z')
+            texte[i] = static_cast<char>(texte[i] + ('a' - 'A'));
+}
+
+bool A_des_majuscules(const unsigned char* texte, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (texte[i] >= 'A' && texte[i] <= 'Z')
+            return true;
+    return false;
+}
+
+// A word of the block as the index gets it: its bytes, or under -i with a capital in it, a
+// folded copy that stays until the pipeline is emptied.
+Cle Cle_du_mot(Extraction& extraction, const unsigned char* octets, std::size_t debut, std::size_t fin, std::size_t n)
+{
+    if (extraction.regle.ignorer_casse && A_des_majuscules(octets + debut, fin - debut))
+        return Garder_en_minuscules(extraction.compteur, reinterpret_cast<const char*>(octets) + debut, fin - debut);
+    return Faire_cle_dans_bloc(octets, debut, fin, n);
+}
+
 // For the text carried in `report`, which is about to be reused: counted at once, after the
 // words met before it.
 void Compter_report(Extraction& extraction)
 {
     Vider_lot(extraction.compteur, extraction.liste);
-    if (!extraction.report.empty())
+    if (!extraction.report.empty()) {
+        if (extraction.regle.ignorer_casse)
+            Plier_ascii(extraction.report.data(), extraction.report.size());
         Compter_mot(extraction.compteur, extraction.liste, Faire_cle(extraction.report));
+    }
     extraction.report.clear();
 }
 
@@ -31,7 +59,7 @@ void Finir_course(Extraction& extraction, const unsigned char* octets, std::size
     if (!extraction.ignorer) {
         if (extraction.report.empty()) {
             if (fin > debut)
-                Ajouter_au_lot(extraction.compteur, extraction.liste, Faire_cle_dans_bloc(octets, debut, fin, n));
+                Ajouter_au_lot(extraction.compteur, extraction.liste, Cle_du_mot(extraction, octets, debut, fin, n));
         } else {
             extraction.report.append(reinterpret_cast<const char*>(octets) + debut, fin - debut);
             Compter_report(extraction);
@@ -97,9 +125,11 @@ void Liberer_liste(Liste_mots& liste)
     liste.arene = Arene{};
 }
 
-Extraction Commencer_extraction()
+Extraction Commencer_extraction(Regle regle)
 {
-    return Extraction{{}, Choisir_marqueur(), {}, {}, {}, false};
+    Extraction extraction{regle, {}, Choisir_marqueur(), {}, {}, {}, false, {}};
+    extraction.lettres.ignorer_casse = regle.ignorer_casse;
+    return extraction;
 }
 
 // Splits one block into words.  The vector scan marks every boundary byte of the block
@@ -109,6 +139,10 @@ Extraction Commencer_extraction()
 void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte)
 {
     Extraction& extraction = *static_cast<Extraction*>(contexte);
+    if (extraction.regle.lettres) {
+        Decouper_lettres(extraction.lettres, extraction.compteur, extraction.liste, octets, n);
+        return;
+    }
     const std::size_t fenetres = (n + 63) / 64;
     if (extraction.bornes.size() < fenetres)
         extraction.bornes.resize(fenetres);
@@ -133,15 +167,18 @@ void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte)
 
 Liste_mots Finir_extraction(Extraction& extraction)
 {
-    Compter_report(extraction);
+    if (extraction.regle.lettres)
+        Finir_lettres(extraction.lettres, extraction.compteur, extraction.liste);
+    else
+        Compter_report(extraction);
     extraction.compteur = Compteur{};
     return std::move(extraction.liste);
 }
 
-Liste_mots Extraire_mot(Liste_mots liste)
+Liste_mots Extraire_mot(Liste_mots liste, Regle regle)
 {
     Liberer_liste(liste);
-    Extraction extraction = Commencer_extraction();
+    Extraction extraction = Commencer_extraction(regle);
     const Lecture lecture = Lire_fichier(NomduFichier, Extraire_bloc, &extraction);
     if (!lecture.ouvert)
         std::printf("Le fichier n'existe pas !!!\n");
@@ -226,12 +263,14 @@ void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme)
     Ecrire(tampon);
 }
 
-void Ecrire_moyenne(const Liste_mots& liste, Forme forme)
+void Ecrire_moyenne(const Liste_mots& liste, Forme forme, Regle regle)
 {
     const std::int64_t total = Nb_mot(liste, 1);
     std::int64_t somme = 0;
-    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
-        somme += static_cast<std::int64_t>(std::strlen(mot->texte)) * mot->nb;
+    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant) {
+        const std::size_t longueur = regle.lettres ? Points_de_code(mot->texte) : std::strlen(mot->texte);
+        somme += static_cast<std::int64_t>(longueur) * mot->nb;
+    }
     // A script reads the mean of no word as 0 rather than as a NaN.
     if (forme == Forme::Tsv)
         std::printf("longueur\t%f\n", total == 0 ? 0.0 : Diviser(somme, total));

@@ -3,6 +3,8 @@
 
 #include "decoupage.hpp"
 #include "index.hpp"
+#include "lettres.hpp"
+#include "liste.hpp"
 #include "sortie.hpp"
 
 #include <cstddef>
@@ -10,35 +12,30 @@
 #include <string>
 #include <vector>
 
-// One distinct word.  Its text is stored inline, zero-terminated, whole however long it is:
-// `texte` holds its first bytes and the rest follows in the same record (see Arene).
-struct Mot {
-    Mot* suivant;
-    std::int64_t nb;
-    std::int32_t deja_affiche;
-    char texte[4];
-};
-
-// The distinct words in the reverse order of their first occurrence in the text, head first
-// (`tete`, null when empty), and the region that their records are made in, which goes with
-// the list.
-struct Liste_mots {
-    Mot* tete = nullptr;
-    Arene arene;
+// How the text is cut into words.  By default the byte rule: a word is a maximal run of bytes
+// that holds none of the ten delimiters (decoupage.hpp).  With `lettres`, a reader's words
+// (lettres.hpp).  With `ignorer_casse`, words that differ only by case are one, counted in
+// folded form: A to Z become a to z under the byte rule, which knows no other letters; the
+// letter rule folds by Unicode.
+struct Regle {
+    bool lettres = false;
+    bool ignorer_casse = false;
 };
 
 // Counting the words of a text handed over in blocks (see Lire_fichier), for callers that
 // read the text themselves: its state between blocks.
 struct Extraction {
+    Regle regle;
     Liste_mots liste;
     Marqueur marqueur;
     Compteur compteur;
     std::vector<std::uint64_t> bornes;  // of the block under way
     std::string report;  // the text of a run that goes on past the end of a block
     bool ignorer = false;  // a zero byte has ended the text of the run under way
+    Decoupe_lettres lettres;
 };
 
-Extraction Commencer_extraction();
+Extraction Commencer_extraction(Regle regle = {});
 // A Traiter_bloc: `contexte` is the Extraction.
 void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte);
 // The end of the text ends the run under way; returns the list.
@@ -47,7 +44,7 @@ Liste_mots Finir_extraction(Extraction& extraction);
 // Counts the words of the file named by NomduFichier and returns their list.  The dialogue
 // hands in the empty list; a list handed in filled is released first, so that the result is
 // always the list of the file alone.  A missing or empty file is reported on standard output.
-Liste_mots Extraire_mot(Liste_mots liste);
+Liste_mots Extraire_mot(Liste_mots liste, Regle regle = {});
 
 // The line that the word side writes for a text that opened but held no byte.
 void Ecrire_texte_vide();
@@ -65,7 +62,8 @@ Ordre Ordre_frequence(const Liste_mots& liste);
 void Ecrire_nombre_de_mots(std::int64_t total, Forme forme);
 // Prints the first `limite` lines of the ranking, marking each record printed.
 void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme);
-void Ecrire_moyenne(const Liste_mots& liste, Forme forme);
+// The mean counts bytes under the byte rule, code points under the letter rule.
+void Ecrire_moyenne(const Liste_mots& liste, Forme forme, Regle regle = {});
 
 void Frequence_mot(Liste_mots& liste);
 void Moyenne_char(const Liste_mots& liste);

@@ -108,6 +108,22 @@ const Cas CAS[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Dialogues, testing::ValuesIn(CAS),
                          [](const testing::TestParamInfo<Cas>& info) { return std::string(info.param.nom); });
 
+// The word menu under the letter rule and -i: the file named on the command line, each of its
+// three choices on a text whose words only a reader's rule brings together.
+TEST(Dialogue, MenuDesMotsSelonLesLettres)
+{
+    Dossier dossier;
+    dossier.ajouter_clear();
+    dossier.ecrire("texte.txt", "Le chat,\nle CHAT. L\xe2\x80\x99\xc3\xa9t\xc3\xa9 !");
+    const Execution resultat
+        = Executer(dossier, {Programme(), "-L", "-i", "texte.txt"}, "2\n1\n2\n3\n0\n", {Path_avec(dossier)});
+    EXPECT_EQ(resultat.sortie,
+              C + MENU + C + C + MENU_MOTS + C + C + Mots(6) + MENU_MOTS + C + C + Frequence("chat", 2, "33.333333")
+                  + Frequence("le", 2, "33.333333") + Frequence("\xc3\xa9t\xc3\xa9", 1, "16.666667")
+                  + Frequence("l'", 1, "16.666667") + MENU_MOTS + C + C + Moyenne("2.833333") + MENU_MOTS + C);
+    EXPECT_EQ(resultat.statut, 0);
+}
+
 // A file changed while a menu waits: the figures are those of the file when the menu was shown.
 TEST(Dialogue, FichierModifiePendantLAttente)
 {

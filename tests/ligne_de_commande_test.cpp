@@ -42,8 +42,8 @@ std::string Usage(const std::string& message)
 {
     return "stats-texte: " + message
         + "\n"
-          "Usage : stats-texte [-u] [FICHIER]\n"
-          "        stats-texte [-u] [-t] [-n N] STATISTIQUE... [FICHIER | -]\n"
+          "Usage : stats-texte [-u] [-L] [-i] [FICHIER]\n"
+          "        stats-texte [-u] [-L] [-i] [-t] [-n N] STATISTIQUE... [FICHIER | -]\n"
           "        stats-texte -h | --help | -V | --version\n"
           "Essayez « stats-texte --help » pour plus d'informations.\n";
 }
@@ -163,6 +163,38 @@ const Cas CAS[] = {
      Frequence("\xe2\x82\xac\x1b[2J\x80\xc3", 1, "50.000000") + Frequence("\xc3\xa9t\xc3\xa9", 1, "50.000000"),
      "",
      0},
+    // The byte rule folds A to Z and nothing else.
+    {"casse_ignoree_par_octets",
+     {"-i", "-f", "-"},
+     "Le le LE \xc3\xa9t\xc3\xa9 \xc3\x89T\xc3\x89",
+     Frequence("le", 3, "60.000000") + Frequence("\xc3\x89t\xc3\x89", 1, "20.000000")
+         + Frequence("\xc3\xa9t\xc3\xa9", 1, "20.000000"),
+     "",
+     0},
+    // The letter rule in each form, the mean in characters: «été» is three.
+    {"lettres",
+     {"-L", "-m", "-f", "-l", "-"},
+     "L'\xc3\xa9t\xc3\xa9, l\xe2\x80\x99\xc3\xa9t\xc3\xa9\n\xc2\xab"
+     "Ete\xcc\x81\xc2\xbb",
+     Mots(5) + Frequence("\xc3\xa9t\xc3\xa9", 2, "40.000000") + Frequence("Et\xc3\xa9", 1, "20.000000")
+         + Frequence("l'", 1, "20.000000") + Frequence("L'", 1, "20.000000") + Moyenne("2.600000"),
+     "",
+     0},
+    {"lettres_casse_ignoree",
+     {"-L", "-i", "-f", "-l", "-"},
+     "L'\xc3\xa9t\xc3\xa9, l\xe2\x80\x99\xc3\xa9t\xc3\xa9\n\xc2\xab"
+     "Ete\xcc\x81\xc2\xbb",
+     Frequence("\xc3\xa9t\xc3\xa9", 2, "40.000000") + Frequence("l'", 2, "40.000000")
+         + Frequence("et\xc3\xa9", 1, "20.000000") + Moyenne("2.600000"),
+     "",
+     0},
+    {"lettres_tsv",
+     {"-L", "-i", "-t", "-m", "-f", "-l", "-"},
+     "Porte-monnaie porte-MONNAIE\tqu'il",
+     "mots\t4\nmot\tnombre\tpourcentage\nporte-monnaie\t2\t50.000000\nil\t1\t25.000000\nqu'\t1\t25.000000\n"
+     "longueur\t7.750000\n",
+     "",
+     0},
     {"fichier_absent", {"-m", "absent"}, "", "", "stats-texte: absent: No such file or directory\n", 1},
     {"dossier", {"-c", "rep"}, "", "", "stats-texte: rep: Is a directory\n", 1},
     {"version", {"-V"}, "", "stats-texte " STATS_TEXTE_VERSION "\n", "", 0},
@@ -174,6 +206,7 @@ const Cas CAS[] = {
      "",
      Usage("option inconnue : -x"),
      2},
+    {"option_longue_ambigue", {"--l", "chat.txt"}, "", "", Usage("option ambiguë : --l"), 2},
     {"option_longue_avec_une_valeur", {"--mots=3", "chat.txt"}, "", "", Usage("--mots ne prend pas de valeur"), 2},
     {"premiers_vide", {"-f", "-n", "", "chat.txt"}, "", "", Usage("argument manquant pour -n"), 2},
     {"premiers_egal_vide", {"-f", "--premiers=", "chat.txt"}, "", "", Usage("argument manquant pour --premiers"), 2},
@@ -238,9 +271,9 @@ TEST(LigneDeCommande, AideComplete)
     const Execution resultat = Lancer(dossier, {"-h"});
     EXPECT_EQ(resultat.statut, 0);
     EXPECT_EQ(resultat.erreurs, "");
-    for (const char* attendu :
-         {"Usage : stats-texte [-u] [FICHIER]", "--caracteres", "--occurrences", "--mots", "--frequences", "--longueur",
-          "--premiers=N", "--tsv", "--utf8", "--version", "Code de retour"})
+    for (const char* attendu : {"Usage : stats-texte [-u] [-L] [-i] [FICHIER]", "--caracteres", "--lettres",
+                                "--ignorer-casse", "jusqu'", "--occurrences", "--mots", "--frequences", "--longueur",
+                                "--premiers=N", "--tsv", "--utf8", "--version", "Code de retour"})
         EXPECT_NE(resultat.sortie.find(attendu), std::string::npos) << attendu;
 }
 

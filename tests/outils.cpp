@@ -48,7 +48,8 @@ std::string Dossier::ecrire(std::string_view nom, std::string_view octets) const
 
 void Dossier::ajouter_clear() const
 {
-    ecrire("clear", "#!/bin/sh\nprintf '[clear]\\n'\n");
+    // Quiet when its output has gone: what the program says is what a test reads on stderr.
+    ecrire("clear", "#!/bin/sh\nprintf '[clear]\\n' 2>/dev/null\n");
     std::filesystem::permissions(*this / "clear", std::filesystem::perms::owner_all);
 }
 

@@ -3,7 +3,13 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
 #include <limits>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace {
 
@@ -132,4 +138,89 @@ std::string Reference_occurrences(const std::array<std::int64_t, 256>& tableau)
         }
         copie[choisi] = 0;
     }
+}
+
+namespace {
+
+void Compter_en_ordre(Enregistrements& ordre, const std::string& mot)
+{
+    for (auto& [texte, nb] : ordre)
+        if (texte == mot) {
+            ++nb;
+            return;
+        }
+    ordre.emplace_back(mot, 1);
+}
+
+std::string Forme(const icu::UnicodeString& mot, bool ignorer_casse)
+{
+    UErrorCode erreur = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(erreur);
+    icu::UnicodeString forme = mot;
+    forme.findAndReplace(icu::UnicodeString(static_cast<UChar32>(0x2019)),
+                         icu::UnicodeString(static_cast<UChar32>('\'')));
+    forme = nfc->normalize(forme, erreur);
+    if (ignorer_casse)
+        forme = nfc->normalize(forme.foldCase(U_FOLD_CASE_DEFAULT), erreur);
+    std::string utf8;
+    forme.toUTF8String(utf8);
+    return utf8;
+}
+
+bool Forme_elidee(const icu::UnicodeString& mot)
+{
+    std::string texte;
+    mot.toUTF8String(texte);
+    for (char& c : texte)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (const char* f : {"l", "d", "j", "m", "n", "s", "t", "c", "qu", "jusqu", "lorsqu", "puisqu", "quoiqu"})
+        if (texte == f)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+Enregistrements Reference_lettres(const std::string& contenu, bool ignorer_casse)
+{
+    Enregistrements ordre;
+    icu::UnicodeString mot;  // the word so far, its joiners included
+    bool joint_seul = true;  // no joiner inside it yet
+    UChar32 attente = -1;  // a joiner that ends it, not yet settled
+    auto finir = [&] {
+        if (!mot.isEmpty())
+            Compter_en_ordre(ordre, Forme(mot, ignorer_casse));
+        mot.remove();
+        joint_seul = true;
+        attente = -1;
+    };
+    const auto* octets = reinterpret_cast<const uint8_t*>(contenu.data());
+    const auto n = static_cast<int32_t>(contenu.size());
+    for (int32_t i = 0; i < n;) {
+        UChar32 c = 0;
+        U8_NEXT(octets, i, n, c);
+        const bool joint = c == '\'' || c == 0x2019 || c == '-' || c == 0x2010 || c == 0x2011;
+        const bool lettre
+            = c >= 0 && !joint && (U_MASK(u_charType(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+        if (lettre) {
+            if (attente >= 0) {
+                if ((attente == '\'' || attente == 0x2019) && joint_seul && Forme_elidee(mot)) {
+                    mot.append(attente);
+                    finir();
+                } else {
+                    mot.append(attente);
+                    joint_seul = false;
+                }
+                attente = -1;
+            }
+            mot.append(c);
+        } else if (joint && !mot.isEmpty() && attente < 0) {
+            attente = c;
+        } else {
+            finir();
+        }
+    }
+    finir();
+    return {ordre.rbegin(), ordre.rend()};
 }

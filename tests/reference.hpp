@@ -30,3 +30,9 @@ Saisie Reference_saisie(const std::string& entree);
 // the lowest byte among equals, NUL and space used up without a line.  A one-byte text is
 // the whole text: 100 %.
 std::string Reference_occurrences(const std::array<std::int64_t, 256>& tableau);
+
+// The words of a text by the letter rule, read as plainly as it is stated: the text decoded
+// with ICU's own UTF-8 reader, each character classified by its general category, words built
+// one character at a time, then written with ' for ’, put in NFC and with `ignorer_casse`
+// folded and put in NFC again, all through ICU's UnicodeString.  Head of the list first.
+Enregistrements Reference_lettres(const std::string& contenu, bool ignorer_casse);

@@ -1,0 +1,57 @@
+// Words as a reader counts them (-L): runs of letters, marks and digits of the text read as
+// UTF-8, held together by one apostrophe or hyphen between two of them, French elisions
+// standing apart, each word put in NFC (and with -i case-folded) before it is counted in the
+// same index as the byte rule's words.
+#pragma once
+
+#include "index.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct UCaseMap;
+
+// Sets bit i of the result exactly when p[i], of 64 bytes, is no ASCII letter or digit: the
+// only bytes at which the rule has anything to decide.  The plain loop states it; the SSE2
+// form, x86-64's baseline, is held to it by a differential test.
+using Fenetre_lettres = std::uint64_t (*)(const unsigned char* p);
+std::uint64_t Fenetre_lettres_simple(const unsigned char* p);
+std::uint64_t Fenetre_lettres_sse2(const unsigned char* p);
+
+struct Fermer_casemap {
+    void operator()(UCaseMap* carte) const;
+};
+
+// The state of the splitting between two blocks: the bytes not yet used up (the word under
+// way, or a UTF-8 sequence cut by the end of the block) and where the scan of them stands.
+struct Decoupe_lettres {
+    bool ignorer_casse = false;
+    Fenetre_lettres marqueur = Fenetre_lettres_sse2;
+    std::string reste;  // the start of the word under way, or of a cut sequence, and what follows
+    std::size_t reprise = 0;  // where the scan goes on in `reste`
+    bool dans_mot = false;
+    std::size_t debut = 0;  // of the word under way
+    bool attente = false;  // a joiner ends the word so far: what follows decides its fate
+    std::size_t joint = 0;  // where that joiner stands
+    unsigned longueur_joint = 0;
+    bool joint_apostrophe = false;
+    unsigned drapeaux = 0;  // what the word so far holds (see lettres.cpp)
+    std::unique_ptr<UCaseMap, Fermer_casemap> casse;  // made when first needed
+    // What ICU says of each character of the Basic Multilingual Plane met so far (see
+    // lettres.cpp), asked once per character rather than once per occurrence.
+    std::unique_ptr<unsigned char[]> proprietes;
+    std::string travail;  // the word being folded or normalised
+    std::string travail2;
+};
+
+// Counts the words of one block; a word that the end of the block cuts goes on in the next.
+void Decouper_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& liste, const unsigned char* octets,
+                      std::size_t n);
+
+// The end of the text ends the word under way.
+void Finir_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& liste);
+
+// The number of code points of a valid UTF-8 text: the unit of the mean under this rule.
+std::size_t Points_de_code(const char* texte);
