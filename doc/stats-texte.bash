@@ -10,7 +10,7 @@ _stats_texte()
     esac
     case $mot in
         -*)
-            local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur
+            local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur -r --resume -g --graphique
                 -n --premiers= -t --tsv -u --utf8 -L --lettres -i --ignorer-casse -h --help -V --version'
             COMPREPLY=($(compgen -W "$options" -- "$mot"))
             # --premiers= attend son nombre juste après le signe égal.

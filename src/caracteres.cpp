@@ -1,5 +1,6 @@
 #include "caracteres.hpp"
 
+#include "graphique.hpp"
 #include "lecture.hpp"
 
 #include <algorithm>
@@ -105,57 +106,6 @@ std::int64_t Total(const std::vector<Entree>& entrees, int silencieux)
     return total;
 }
 
-void Ajouter_utf8(Tampon& tampon, std::uint32_t point)
-{
-    char octets[4];
-    std::size_t n = 0;
-    if (point < 0x80) {
-        octets[n++] = static_cast<char>(point);
-    } else if (point < 0x800) {
-        octets[n++] = static_cast<char>(0xC0 | (point >> 6));
-        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        octets[n++] = static_cast<char>(0xE0 | (point >> 12));
-        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        octets[n++] = static_cast<char>(0xF0 | (point >> 18));
-        octets[n++] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
-    }
-    Ajouter(tampon, {octets, n});
-}
-
-void Ajouter_echappe(Tampon& tampon, const char* prefixe, std::uint32_t valeur)
-{
-    char texte[16];
-    std::snprintf(texte, sizeof texte, "%s%02X", prefixe, static_cast<unsigned>(valeur));
-    Ajouter(tampon, texte);
-}
-
-// A character as -u shows it: whole when it is valid and harmless; escaped when it would
-// act on the terminal (the C0 and C1 controls, DEL) or is a byte of a broken sequence, so
-// that the ranking never sends a control sequence to the screen.  In a tab-separated field
-// the backslash is escaped too, so that it cannot be read as the start of an escape.
-void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme)
-{
-    if (cle >= INVALIDE)
-        return Ajouter_echappe(tampon, "\\x", cle - INVALIDE);
-    switch (cle) {
-    case '\n': return Ajouter(tampon, "\\n");
-    case '\t': return Ajouter(tampon, "\\t");
-    case '\r': return Ajouter(tampon, "\\r");
-    case '\\': return Ajouter(tampon, forme == Forme::Tsv ? "\\\\" : "\\");
-    default: break;
-    }
-    if (cle < 0x20 || cle == 0x7F)
-        return Ajouter_echappe(tampon, "\\x", cle);
-    if (cle >= 0x80 && cle < 0xA0)
-        return Ajouter_echappe(tampon, "\\u00", cle);
-    Ajouter_utf8(tampon, cle);
-}
-
 // A byte is shown as itself, whatever it is; with -u, a character as above.
 void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Forme forme)
 {
@@ -205,6 +155,25 @@ void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, b
         Ligne_de_caractere(tampon, entree, total, utf8, forme);
     }
     Ecrire(tampon);
+}
+
+// The chart of the ranking: the same entries, drawn.  A byte alone is a character only below
+// 0x80; above, it is drawn as the byte of a broken sequence.
+void Dessiner_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8)
+{
+    const std::int64_t total = Total(entrees, 1);
+    std::vector<Barre> barres;
+    for (const Entree& entree : entrees) {
+        if (Est_muet(entree.cle))
+            continue;
+        if (barres.size() == limite)
+            break;
+        const std::uint32_t cle = utf8 || entree.cle < 0x80 ? entree.cle : INVALIDE + entree.cle;
+        const double pourcentage
+            = total == 0 ? 100.0 : static_cast<double>(entree.nb) * 100.0 / static_cast<double>(total);
+        barres.push_back({{cle}, entree.nb, pourcentage});
+    }
+    Ecrire_graphique(barres, Largeur_de_sortie());
 }
 
 struct Remplissage_utf8 {
@@ -280,6 +249,16 @@ std::int64_t Nb_char(const Tableau_occ& tableau, int silencieux)
 void Ecrire_occurrences(const Tableau_occ& tableau, std::size_t limite, Forme forme)
 {
     Ecrire_classement(Entrees(tableau), limite, false, forme);
+}
+
+void Dessiner_occurrences(const Tableau_occ& tableau, std::size_t limite)
+{
+    Dessiner_classement(Entrees(tableau), limite, false);
+}
+
+void Dessiner_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite)
+{
+    Dessiner_classement(Entrees(tableau), limite, true);
 }
 
 void Nb_occ(const Tableau_occ& tableau)

@@ -46,3 +46,6 @@ void Nb_occ_utf8(const Tableau_utf8& tableau);
 void Ecrire_total_caracteres(std::int64_t total, Forme forme);
 void Ecrire_occurrences(const Tableau_occ& tableau, std::size_t limite, Forme forme);
 void Ecrire_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite, Forme forme);
+// The same first entries as a bar chart (graphique.hpp).
+void Dessiner_occurrences(const Tableau_occ& tableau, std::size_t limite);
+void Dessiner_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite);

@@ -4,6 +4,7 @@
 #include "lecture.hpp"
 #include "mots.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdio>
@@ -19,7 +20,7 @@
 namespace {
 
 // getopt's own messages are replaced by ours (the leading ':'); the letters are those of LONGUES.
-constexpr const char OPTIONS_COURTES[] = ":comfln:tuLihV";
+constexpr const char OPTIONS_COURTES[] = ":comflrgn:tuLihV";
 
 const option LONGUES[] = {
     {"caracteres", no_argument, nullptr, 'c'},
@@ -27,6 +28,8 @@ const option LONGUES[] = {
     {"mots", no_argument, nullptr, 'm'},
     {"frequences", no_argument, nullptr, 'f'},
     {"longueur", no_argument, nullptr, 'l'},
+    {"resume", no_argument, nullptr, 'r'},
+    {"graphique", no_argument, nullptr, 'g'},
     {"premiers", required_argument, nullptr, 'n'},
     {"tsv", no_argument, nullptr, 't'},
     {"utf8", no_argument, nullptr, 'u'},
@@ -38,7 +41,7 @@ const option LONGUES[] = {
 };
 
 constexpr const char* SYNOPSIS = "Usage : stats-texte [-u] [-L] [-i] [FICHIER]\n"
-                                 "        stats-texte [-u] [-L] [-i] [-t] [-n N] STATISTIQUE... [FICHIER | -]\n"
+                                 "        stats-texte [-u] [-L] [-i] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
                                  "        stats-texte -h | --help | -V | --version\n";
 
 constexpr const char* AIDE
@@ -57,9 +60,13 @@ constexpr const char* AIDE
       "  -f, --frequences     chaque mot distinct avec son nombre d'occurrences et son\n"
       "                       pourcentage relatif\n"
       "  -l, --longueur       la moyenne du nombre de caractères par mot\n"
+      "  -r, --resume         un résumé : lignes, mots, mots distincts, mots employés une\n"
+      "                       seule fois, le mot le plus long\n"
       "\n"
       "Options :\n"
       "  -n, --premiers=N     chaque classement s'arrête après ses N premières entrées\n"
+      "  -g, --graphique      les classements (-o, -f) en barres, à la largeur du terminal,\n"
+      "                       les 20 premières entrées sauf -n\n"
       "  -t, --tsv            pour les scripts : champs séparés par des tabulations, une ligne\n"
       "                       d'en-tête par classement ; \\\\, \\t, \\n et \\r échappés\n"
       "  -u, --utf8           les caractères sont lus en UTF-8 (aussi dans le dialogue)\n"
@@ -76,8 +83,9 @@ constexpr const char* AIDE
       "  -h, --help           affiche cette aide\n"
       "  -V, --version        affiche la version\n"
       "\n"
-      "Exemple : les 20 mots les plus fréquents d'un roman,\n"
+      "Exemples : les 20 mots les plus fréquents d'un roman, puis les 15 premiers en barres,\n"
       "  stats-texte -L -i -f -n 20 roman.txt\n"
+      "  stats-texte -g -n 15 -f roman.txt\n"
       "\n"
       "Code de retour : 0 si tout ce qui était demandé a été écrit ; 1 si le fichier est\n"
       "absent, illisible ou un dossier, sur une erreur de lecture ou d'écriture ; 2 pour un\n"
@@ -127,12 +135,22 @@ bool Cote_caracteres(const Options& options)
 
 bool Cote_mots(const Options& options)
 {
-    return options.mots || options.frequences || options.longueur;
+    return options.mots || options.frequences || options.longueur || options.resume;
+}
+
+// A chart shows the first twenty entries unless -n says otherwise.
+constexpr std::size_t PREMIERS_DU_GRAPHIQUE = 20;
+
+std::size_t Premiers(const Options& options)
+{
+    return options.graphique && !options.premiers_donne ? PREMIERS_DU_GRAPHIQUE : options.premiers;
 }
 
 // Both sides counted from the same blocks, so that the text is read once.
 struct Passe {
     const Options* options;
+    std::uint64_t sauts_de_ligne;
+    unsigned char dernier;  // the last byte of the text, when there is one
     Comptage_octets octets;
     Tableau_utf8* utf8;
     Decodeur decodeur;
@@ -150,6 +168,16 @@ void Compter_passe(const unsigned char* octets, std::size_t n, void* contexte)
     }
     if (Cote_mots(*passe.options))
         Extraire_bloc(octets, n, passe.extraction);
+    if (passe.options->resume) {
+        passe.sauts_de_ligne += static_cast<std::uint64_t>(std::count(octets, octets + n, '\n'));
+        passe.dernier = octets[n - 1];
+    }
+}
+
+// A last line without its line feed is still a line, as an editor shows it.
+std::uint64_t Lignes(const Passe& passe, std::uint64_t taille)
+{
+    return passe.sauts_de_ligne + (taille > 0 && passe.dernier != '\n' ? 1 : 0);
 }
 
 void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const Tableau_utf8& utf8)
@@ -157,7 +185,12 @@ void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const
     const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
     if (options.caracteres)
         Ecrire_total_caracteres(options.utf8 ? Nb_char_utf8(utf8, 1) : Nb_char(tableau, 1), forme);
-    if (options.occurrences) {
+    if (options.occurrences && options.graphique) {
+        if (options.utf8)
+            Dessiner_occurrences_utf8(utf8, Premiers(options));
+        else
+            Dessiner_occurrences(tableau, Premiers(options));
+    } else if (options.occurrences) {
         if (options.utf8)
             Ecrire_occurrences_utf8(utf8, options.premiers, forme);
         else
@@ -165,18 +198,23 @@ void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const
     }
 }
 
-void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide)
+void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint64_t lignes)
 {
     const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
-    // The sentence that the word menu writes under itself for an empty file.
-    if (vide && forme == Forme::Texte)
+    // The sentence that the word menu writes under itself for an empty file, before what
+    // its choices write.
+    if (vide && forme == Forme::Texte && (options.mots || options.frequences || options.longueur))
         Ecrire_texte_vide();
     if (options.mots)
         Ecrire_nombre_de_mots(Nb_mot(liste, 1), forme);
-    if (options.frequences)
+    if (options.frequences && options.graphique)
+        Dessiner_frequences(liste, Premiers(options));
+    else if (options.frequences)
         Ecrire_frequences(liste, options.premiers, forme);
     if (options.longueur)
         Ecrire_moyenne(liste, forme, options.regle);
+    if (options.resume)
+        Ecrire_resume(liste, lignes, forme, options.regle);
 }
 
 // An abbreviation that more than one long option begins with.
@@ -220,6 +258,8 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'm': options.mots = true; break;
         case 'f': options.frequences = true; break;
         case 'l': options.longueur = true; break;
+        case 'r': options.resume = true; break;
+        case 'g': options.graphique = true; break;
         case 't': options.tsv = true; break;
         case 'u': options.utf8 = true; break;
         case 'L': options.regle.lettres = true; break;
@@ -251,10 +291,14 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         options.fichier = argv[optind];
     if (!Demande_un_rapport(options)) {
         if (options.tsv || options.premiers_donne)
-            return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f ou -l)");
+            return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f, -l ou -r)");
         if (options.fichier == "-")
-            return Mal_utilise("l'entrée standard se lit avec une statistique (-c, -o, -m, -f ou -l)");
+            return Mal_utilise("l'entrée standard se lit avec une statistique (-c, -o, -m, -f, -l ou -r)");
     }
+    if (options.graphique && options.tsv)
+        return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
+    if (options.graphique && !options.occurrences && !options.frequences)
+        return Mal_utilise("-g dessine un classement : il va avec -o ou -f");
     return std::nullopt;
 }
 
@@ -272,7 +316,7 @@ int Ecrire_rapport(const Options& options)
     Tableau_occ tableau{};
     Tableau_utf8 utf8;
     Extraction extraction = Commencer_extraction(options.regle);
-    Passe passe{&options, {&tableau, {}, 0}, &utf8, {}, &extraction};
+    Passe passe{&options, 0, 0, {&tableau, {}, 0}, &utf8, {}, &extraction};
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     const Lecture lecture = entree_standard ? Lire_descripteur(STDIN_FILENO, Compter_passe, &passe)
                                             : Lire_fichier(*options.fichier, Compter_passe, &passe);
@@ -287,6 +331,6 @@ int Ecrire_rapport(const Options& options)
     Liste_mots liste = Finir_extraction(extraction);
     Ecrire_caracteres(options, tableau, utf8);
     if (Cote_mots(options))
-        Ecrire_mots(options, liste, lecture.taille == 0);
+        Ecrire_mots(options, liste, lecture.taille == 0, Lignes(passe, lecture.taille));
     return Fin_de_sortie();
 }

@@ -21,6 +21,8 @@ struct Options {
     bool mots = false;  // -m
     bool frequences = false;  // -f
     bool longueur = false;  // -l
+    bool resume = false;  // -r
+    bool graphique = false;  // -g: the rankings as bar charts
     std::optional<std::string> fichier;  // "-": standard input
 };
 

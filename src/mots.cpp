@@ -1,5 +1,6 @@
 #include "mots.hpp"
 
+#include "graphique.hpp"
 #include "lecture.hpp"
 
 #include <algorithm>
@@ -263,14 +264,82 @@ void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme)
     Ecrire(tampon);
 }
 
+void Dessiner_frequences(Liste_mots& liste, std::size_t limite)
+{
+    const std::int64_t total = Nb_mot(liste, 1);
+    const Ordre ordre = Ordre_frequence(liste);
+    std::vector<Barre> barres;
+    for (std::size_t i = 0; i < ordre.size() && i < limite; ++i) {
+        ordre[i]->deja_affiche = 1;
+        const double pourcentage = static_cast<double>(ordre[i]->nb) * 100.0 / static_cast<double>(total);
+        barres.push_back({Caracteres_du_mot(ordre[i]->texte), ordre[i]->nb, pourcentage});
+    }
+    Ecrire_graphique(barres, Largeur_de_sortie());
+}
+
+namespace {
+
+// A word's length in the unit of the mean.
+std::size_t Longueur(const Mot* mot, Regle regle)
+{
+    return regle.lettres ? Points_de_code(mot->texte) : std::strlen(mot->texte);
+}
+
+}  // namespace
+
+void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Forme forme, Regle regle)
+{
+    std::int64_t distincts = 0;
+    std::int64_t hapax = 0;
+    const Mot* plus_long = nullptr;
+    std::size_t longueur = 0;
+    // From the head, the latest first occurrence: among equals the last one met, that is the
+    // first in the text, is kept.
+    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant) {
+        ++distincts;
+        hapax += mot->nb == 1 ? 1 : 0;
+        const std::size_t l = Longueur(mot, regle);
+        if (plus_long == nullptr || l >= longueur) {
+            plus_long = mot;
+            longueur = l;
+        }
+    }
+    const std::int64_t mots = Nb_mot(liste, 1);
+    Tampon tampon;
+    const bool tsv = forme == Forme::Tsv;
+    Ajouter(tampon, tsv ? "lignes\t" : "Lignes : ");
+    Ajouter_entier(tampon, static_cast<std::int64_t>(lignes));
+    Ajouter(tampon, tsv ? "\nmots\t" : "\nMots : ");
+    Ajouter_entier(tampon, mots);
+    Ajouter(tampon, tsv ? "\nmots_distincts\t" : "\nMots distincts : ");
+    Ajouter_entier(tampon, distincts);
+    Ajouter(tampon, tsv ? "\nhapax\t" : "\nMots employés une seule fois : ");
+    Ajouter_entier(tampon, hapax);
+    if (tsv) {
+        Ajouter(tampon, "\nplus_long\t");
+        if (plus_long != nullptr)
+            Ajouter_champ(tampon, plus_long->texte);
+        Ajouter(tampon, "\t");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(longueur));
+        Ajouter(tampon, "\n");
+    } else if (plus_long == nullptr) {
+        Ajouter(tampon, "\nMot le plus long : aucun\n");
+    } else {
+        Ajouter(tampon, "\nMot le plus long : ");
+        Ajouter(tampon, plus_long->texte);
+        Ajouter(tampon, " (");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(longueur));
+        Ajouter(tampon, longueur == 1 ? " caractère)\n" : " caractères)\n");
+    }
+    Ecrire(tampon);
+}
+
 void Ecrire_moyenne(const Liste_mots& liste, Forme forme, Regle regle)
 {
     const std::int64_t total = Nb_mot(liste, 1);
     std::int64_t somme = 0;
-    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant) {
-        const std::size_t longueur = regle.lettres ? Points_de_code(mot->texte) : std::strlen(mot->texte);
-        somme += static_cast<std::int64_t>(longueur) * mot->nb;
-    }
+    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
+        somme += static_cast<std::int64_t>(Longueur(mot, regle)) * mot->nb;
     // A script reads the mean of no word as 0 rather than as a NaN.
     if (forme == Forme::Tsv)
         std::printf("longueur\t%f\n", total == 0 ? 0.0 : Diviser(somme, total));

@@ -62,6 +62,11 @@ Ordre Ordre_frequence(const Liste_mots& liste);
 void Ecrire_nombre_de_mots(std::int64_t total, Forme forme);
 // Prints the first `limite` lines of the ranking, marking each record printed.
 void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme);
+// The first `limite` entries of the ranking as a bar chart (graphique.hpp), marked printed.
+void Dessiner_frequences(Liste_mots& liste, std::size_t limite);
+// The summary: lines (`lignes`, counted from the text), words, distinct words, words used once,
+// and the longest word, in the unit of the mean, the first in the text among equals.
+void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Forme forme, Regle regle);
 // The mean counts bytes under the byte rule, code points under the letter rule.
 void Ecrire_moyenne(const Liste_mots& liste, Forme forme, Regle regle = {});
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include <poll.h>
@@ -29,14 +30,41 @@ void Ecrire_erreur(const std::string& texte)
     }
 }
 
-std::string Texte(const Progression& progression, std::uint64_t lus)
+// One decimal, with a comma.
+std::string Decimale(double valeur)
 {
-    char ligne[80];
-    if (progression.attendu > 0 && lus <= progression.attendu)
-        std::snprintf(ligne, sizeof ligne, "stats-texte : lecture, %" PRIu64 " %%", lus * 100 / progression.attendu);
+    char texte[32];
+    std::snprintf(texte, sizeof texte, "%.1f", valeur);
+    std::string resultat = texte;
+    std::replace(resultat.begin(), resultat.end(), '.', ',');
+    return resultat;
+}
+
+std::string Taille(double octets)
+{
+    static constexpr const char* UNITES[] = {"Kio", "Mio", "Gio", "Tio"};
+    if (octets < 1024)
+        return std::to_string(static_cast<std::uint64_t>(octets)) + " o";
+    std::size_t unite = 0;
+    octets /= 1024;
+    while (octets >= 1024 && unite + 1 < std::size(UNITES)) {
+        octets /= 1024;
+        ++unite;
+    }
+    return Decimale(octets) + " " + UNITES[unite];
+}
+
+std::string Duree(double secondes)
+{
+    if (secondes < 60)
+        return Decimale(secondes) + " s";
+    const auto entieres = static_cast<std::uint64_t>(secondes);
+    char texte[48];
+    if (entieres < 3600)
+        std::snprintf(texte, sizeof texte, "%" PRIu64 " min %02" PRIu64 " s", entieres / 60, entieres % 60);
     else
-        std::snprintf(ligne, sizeof ligne, "stats-texte : lecture, %" PRIu64 " octets lus", lus);
-    return ligne;
+        std::snprintf(texte, sizeof texte, "%" PRIu64 " h %02" PRIu64 " min", entieres / 3600, entieres % 3600 / 60);
+    return texte;
 }
 
 }  // namespace
@@ -46,7 +74,8 @@ Progression Commencer_progression(std::uint64_t attendu)
     Progression progression;
     progression.terminal = isatty(STDERR_FILENO) == 1;
     progression.attendu = attendu;
-    progression.prochain = Horloge::now() + DELAI;
+    progression.debut = Horloge::now();
+    progression.prochain = progression.debut + DELAI;
     return progression;
 }
 
@@ -58,13 +87,46 @@ void Avancer(Progression& progression, std::uint64_t lus)
     if (maintenant < progression.prochain)
         return;
     progression.prochain = maintenant + RYTHME;
-    const std::string texte = Texte(progression, lus);
+    const double secondes = std::chrono::duration<double>(maintenant - progression.debut).count();
+    Ecrire_erreur(Remplacer_ligne(progression, Texte_de_progression(progression.attendu, lus, secondes)));
+}
+
+std::string Texte_de_progression(std::uint64_t attendu, std::uint64_t lus, double secondes)
+{
+    const double debit = secondes > 0 ? static_cast<double>(lus) / secondes : 0;
+    std::string texte = "lecture : ";
+    if (attendu > 0 && lus <= attendu) {
+        texte += std::to_string(lus * 100 / attendu) + " % \u2014 " + Taille(static_cast<double>(lus)) + " sur "
+            + Taille(static_cast<double>(attendu)) + " \u2014 " + Taille(debit) + "/s";
+        if (debit > 0)
+            texte += " \u2014 reste " + Duree(static_cast<double>(attendu - lus) / debit);
+        return texte;
+    }
+    return texte + Taille(static_cast<double>(lus)) + " \u2014 " + Taille(debit) + "/s";
+}
+
+namespace {
+
+// The width of a line is counted in characters: the dashes are three bytes and one column.
+std::size_t Colonnes(const std::string& texte)
+{
+    std::size_t colonnes = 0;
+    for (char c : texte)
+        colonnes += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1 : 0;
+    return colonnes;
+}
+
+}  // namespace
+
+std::string Remplacer_ligne(Progression& progression, const std::string& texte)
+{
     // The new text is padded to the width of the old, so that no stale digit stays behind.
     std::string ligne = "\r" + texte;
-    if (texte.size() < progression.largeur)
-        ligne.append(progression.largeur - texte.size(), ' ');
-    progression.largeur = std::max(progression.largeur, texte.size());
-    Ecrire_erreur(ligne);
+    const std::size_t colonnes = Colonnes(texte);
+    if (colonnes < progression.largeur)
+        ligne.append(progression.largeur - colonnes, ' ');
+    progression.largeur = std::max(progression.largeur, colonnes);
+    return ligne;
 }
 
 void Attendre_lecture(Progression& progression, int descripteur, std::uint64_t lus)

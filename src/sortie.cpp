@@ -1,5 +1,7 @@
 #include "sortie.hpp"
 
+#include "utf8.hpp"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -9,7 +11,58 @@ namespace {
 
 constexpr std::size_t BLOC_DE_SORTIE = std::size_t{64} * 1024;
 
+void Ajouter_utf8(Tampon& tampon, std::uint32_t point)
+{
+    char octets[4];
+    std::size_t n = 0;
+    if (point < 0x80) {
+        octets[n++] = static_cast<char>(point);
+    } else if (point < 0x800) {
+        octets[n++] = static_cast<char>(0xC0 | (point >> 6));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        octets[n++] = static_cast<char>(0xE0 | (point >> 12));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        octets[n++] = static_cast<char>(0xF0 | (point >> 18));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    }
+    Ajouter(tampon, {octets, n});
+}
+
+void Ajouter_echappe(Tampon& tampon, const char* prefixe, std::uint32_t valeur)
+{
+    char texte[16];
+    std::snprintf(texte, sizeof texte, "%s%02X", prefixe, static_cast<unsigned>(valeur));
+    Ajouter(tampon, texte);
+}
+
 }  // namespace
+
+// A character as -u shows it: whole when it is valid and harmless; escaped when it would
+// act on the terminal (the C0 and C1 controls, DEL) or is a byte of a broken sequence, so
+// that the ranking never sends a control sequence to the screen.  In a tab-separated field
+// the backslash is escaped too, so that it cannot be read as the start of an escape.
+void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme)
+{
+    if (cle >= INVALIDE)
+        return Ajouter_echappe(tampon, "\\x", cle - INVALIDE);
+    switch (cle) {
+    case '\n': return Ajouter(tampon, "\\n");
+    case '\t': return Ajouter(tampon, "\\t");
+    case '\r': return Ajouter(tampon, "\\r");
+    case '\\': return Ajouter(tampon, forme == Forme::Tsv ? "\\\\" : "\\");
+    default: break;
+    }
+    if (cle < 0x20 || cle == 0x7F)
+        return Ajouter_echappe(tampon, "\\x", cle);
+    if (cle >= 0x80 && cle < 0xA0)
+        return Ajouter_echappe(tampon, "\\u00", cle);
+    Ajouter_utf8(tampon, cle);
+}
 
 void Ajouter(Tampon& tampon, std::string_view morceau)
 {

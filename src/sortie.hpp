@@ -22,6 +22,11 @@ void Ajouter_decimal(Tampon& tampon, double nombre);
 // A field of a tab-separated row: backslash, tab, line feed and carriage return escaped, so
 // that a word holding a tab or a line feed stays in its column and on its row.
 void Ajouter_champ(Tampon& tampon, std::string_view champ);
+// A character, a code point or a byte of a broken sequence as utf8.hpp keys them, as a
+// terminal may show it: whole when valid and harmless, escaped (\n, \xHH, \u00HH) when it
+// would act on the terminal or is no character; in a tab-separated field, \ is escaped too.
+void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme);
+
 // Writes out what was gathered once it passes a large block; `Ecrire` writes it all.  Both
 // return false once standard output has failed, so that a long listing can stop early.
 bool Ecrire_si_plein(Tampon& tampon);

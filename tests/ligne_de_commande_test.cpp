@@ -43,7 +43,7 @@ std::string Usage(const std::string& message)
     return "stats-texte: " + message
         + "\n"
           "Usage : stats-texte [-u] [-L] [-i] [FICHIER]\n"
-          "        stats-texte [-u] [-L] [-i] [-t] [-n N] STATISTIQUE... [FICHIER | -]\n"
+          "        stats-texte [-u] [-L] [-i] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
           "        stats-texte -h | --help | -V | --version\n"
           "Essayez « stats-texte --help » pour plus d'informations.\n";
 }
@@ -60,7 +60,7 @@ TEST_P(Rapports, SortiesEtStatut)
     dossier.ecrire("tsv.txt", "a\\b c\td\ne\r, a\\b");
     dossier.ecrire("utf8.txt", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac\x1b[2J\x80\xc3");
     fs::create_directory(dossier / "rep");
-    const Execution resultat = Lancer(dossier, cas.arguments, cas.entree, {"LC_ALL=C"});
+    const Execution resultat = Lancer(dossier, cas.arguments, cas.entree, {"LC_ALL=C", "COLUMNS=40"});
     EXPECT_EQ(resultat.sortie, cas.sortie);
     EXPECT_EQ(resultat.erreurs, cas.erreurs);
     EXPECT_EQ(resultat.statut, cas.statut);
@@ -195,6 +195,94 @@ const Cas CAS[] = {
      "longueur\t7.750000\n",
      "",
      0},
+    // The summary: a last line without its line feed is a line; the longest word is the
+    // first in the text among equals (un, six: cinq); after every other statistic.  Under the
+    // byte rule a line feed stays in its word, which is printed as it is.
+    {"resume",
+     {"-r", "-m", "-"},
+     "un cinq deux six, un.\nsix trois\ncinq",
+     Mots(7)
+         + "Lignes : 3\nMots : 7\nMots distincts : 6\nMots employés une seule fois : 5\n"
+           "Mot le plus long : trois\ncinq (10 caractères)\n",
+     "",
+     0},
+    {"resume_egalites",
+     {"-r", "-"},
+     "un deux six cinq onze",
+     "Lignes : 1\nMots : 5\nMots distincts : 5\n"
+     "Mots employés une seule fois : 5\nMot le plus long : deux (4 caractères)\n",
+     "",
+     0},
+    {"resume_saut_final",
+     {"-r", "-"},
+     "a a b\n\n",
+     "Lignes : 2\nMots : 3\nMots distincts : 2\nMots employés une seule fois : 1\n"
+     "Mot le plus long : b\n\n (3 caractères)\n",
+     "",
+     0},
+    {"resume_un_caractere",
+     {"-r", "-"},
+     "a",
+     "Lignes : 1\nMots : 1\nMots distincts : 1\nMots employés une seule fois : 1\n"
+     "Mot le plus long : a (1 caractère)\n",
+     "",
+     0},
+    {"resume_sans_mot",
+     {"-r", "-"},
+     " , .\n",
+     "Lignes : 1\nMots : 1\nMots distincts : 1\nMots employés une seule fois : 1\n"
+     "Mot le plus long : \n (1 caractère)\n",
+     "",
+     0},
+    {"resume_vide",
+     {"-r", "vide"},
+     "",
+     "Lignes : 0\nMots : 0\nMots distincts : 0\nMots employés une seule fois : 0\n"
+     "Mot le plus long : aucun\n",
+     "",
+     0},
+    {"resume_lettres",
+     {"-L", "-i", "-r", "-"},
+     "Été, été ; l'été\n",
+     "Lignes : 1\nMots : 4\nMots distincts : 2\nMots employés une seule fois : 1\nMot le plus long : été (3 "
+     "caractères)\n",
+     "",
+     0},
+    {"resume_tsv",
+     {"-t", "-r", "-"},
+     "a\tb c",
+     "lignes\t1\nmots\t2\nmots_distincts\t2\nhapax\t2\nplus_long\ta\\tb\t3\n",
+     "",
+     0},
+    {"resume_tsv_sans_mot",
+     {"-t", "-r", "vide"},
+     "",
+     "lignes\t0\nmots\t0\nmots_distincts\t0\nhapax\t0\nplus_long\t\t0\n",
+     "",
+     0},
+    {"resume_absent", {"-r", "absent"}, "", "", "stats-texte: absent: No such file or directory\n", 1},
+    // The chart: its width from $COLUMNS when the output is no terminal.
+    {"graphique",
+     {"-g", "-f", "-o", "-n", "2", "chat.txt"},
+     "",
+     "a █████████████████████████████ 2 12.5 %\nc █████████████████████████████ 2 12.5 %\n"
+     "chat ██████████████████████████ 2 50.0 %\nle   █████████████              1 25.0 %\n",
+     "",
+     0},
+    {"graphique_vide", {"-g", "-f", "vide"}, "", VIDE_MOTS, "", 0},
+    {"graphique_zero", {"-g", "-f", "-n", "0", "chat.txt"}, "", "", "", 0},
+    {"graphique_et_tsv",
+     {"-g", "-t", "-f", "chat.txt"},
+     "",
+     "",
+     Usage("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts"),
+     2},
+    {"graphique_sans_classement",
+     {"-g", "-m", "chat.txt"},
+     "",
+     "",
+     Usage("-g dessine un classement : il va avec -o ou -f"),
+     2},
     {"fichier_absent", {"-m", "absent"}, "", "", "stats-texte: absent: No such file or directory\n", 1},
     {"dossier", {"-c", "rep"}, "", "", "stats-texte: rep: Is a directory\n", 1},
     {"version", {"-V"}, "", "stats-texte " STATS_TEXTE_VERSION "\n", "", 0},
@@ -246,19 +334,19 @@ const Cas CAS[] = {
      {"-t", "chat.txt"},
      "",
      "",
-     Usage("-t et -n vont avec une statistique (-c, -o, -m, -f ou -l)"),
+     Usage("-t et -n vont avec une statistique (-c, -o, -m, -f, -l ou -r)"),
      2},
     {"premiers_sans_statistique",
      {"-n", "3", "chat.txt"},
      "",
      "",
-     Usage("-t et -n vont avec une statistique (-c, -o, -m, -f ou -l)"),
+     Usage("-t et -n vont avec une statistique (-c, -o, -m, -f, -l ou -r)"),
      2},
     {"tiret_sans_statistique",
      {"-"},
      "",
      "",
-     Usage("l'entrée standard se lit avec une statistique (-c, -o, -m, -f ou -l)"),
+     Usage("l'entrée standard se lit avec une statistique (-c, -o, -m, -f, -l ou -r)"),
      2},
 };
 
@@ -271,9 +359,10 @@ TEST(LigneDeCommande, AideComplete)
     const Execution resultat = Lancer(dossier, {"-h"});
     EXPECT_EQ(resultat.statut, 0);
     EXPECT_EQ(resultat.erreurs, "");
-    for (const char* attendu : {"Usage : stats-texte [-u] [-L] [-i] [FICHIER]", "--caracteres", "--lettres",
-                                "--ignorer-casse", "jusqu'", "--occurrences", "--mots", "--frequences", "--longueur",
-                                "--premiers=N", "--tsv", "--utf8", "--version", "Code de retour"})
+    for (const char* attendu :
+         {"Usage : stats-texte [-u] [-L] [-i] [FICHIER]", "--caracteres", "--lettres", "--ignorer-casse", "jusqu'",
+          "--occurrences", "--mots", "--frequences", "--longueur", "--premiers=N", "--tsv", "--utf8", "--resume",
+          "--graphique", "--version", "Code de retour"})
         EXPECT_NE(resultat.sortie.find(attendu), std::string::npos) << attendu;
 }
 

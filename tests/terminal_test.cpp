@@ -146,26 +146,38 @@ TEST(Terminal, SansClearLesStatistiquesRestentLesMemes)
 }
 
 // The screen as a terminal leaves it: a carriage return goes back to the start of the line,
-// what follows overwrites it; trailing blanks and empty last lines do not show.
+// what follows overwrites it, one character a cell; trailing blanks and empty last lines do
+// not show.
 std::vector<std::string> Ecran_final(const std::string& sortie)
 {
-    std::vector<std::string> lignes(1);
+    std::vector<std::vector<std::string>> cellules(1);
     std::size_t colonne = 0;
-    for (char c : sortie) {
+    for (std::size_t i = 0; i < sortie.size(); ++i) {
+        const char c = sortie[i];
         if (c == '\r') {
             colonne = 0;
         } else if (c == '\n') {
-            lignes.emplace_back();
+            cellules.emplace_back();
             colonne = 0;
         } else {
-            std::string& ligne = lignes.back();
+            std::size_t fin = i + 1;
+            while (fin < sortie.size() && (static_cast<unsigned char>(sortie[fin]) & 0xC0u) == 0x80u)
+                ++fin;
+            auto& ligne = cellules.back();
             if (ligne.size() <= colonne)
-                ligne.resize(colonne + 1, ' ');
-            ligne[colonne++] = c;
+                ligne.resize(colonne + 1, " ");
+            ligne[colonne++] = sortie.substr(i, fin - i);
+            i = fin - 1;
         }
     }
-    for (std::string& ligne : lignes)
-        ligne.erase(ligne.find_last_not_of(' ') + 1);
+    std::vector<std::string> lignes;
+    for (const auto& ligne : cellules) {
+        std::string texte;
+        for (const std::string& cellule : ligne)
+            texte += cellule;
+        texte.erase(texte.find_last_not_of(' ') + 1);
+        lignes.push_back(texte);
+    }
     while (!lignes.empty() && lignes.back().empty())
         lignes.pop_back();
     return lignes;
@@ -179,7 +191,7 @@ TEST(Terminal, ProgressionDUneLongueLecture)
     Session session(dossier.chemin(), {"TERM=xterm"}, true,
                     {"sh", "-c", "{ printf 'un deux '; sleep 1.5; printf trois; } | \"$0\" -m"});
     EXPECT_EQ(session.terminer(), 0);
-    EXPECT_NE(session.sortie.find("stats-texte : lecture, 8 octets lus"), std::string::npos) << session.sortie;
+    EXPECT_NE(session.sortie.find("\rlecture : 8 o \u2014 "), std::string::npos) << session.sortie;
     EXPECT_EQ(Ecran_final(session.sortie), std::vector<std::string>{"Le texte contient 3 mots au total."});
 }
 
@@ -197,11 +209,30 @@ TEST(Terminal, ProgressionDUnFichier)
     Session session(dossier.chemin(), {"TERM=xterm", "ASAN_OPTIONS=detect_leaks=0"}, true,
                     {"sh", "-c", commande + " \"$0\" -c gros"});
     EXPECT_EQ(session.terminer(), 0);
-    EXPECT_NE(session.sortie.find("\rstats-texte : lecture, 85 %\rstats-texte : lecture, 100 %\r" + std::string(28, ' ')
-                                  + "\r"),
-              std::string::npos)
-        << session.sortie;
+    // The part read, the sizes, the rate and the time left, each line over the one before.
+    const std::size_t premiere = session.sortie.find("\rlecture : 85 % \u2014 512,0 Kio sur 600,0 Kio \u2014 ");
+    const std::size_t seconde
+        = session.sortie.find("\rlecture : 100 % \u2014 600,0 Kio sur 600,0 Kio \u2014 ", premiere);
+    EXPECT_NE(premiere, std::string::npos) << session.sortie;
+    EXPECT_NE(seconde, std::string::npos) << session.sortie;
+    EXPECT_NE(session.sortie.find(" \u2014 reste ", premiere), std::string::npos) << session.sortie;
     EXPECT_EQ(Ecran_final(session.sortie), std::vector<std::string>{"Le texte contient au total 614399 caractères."});
+}
+
+// A chart on a terminal takes the terminal's width (200 columns here): the first bar fills it.
+TEST(Terminal, GraphiqueALaLargeurDuTerminal)
+{
+    Dossier dossier;
+    dossier.ecrire("texte.txt", "un deux deux trois trois trois");
+    Session session(dossier.chemin(), {"TERM=xterm", "COLUMNS=60"}, true, {"sh", "-c", "exec \"$0\" -g -f texte.txt"});
+    EXPECT_EQ(session.terminer(), 0);
+    const std::vector<std::string> ecran = Ecran_final(session.sortie);
+    ASSERT_EQ(ecran.size(), 3u) << session.sortie;
+    EXPECT_EQ(ecran[0].substr(0, 6), "trois ");
+    std::size_t colonnes = 0;
+    for (std::size_t i = 0; i < ecran[0].size(); ++i)
+        colonnes += (static_cast<unsigned char>(ecran[0][i]) & 0xC0u) != 0x80u ? 1 : 0;
+    EXPECT_EQ(colonnes, 200u) << ecran[0];
 }
 
 // Text typed at the terminal: however long the user takes, no progress line writes over it.

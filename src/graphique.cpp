@@ -1,0 +1,185 @@
+#include "graphique.hpp"
+
+#include "sortie.hpp"
+#include "utf8.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int LARGEUR_MINIMALE = 40;
+constexpr int LARGEUR_PAR_DEFAUT = 80;
+
+// The columns that a character takes on a terminal, by Unicode's East Asian Width (UAX #11)
+// as ICU gives it: wide and fullwidth characters take two, combining and format characters
+// none, every other one.
+int Colonnes(std::uint32_t point)
+{
+    const auto c = static_cast<UChar32>(point);
+    const auto largeur = static_cast<UEastAsianWidth>(u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH));
+    if (largeur == U_EA_WIDE || largeur == U_EA_FULLWIDTH)
+        return 2;
+    const std::uint32_t sans_largeur = U_GC_MN_MASK | U_GC_ME_MASK | U_GC_CF_MASK;
+    return (U_MASK(u_charType(c)) & sans_largeur) != 0 ? 0 : 1;
+}
+
+// A label as it is written: each character escaped as in a TSV field, so that only printable
+// text reaches the terminal, with its width in columns.
+struct Piece {
+    std::string texte;
+    int colonnes;
+};
+
+std::vector<Piece> Pieces(const std::vector<std::uint32_t>& etiquette)
+{
+    std::vector<Piece> pieces;
+    for (std::uint32_t cle : etiquette) {
+        Tampon tampon;
+        Ajouter_caractere_utf8(tampon, cle, Forme::Tsv);
+        // An escape is ASCII, one column a byte; a character written whole takes its own.
+        const bool entier
+            = cle < INVALIDE && tampon.texte.size() > 1 && static_cast<unsigned char>(tampon.texte[0]) >= 0x80;
+        const int colonnes = entier ? Colonnes(cle) : static_cast<int>(tampon.texte.size());
+        pieces.push_back({std::move(tampon.texte), colonnes});
+    }
+    return pieces;
+}
+
+// The label cut to `place` columns, its end marked by «…», with its width.
+Piece Couper(const std::vector<Piece>& pieces, int place)
+{
+    int total = 0;
+    for (const Piece& p : pieces)
+        total += p.colonnes;
+    Piece resultat{"", 0};
+    const int garder = total <= place ? place : place - 1;
+    for (const Piece& p : pieces) {
+        if (resultat.colonnes + p.colonnes > garder)
+            break;
+        resultat.texte += p.texte;
+        resultat.colonnes += p.colonnes;
+    }
+    if (total > place) {
+        resultat.texte += "\u2026";
+        resultat.colonnes += 1;
+    }
+    return resultat;
+}
+
+std::string Nombre(std::int64_t nombre)
+{
+    Tampon tampon;
+    Ajouter_entier(tampon, nombre);
+    return tampon.texte;
+}
+
+std::string Pourcentage(double pourcentage)
+{
+    char texte[64];
+    std::snprintf(texte, sizeof texte, "%.1f %%", pourcentage);
+    return texte;
+}
+
+// A bar of `huitiemes` eighths of a column: whole blocks, then the block of the eighths left.
+std::string Barre_de(std::int64_t huitiemes)
+{
+    static constexpr const char* PARTIELS[]
+        = {"", "\u258F", "\u258E", "\u258D", "\u258C", "\u258B", "\u258A", "\u2589"};
+    std::string barre;
+    for (std::int64_t i = 0; i < huitiemes / 8; ++i)
+        barre += "\u2588";
+    barre += PARTIELS[huitiemes % 8];
+    return barre;
+}
+
+void Aligner_a_droite(std::string& ligne, const std::string& texte, std::size_t largeur)
+{
+    ligne.append(largeur - std::min(largeur, texte.size()), ' ');
+    ligne += texte;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> Caracteres_du_mot(std::string_view texte)
+{
+    std::vector<std::uint32_t> caracteres;
+    const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
+    const auto n = static_cast<std::int32_t>(texte.size());
+    for (std::int32_t i = 0; i < n;) {
+        const std::int32_t debut = i;
+        UChar32 c = 0;
+        U8_NEXT(octets, i, n, c);
+        if (c >= 0) {
+            caracteres.push_back(static_cast<std::uint32_t>(c));
+            continue;
+        }
+        for (std::int32_t j = debut; j < i; ++j)
+            caracteres.push_back(INVALIDE + octets[j]);
+    }
+    return caracteres;
+}
+
+int Largeur_de_sortie()
+{
+    int largeur = 0;
+    winsize taille{};
+    if (isatty(STDOUT_FILENO) == 1 && ioctl(STDOUT_FILENO, TIOCGWINSZ, &taille) == 0 && taille.ws_col > 0) {
+        largeur = taille.ws_col;
+    } else if (const char* colonnes = std::getenv("COLUMNS")) {
+        char* fin = nullptr;
+        const long valeur = std::strtol(colonnes, &fin, 10);
+        if (fin != colonnes && *fin == '\0' && valeur > 0 && valeur < 100'000)
+            largeur = static_cast<int>(valeur);
+    }
+    if (largeur == 0)
+        largeur = LARGEUR_PAR_DEFAUT;
+    return std::max(largeur, LARGEUR_MINIMALE);
+}
+
+void Ecrire_graphique(const std::vector<Barre>& barres, int largeur)
+{
+    if (barres.empty())
+        return;
+    // Every label within a third of the line, and every column of the rows aligned.
+    const int place_etiquette = largeur / 3;
+    std::vector<Piece> etiquettes;
+    int colonne_etiquette = 0;
+    std::size_t colonne_nombre = 0;
+    std::size_t colonne_pourcentage = 0;
+    for (const Barre& b : barres) {
+        etiquettes.push_back(Couper(Pieces(b.etiquette), place_etiquette));
+        colonne_etiquette = std::max(colonne_etiquette, etiquettes.back().colonnes);
+        colonne_nombre = std::max(colonne_nombre, Nombre(b.nombre).size());
+        colonne_pourcentage = std::max(colonne_pourcentage, Pourcentage(b.pourcentage).size());
+    }
+    const int place_barre
+        = std::max<int>(1, largeur - colonne_etiquette - 3 - static_cast<int>(colonne_nombre + colonne_pourcentage));
+    const std::int64_t premier = barres.front().nombre;
+    Tampon tampon;
+    for (std::size_t i = 0; i < barres.size(); ++i) {
+        std::string ligne = etiquettes[i].texte;
+        ligne.append(static_cast<std::size_t>(colonne_etiquette - etiquettes[i].colonnes) + 1, ' ');
+        std::int64_t huitiemes = premier == 0
+            ? 0
+            : std::llround(static_cast<double>(barres[i].nombre) / static_cast<double>(premier) * place_barre * 8);
+        if (barres[i].nombre > 0)
+            huitiemes = std::max<std::int64_t>(huitiemes, 1);
+        ligne += Barre_de(huitiemes);
+        ligne.append(static_cast<std::size_t>(place_barre - (huitiemes + 7) / 8), ' ');
+        Aligner_a_droite(ligne, Nombre(barres[i].nombre), colonne_nombre + 1);
+        Aligner_a_droite(ligne, Pourcentage(barres[i].pourcentage), colonne_pourcentage + 1);
+        Ajouter(tampon, ligne);
+        Ajouter(tampon, "\n");
+    }
+    Ecrire(tampon);
+}
