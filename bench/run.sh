@@ -61,6 +61,7 @@ mesurer() {
 
 mediane() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+echo "processeurs : $(nproc)"
 printf '%-44s %9s %9s %9s %8s %7s %10s\n' "cas" "s" "s pair" "Mo/s" "ratio" "cible" "mém. Mio"
 ligne() { # name, bytes, program command, peer command, target
     local nom=$1 octets=$2 a=$3 b=$4 cible=$5 i ta tb ma
@@ -82,7 +83,9 @@ octets() { stat -c %s "$1"; }
 ligne "caractères, 1 Mo, contre cat" "$(octets prose-1000000)" \
     "printf 'prose-1000000\n1\n0\n' | $programme" "cat prose-1000000 > /dev/null" "-"
 ligne "caractères, 1 Gio, contre cat" "$(octets prose-1073741824)" \
-    "printf 'prose-1073741824\n1\n0\n' | $programme" "cat prose-1073741824 > /dev/null" "3"
+    "printf 'prose-1073741824\n1\n0\n' | $programme" "cat prose-1073741824 > /dev/null" "0.5"
+ligne "caractères, 1 Gio, un seul fil, contre cat" "$(octets prose-1073741824)" \
+    "printf 'prose-1073741824\n1\n0\n' | $programme -j 1" "cat prose-1073741824 > /dev/null" "-"
 ligne "mots, 1 Mo, contre wc -w" "$(octets prose-1000000)" \
     "printf 'prose-1000000\n2\n0\n' | $programme" "LC_ALL=C wc -w prose-1000000" "-"
 ligne "mots, 100 Mo, contre wc -w" "$(octets prose-100000000)" \
@@ -114,6 +117,9 @@ echo
 session "session, liste de mots (mots, classement, quitter)" liste '2\n2\n0\n' "<= 20"
 session "session, >1 M de mots distincts (idem)" zipf-100000000 '2\n2\n0\n' "-"
 session "session complète, 1 Gio de prose réelle (tous les choix)" reelle-1073741824 \
+    '1\n1\n2\n3\n2\n1\n2\n3\n0\n' "< 40"
+programme_seul="$programme -j 1"
+programme="$programme_seul" session "session complète, 1 Gio de prose réelle, un fil" reelle-1073741824 \
     '1\n1\n2\n3\n2\n1\n2\n3\n0\n' "< 16"
 session "session complète, 1 Gio synthétique (tous les choix)" prose-1073741824 \
     '1\n1\n2\n3\n2\n1\n2\n3\n0\n' "-"

@@ -14,6 +14,7 @@ namespace {
 constexpr unsigned BITS_DECALAGE = 18;
 constexpr std::size_t UNITES_PAR_MORCEAU = std::size_t{1} << BITS_DECALAGE;
 constexpr std::size_t MORCEAUX_MAX = std::size_t{1} << (32 - BITS_DECALAGE);
+constexpr std::size_t PREMIER_MORCEAU = std::size_t{1} << 13;
 
 // Where a record's text starts; read through this pointer rather than the four-byte array,
 // since the text runs on past it.
@@ -45,7 +46,10 @@ std::uint64_t* Allouer(Arene& arene, std::size_t unites, std::uint32_t* poignee)
     if (arene.utilise + unites > arene.capacite) {
         if (arene.morceaux.size() == MORCEAUX_MAX)
             throw std::bad_alloc();
-        arene.capacite = std::max(unites, UNITES_PAR_MORCEAU - 2);
+        // The first pieces are small, so that the many short lists of a text counted in
+        // ranges, or of a small text, take little; from the sixth on, a huge page each.
+        const std::size_t taille = std::min(UNITES_PAR_MORCEAU, PREMIER_MORCEAU << arene.morceaux.size());
+        arene.capacite = std::max(unites, taille - 2);
         arene.morceaux.push_back(Nouveau_morceau(arene.capacite + 2));
         arene.utilise = 0;
     }

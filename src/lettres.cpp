@@ -524,6 +524,37 @@ void Finir_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& lis
     decoupe.reprise = 0;
 }
 
+std::size_t Apres_un_separateur(Decoupe_lettres& decoupe, const unsigned char* t, std::size_t n, std::size_t& lus)
+{
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned sorte = SORTES[t[i]];
+        unsigned longueur = 1;
+        if (sorte == NON_ASCII_A_LIRE) {
+            std::uint32_t point = 0;
+            longueur = Sequence(t + i, n - i, point);
+            if (longueur == 0)
+                break;
+            sorte = Proprietes(decoupe, point) & 7u;
+        }
+        i += longueur;
+        if (sorte == SEPARATEUR)
+            return i;
+    }
+    lus = i;
+    return n + 1;
+}
+
+void Preparer_unicode()
+{
+    Decoupe_lettres d;
+    d.ignorer_casse = true;
+    std::string texte = "\xc3\x89";
+    Composer(texte, d.travail);
+    Plier(d, texte, d.travail);
+    Proprietes(d, 0xC9);
+}
+
 std::size_t Points_de_code(const char* texte)
 {
     std::size_t points = 0;

@@ -53,5 +53,15 @@ void Decouper_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& 
 // The end of the text ends the word under way.
 void Finir_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& liste);
 
+// Where a text may be cut without changing its words: just past the first character of
+// t[0, n) that separates words (t[0] beginning a character), or n + 1 when no such
+// character ends within the n bytes; `lus` is then where the characters read end, before a
+// sequence that the n bytes cut.
+std::size_t Apres_un_separateur(Decoupe_lettres& decoupe, const unsigned char* t, std::size_t n, std::size_t& lus);
+
+// Loads what ICU loads once, at its first use, before threads share it: its own guard of that
+// first use is invisible to ThreadSanitizer.
+void Preparer_unicode();
+
 // The number of code points of a valid UTF-8 text: the unit of the mean under this rule.
 std::size_t Points_de_code(const char* texte);

@@ -3,6 +3,7 @@
 #include "caracteres.hpp"
 #include "lecture.hpp"
 #include "mots.hpp"
+#include "parallele.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +21,7 @@
 namespace {
 
 // getopt's own messages are replaced by ours (the leading ':'); the letters are those of LONGUES.
-constexpr const char OPTIONS_COURTES[] = ":comflrgn:tuLihV";
+constexpr const char OPTIONS_COURTES[] = ":comflrgn:j:tuLihV";
 
 const option LONGUES[] = {
     {"caracteres", no_argument, nullptr, 'c'},
@@ -31,6 +32,9 @@ const option LONGUES[] = {
     {"resume", no_argument, nullptr, 'r'},
     {"graphique", no_argument, nullptr, 'g'},
     {"premiers", required_argument, nullptr, 'n'},
+    {"fils", required_argument, nullptr, 'j'},
+    // For the tests alone, which make ranges small so that small texts cross many of them.
+    {"taille-de-plage", required_argument, nullptr, 'P' + 256},
     {"tsv", no_argument, nullptr, 't'},
     {"utf8", no_argument, nullptr, 'u'},
     {"lettres", no_argument, nullptr, 'L'},
@@ -40,9 +44,10 @@ const option LONGUES[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-constexpr const char* SYNOPSIS = "Usage : stats-texte [-u] [-L] [-i] [FICHIER]\n"
-                                 "        stats-texte [-u] [-L] [-i] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
-                                 "        stats-texte -h | --help | -V | --version\n";
+constexpr const char* SYNOPSIS
+    = "Usage : stats-texte [-u] [-L] [-i] [-j N] [FICHIER]\n"
+      "        stats-texte [-u] [-L] [-i] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
+      "        stats-texte -h | --help | -V | --version\n";
 
 constexpr const char* AIDE
     = "Statistiques sur les caractères et les mots d'un fichier texte.\n"
@@ -69,6 +74,9 @@ constexpr const char* AIDE
       "                       les 20 premières entrées sauf -n\n"
       "  -t, --tsv            pour les scripts : champs séparés par des tabulations, une ligne\n"
       "                       d'en-tête par classement ; \\\\, \\t, \\n et \\r échappés\n"
+      "  -j, --fils=N         le texte est compté sur N fils d'exécution (aussi dans le\n"
+      "                       dialogue) ; 0, par défaut, tous les processeurs permis ; 1 une\n"
+      "                       seule boucle ; les résultats ne changent pas\n"
       "  -u, --utf8           les caractères sont lus en UTF-8 (aussi dans le dialogue)\n"
       "  -L, --lettres        les mots d'un lecteur (aussi dans le dialogue) : le texte est lu\n"
       "                       en UTF-8, un mot est une suite de lettres, de marques et de\n"
@@ -146,38 +154,24 @@ std::size_t Premiers(const Options& options)
     return options.graphique && !options.premiers_donne ? PREMIERS_DU_GRAPHIQUE : options.premiers;
 }
 
-// Both sides counted from the same blocks, so that the text is read once.
-struct Passe {
-    const Options* options;
-    std::uint64_t sauts_de_ligne;
-    unsigned char dernier;  // the last byte of the text, when there is one
-    Comptage_octets octets;
-    Tableau_utf8* utf8;
-    Decodeur decodeur;
-    Extraction* extraction;
-};
-
-void Compter_passe(const unsigned char* octets, std::size_t n, void* contexte)
+// What the report counts, all in one reading of the text.
+Travail Travail_du_rapport(const Options& options)
 {
-    Passe& passe = *static_cast<Passe*>(contexte);
-    if (Cote_caracteres(*passe.options)) {
-        if (passe.options->utf8)
-            Compter_utf8(passe.decodeur, *passe.utf8, octets, n);
-        else
-            Compter_octets(octets, n, &passe.octets);
-    }
-    if (Cote_mots(*passe.options))
-        Extraire_bloc(octets, n, passe.extraction);
-    if (passe.options->resume) {
-        passe.sauts_de_ligne += static_cast<std::uint64_t>(std::count(octets, octets + n, '\n'));
-        passe.dernier = octets[n - 1];
-    }
+    Travail travail;
+    travail.octets = Cote_caracteres(options) && !options.utf8;
+    travail.utf8 = Cote_caracteres(options) && options.utf8;
+    travail.mots = Cote_mots(options);
+    travail.regle = options.regle;
+    travail.lignes = options.resume;
+    travail.fils = Fils(options);
+    travail.plage_minimale = options.plage_minimale;
+    return travail;
 }
 
 // A last line without its line feed is still a line, as an editor shows it.
-std::uint64_t Lignes(const Passe& passe, std::uint64_t taille)
+std::uint64_t Lignes(const Comptes& comptes, std::uint64_t taille)
 {
-    return passe.sauts_de_ligne + (taille > 0 && passe.dernier != '\n' ? 1 : 0);
+    return comptes.sauts_de_ligne + (taille > 0 && comptes.dernier != '\n' ? 1 : 0);
 }
 
 void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const Tableau_utf8& utf8)
@@ -273,6 +267,18 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
                     optarg);
             options.premiers_donne = true;
             break;
+        case 'j':
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            if (!Lire_nombre(optarg, options.fils))
+                return Mal_utilise(
+                    (Option_tapee(argv, longue >= 0, c) + " attend un nombre entier positif ou nul : ").c_str(),
+                    optarg);
+            break;
+        case 'P' + 256:
+            if (!Lire_nombre(optarg, options.plage_minimale) || options.plage_minimale == 0)
+                return Mal_utilise("--taille-de-plage attend un nombre entier positif : ", optarg);
+            break;
         case 'h':
             std::fputs(SYNOPSIS, stdout);
             std::fputs(AIDE, stdout);
@@ -302,6 +308,13 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
     return std::nullopt;
 }
 
+int Fils(const Options& options)
+{
+    if (options.fils == 0)
+        return Processeurs_disponibles();
+    return static_cast<int>(std::min<std::size_t>(options.fils, 1024));
+}
+
 bool Demande_un_rapport(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options);
@@ -313,24 +326,19 @@ int Ecrire_rapport(const Options& options)
     // so that every figure keeps its decimal point.
     std::setlocale(LC_MESSAGES, "");
     std::setlocale(LC_CTYPE, "");
-    Tableau_occ tableau{};
-    Tableau_utf8 utf8;
-    Extraction extraction = Commencer_extraction(options.regle);
-    Passe passe{&options, 0, 0, {&tableau, {}, 0}, &utf8, {}, &extraction};
+    Comptes comptes;
     const bool entree_standard = !options.fichier || *options.fichier == "-";
-    const Lecture lecture = entree_standard ? Lire_descripteur(STDIN_FILENO, Compter_passe, &passe)
-                                            : Lire_fichier(*options.fichier, Compter_passe, &passe);
+    const Travail travail = Travail_du_rapport(options);
+    const Lecture lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
+                                            : Compter_fichier(*options.fichier, travail, comptes);
     if (lecture.erreur != 0) {
         // Nothing is written of a text that was not read to its end.
         std::fprintf(stderr, "stats-texte: %s: %s\n", entree_standard ? "entrée standard" : options.fichier->c_str(),
                      std::strerror(lecture.erreur));
         return 1;
     }
-    Finir_octets(passe.octets);
-    Finir_utf8(passe.decodeur, utf8);
-    Liste_mots liste = Finir_extraction(extraction);
-    Ecrire_caracteres(options, tableau, utf8);
+    Ecrire_caracteres(options, comptes.octets, comptes.utf8);
     if (Cote_mots(options))
-        Ecrire_mots(options, liste, lecture.taille == 0, Lignes(passe, lecture.taille));
+        Ecrire_mots(options, comptes.liste, lecture.taille == 0, Lignes(comptes, lecture.taille));
     return Fin_de_sortie();
 }

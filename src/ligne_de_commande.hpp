@@ -3,8 +3,10 @@
 #pragma once
 
 #include "mots.hpp"
+#include "parallele.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -24,7 +26,12 @@ struct Options {
     bool resume = false;  // -r
     bool graphique = false;  // -g: the rankings as bar charts
     std::optional<std::string> fichier;  // "-": standard input
+    std::size_t fils = 0;  // -j: threads that count, 0 for every processor allowed
+    std::uint64_t plage_minimale = PLAGE_MINIMALE;  // lowered by the tests only
 };
+
+// The threads that count, as -j asks.
+int Fils(const Options& options);
 
 // Fills `options` from argv.  Returns the exit status when the command line has been dealt
 // with entirely (--help, --version, bad usage, each written out), nothing when the program

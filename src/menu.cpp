@@ -3,6 +3,7 @@
 #include "lecture.hpp"
 #include "ligne_de_commande.hpp"
 #include "mots.hpp"
+#include "parallele.hpp"
 #include "saisie.hpp"
 #include "sortie.hpp"
 
@@ -72,8 +73,20 @@ struct Table_des_caracteres {
     Tableau_utf8 caracteres;
 };
 
-void Remplir(Table_des_caracteres& table)
+// Several threads count a large file, into what the single loop below would leave.
+void Remplir(Table_des_caracteres& table, int fils)
 {
+    if (fils > 1) {
+        Travail travail;
+        travail.octets = !table.utf8;
+        travail.utf8 = table.utf8;
+        travail.fils = fils;
+        Comptes comptes;
+        Compter_fichier(NomduFichier, travail, comptes);
+        table.octets = comptes.octets;
+        table.caracteres = std::move(comptes.utf8);
+        return;
+    }
     if (table.utf8) {
         Remplir_utf8(table.caracteres);
         return;
@@ -115,7 +128,7 @@ Etat Agir_menuchar(const Table_des_caracteres& table)
     // clang-format on
 }
 
-Etat menuchar(bool utf8)
+Etat menuchar(bool utf8, int fils)
 {
     Ecrire_lignes({"-----------------------------------------\n"
                    "| Menu des statistiques des caractères |\n"
@@ -127,7 +140,7 @@ Etat menuchar(bool utf8)
                    "3 - Revenir au menu principal.", "0 - Quitter le programme.\n"});
     // Read afresh at every showing, so that the figures are those of the file as it is now.
     Table_des_caracteres table{utf8, {}, {}};
-    Remplir(table);
+    Remplir(table, fils);
     return Agir_menuchar(table);
 }
 
@@ -158,14 +171,28 @@ Etat Agir_menuword(Liste_mots& liste, Regle regle)
     // clang-format on
 }
 
-Etat menuword(Regle regle)
+// The list of the showing, and under it the message for a missing or empty file.
+Liste_mots Extraire(Regle regle, int fils)
+{
+    if (fils <= 1)
+        return Extraire_mot({}, regle);
+    Travail travail;
+    travail.mots = true;
+    travail.regle = regle;
+    travail.fils = fils;
+    Comptes comptes;
+    Ecrire_lecture_des_mots(Compter_fichier(NomduFichier, travail, comptes));
+    return std::move(comptes.liste);
+}
+
+Etat menuword(Regle regle, int fils)
 {
     Ecrire_lignes({"Menu des statistiques des mots.\nChoisir une action :\n", "1 - Calculer le nombre total de mots.",
                    "2 - Obtenir les statistiques sur le nombre d'occurence des mots et le pourcentage relatif.",
                    "3 - Obtenir la moyenne du nombre de caractères par mot.", "4 - Revenir au menu principal.",
                    "0 - Quitter le programme.\n"});
     // Built before the choice is read, so that a missing or empty file is reported under the menu.
-    Liste_mots liste = Extraire_mot({}, regle);
+    Liste_mots liste = Extraire(regle, fils);
     const Etat suivant = Agir_menuword(liste, regle);
     Liberer_liste(liste);
     return suivant;
@@ -175,8 +202,8 @@ Etat Montrer(Etat etat, const Options& options)
 {
     switch (etat) {
     case Etat::Principal: return menu();
-    case Etat::Caracteres: return menuchar(options.utf8);
-    case Etat::Mots: return menuword(options.regle);
+    case Etat::Caracteres: return menuchar(options.utf8, Fils(options));
+    case Etat::Mots: return menuword(options.regle, Fils(options));
     case Etat::Fin: break;
     }
     return Etat::Fin;

@@ -3,6 +3,7 @@
 
 #include "decoupage.hpp"
 #include "index.hpp"
+#include "lecture.hpp"
 #include "lettres.hpp"
 #include "liste.hpp"
 #include "sortie.hpp"
@@ -41,6 +42,20 @@ void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte);
 // The end of the text ends the run under way; returns the list.
 Liste_mots Finir_extraction(Extraction& extraction);
 
+// Lists counted apart, over parts of one text in its order, merged into the list of the
+// whole: counts summed, each word where its first occurrence puts it.  The work splits by
+// the hash of the words: Fusionner_partition can run for each partition at once, on lists
+// that Preparer_fusion has made ready, before Unir links the result.
+struct Partie_de_liste {
+    std::vector<Mot*> ordre;  // the records in the order of their first occurrence
+    std::vector<std::uint32_t> empreintes;  // their hashes
+};
+
+Partie_de_liste Preparer_fusion(const Liste_mots& liste);
+void Fusionner_partition(const std::vector<Partie_de_liste>& parties, std::uint32_t partition,
+                         std::uint32_t partitions);
+Liste_mots Unir(std::vector<Liste_mots>& listes, const std::vector<Partie_de_liste>& parties);
+
 // Counts the words of the file named by NomduFichier and returns their list.  The dialogue
 // hands in the empty list; a list handed in filled is released first, so that the result is
 // always the list of the file alone.  A missing or empty file is reported on standard output.
@@ -48,6 +63,9 @@ Liste_mots Extraire_mot(Liste_mots liste, Regle regle = {});
 
 // The line that the word side writes for a text that opened but held no byte.
 void Ecrire_texte_vide();
+
+// What the word menu writes under itself after reading the text: a missing or empty file.
+void Ecrire_lecture_des_mots(const Lecture& lecture);
 
 void Liberer_liste(Liste_mots& liste);
 

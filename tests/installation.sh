@@ -44,7 +44,7 @@ completer() { # folder, words...
         "$completion" "$@")
 }
 [ "$(completer "$prefixe" stats-texte --ca)" = --caracteres ] || { echo "--ca ne se complète pas" >&2; exit 1; }
-[ "$(completer "$prefixe" stats-texte -m --f)" = --frequences ] || { echo "--f ne se complète pas" >&2; exit 1; }
+[ "$(completer "$prefixe" stats-texte -m --fr)" = --frequences ] || { echo "--fr ne se complète pas" >&2; exit 1; }
 mkdir "$prefixe/textes" && touch "$prefixe/textes/roman.txt" "$prefixe/textes/recueil.txt" "$prefixe/textes/autre"
 [ "$(completer "$prefixe/textes" stats-texte -f r | sort | tr '\n' ' ')" = "recueil.txt roman.txt " ] \
     || { echo "les noms de fichiers ne se complètent pas" >&2; exit 1; }

@@ -42,8 +42,8 @@ std::string Usage(const std::string& message)
 {
     return "stats-texte: " + message
         + "\n"
-          "Usage : stats-texte [-u] [-L] [-i] [FICHIER]\n"
-          "        stats-texte [-u] [-L] [-i] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
+          "Usage : stats-texte [-u] [-L] [-i] [-j N] [FICHIER]\n"
+          "        stats-texte [-u] [-L] [-i] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
           "        stats-texte -h | --help | -V | --version\n"
           "Essayez « stats-texte --help » pour plus d'informations.\n";
 }
@@ -360,9 +360,9 @@ TEST(LigneDeCommande, AideComplete)
     EXPECT_EQ(resultat.statut, 0);
     EXPECT_EQ(resultat.erreurs, "");
     for (const char* attendu :
-         {"Usage : stats-texte [-u] [-L] [-i] [FICHIER]", "--caracteres", "--lettres", "--ignorer-casse", "jusqu'",
-          "--occurrences", "--mots", "--frequences", "--longueur", "--premiers=N", "--tsv", "--utf8", "--resume",
-          "--graphique", "--version", "Code de retour"})
+         {"Usage : stats-texte [-u] [-L] [-i] [-j N] [FICHIER]", "--fils=N", "--caracteres", "--lettres",
+          "--ignorer-casse", "jusqu'", "--occurrences", "--mots", "--frequences", "--longueur", "--premiers=N", "--tsv",
+          "--utf8", "--resume", "--graphique", "--version", "Code de retour"})
         EXPECT_NE(resultat.sortie.find(attendu), std::string::npos) << attendu;
 }
 

@@ -1,0 +1,371 @@
+// The division of the work.  A regular file large enough is cut into one range per thread:
+//
+//      file  |---- range 0 ----|---- range 1 ----|---- range 2 ----|
+//      cuts  0                 c1                c2                size
+//
+// Each thread reads its range with pread into buffers of its own and counts it alone; the
+// counts are then merged.  The cut points are moved so that each range counts as a text of
+// its own would, with nothing changed:
+//   - characters: a table per range, summed; under UTF-8, a range starts on a character (a
+//     byte that is no continuation byte, or the third of three), where decoding starts anew
+//     whatever came before;
+//   - words: a range's words start just past a byte or character that separates words
+//     (a delimiter under the byte rule, any separator under the letter rule), after which no
+//     state of the splitting survives; a range that holds no such place gives its words to
+//     the range before.  The lists are merged in text order (mots.hpp), partition by
+//     partition of the words' hashes, one thread a partition.
+// Anything else (a pipe, a small file, one thread) is the single loop, which is the reference
+// that the tests hold the threads to.
+#include "parallele.hpp"
+
+#include "decoupage.hpp"
+#include "lettres.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t TAILLE_BLOC = std::size_t{256} * 1024;
+constexpr std::uint64_t AUCUNE = std::numeric_limits<std::uint64_t>::max();
+
+// The counts of one part of the text, by one loop over it.
+struct Partie {
+    const Travail* travail;
+    Tableau_occ* octets;
+    Comptage_octets comptage;
+    Tableau_utf8* utf8;
+    Decodeur decodeur;
+    Extraction extraction;
+    std::uint64_t sauts_de_ligne = 0;
+    unsigned char dernier = 0;
+};
+
+void Compter_caracteres(Partie& partie, const unsigned char* octets, std::size_t n)
+{
+    if (n == 0)
+        return;
+    if (partie.travail->utf8)
+        Compter_utf8(partie.decodeur, *partie.utf8, octets, n);
+    if (partie.travail->octets)
+        Compter_octets(octets, n, &partie.comptage);
+    if (partie.travail->lignes) {
+        partie.sauts_de_ligne += static_cast<std::uint64_t>(std::count(octets, octets + n, '\n'));
+        partie.dernier = octets[n - 1];
+    }
+}
+
+void Compter_bloc(const unsigned char* octets, std::size_t n, void* contexte)
+{
+    Partie& partie = *static_cast<Partie*>(contexte);
+    Compter_caracteres(partie, octets, n);
+    if (partie.travail->mots)
+        Extraire_bloc(octets, n, &partie.extraction);
+}
+
+Partie Commencer_partie(const Travail& travail, Tableau_occ& octets, Tableau_utf8& utf8)
+{
+    return Partie{&travail, &octets, {&octets, {}, 0}, &utf8, {}, Commencer_extraction(travail.regle)};
+}
+
+void Finir_partie(Partie& partie, Comptes& comptes)
+{
+    Finir_octets(partie.comptage);
+    Finir_utf8(partie.decodeur, *partie.utf8);
+    comptes.liste = Finir_extraction(partie.extraction);
+    comptes.sauts_de_ligne = partie.sauts_de_ligne;
+    comptes.dernier = partie.dernier;
+}
+
+// The single loop.
+template <class Lire> Lecture Compter_en_un(Lire&& lire, const Travail& travail, Comptes& comptes)
+{
+    comptes = Comptes{};
+    Partie partie = Commencer_partie(travail, comptes.octets, comptes.utf8);
+    const Lecture lecture = lire(partie);
+    Finir_partie(partie, comptes);
+    return lecture;
+}
+
+// One range of the file, and where its characters and words begin (see the top).
+struct Plage {
+    std::uint64_t coupure = 0;
+    std::uint64_t caracteres = 0;  // where its characters begin
+    std::uint64_t mots = AUCUNE;  // where its words begin; AUCUNE: it begins none
+    std::uint64_t fin_des_mots = 0;
+    Tableau_occ octets{};
+    Tableau_utf8 utf8;
+    Comptes comptes;
+    std::uint64_t lus = 0;
+    int erreur = 0;
+};
+
+// Reads bytes [debut, fin) of the file into `tampon`, as many as it holds; 0 at the end of
+// the file, which may have shrunk; -1 with errno on failure.
+ssize_t Lire_a(int descripteur, unsigned char* tampon, std::uint64_t debut, std::uint64_t fin)
+{
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(TAILLE_BLOC, fin - debut));
+    for (;;) {
+        const ssize_t lu = pread(descripteur, tampon, n, static_cast<off_t>(debut));
+        if (lu >= 0 || errno != EINTR)
+            return lu;
+    }
+}
+
+// A character begins here: a byte that is no continuation byte, or the third of three, since
+// a sequence begun before has then ended or been broken.
+std::uint64_t Debut_de_caractere(const unsigned char* octets, std::size_t n, std::uint64_t position)
+{
+    std::size_t i = 0;
+    while (i < n && i < 3 && (octets[i] & 0xC0u) == 0x80u)
+        ++i;
+    return position + i;
+}
+
+// Phase one, for a range past the first: where its characters and its words begin.
+void Situer(int descripteur, const Travail& travail, Plage& plage, std::uint64_t fin, std::uint64_t taille)
+{
+    struct alignas(4096) Bloc {
+        unsigned char octets[TAILLE_BLOC];
+    };
+    const auto bloc = std::make_unique_for_overwrite<Bloc>();
+    unsigned char* tampon = bloc->octets;
+    ssize_t lu = Lire_a(descripteur, tampon, plage.coupure, taille);
+    if (lu < 0) {
+        plage.erreur = errno;
+        return;
+    }
+    const auto n = static_cast<std::size_t>(lu);
+    const bool en_caracteres = travail.utf8 || (travail.mots && travail.regle.lettres);
+    const std::uint64_t caractere = en_caracteres ? Debut_de_caractere(tampon, n, plage.coupure) : plage.coupure;
+    plage.caracteres = travail.utf8 ? caractere : plage.coupure;
+    if (!travail.mots)
+        return;
+    // The first place within the range after which the words start anew.
+    Decoupe_lettres lettres;
+    for (std::uint64_t debut = caractere; debut < fin;) {
+        lu = Lire_a(descripteur, tampon, debut, std::min<std::uint64_t>(taille, fin + 4));
+        if (lu <= 0) {
+            plage.erreur = lu < 0 ? errno : 0;
+            return;
+        }
+        const auto m = static_cast<std::size_t>(lu);
+        std::size_t apres = m + 1;
+        std::size_t lus = m;
+        if (travail.regle.lettres) {
+            apres = Apres_un_separateur(lettres, tampon, m, lus);
+        } else {
+            for (std::size_t i = 0; i < m; ++i)
+                if (CLASSES[tampon[i]] == DELIMITEUR) {
+                    apres = i + 1;
+                    break;
+                }
+        }
+        if (apres <= m) {
+            if (debut + apres - 1 < fin)
+                plage.mots = debut + apres;
+            return;
+        }
+        // A character that the block cut is read whole from the next one.
+        if (lus == 0)
+            return;
+        debut += lus;
+    }
+}
+
+// Phase two: one pass over the bytes that the range counts, its characters and its words.
+void Compter_plage(int descripteur, const Travail& travail, Plage& plage, std::uint64_t fin)
+{
+    Partie partie = Commencer_partie(travail, plage.octets, plage.utf8);
+    struct alignas(4096) Bloc {
+        unsigned char octets[TAILLE_BLOC];
+    };
+    const auto bloc = std::make_unique_for_overwrite<Bloc>();
+    const std::uint64_t debut = std::min(plage.caracteres, plage.mots);
+    const std::uint64_t arret = std::max(fin, plage.mots == AUCUNE ? 0 : plage.fin_des_mots);
+    for (std::uint64_t position = debut; position < arret;) {
+        const ssize_t lu = Lire_a(descripteur, bloc->octets, position, arret);
+        if (lu <= 0) {
+            plage.erreur = lu < 0 ? errno : 0;
+            break;
+        }
+        const auto n = static_cast<std::uint64_t>(lu);
+        const auto part = [&](std::uint64_t de, std::uint64_t a, auto&& compter) {
+            const std::uint64_t lo = std::max(de, position);
+            const std::uint64_t hi = std::min(a, position + n);
+            if (lo < hi)
+                compter(bloc->octets + (lo - position), static_cast<std::size_t>(hi - lo));
+        };
+        part(plage.caracteres, fin, [&](const unsigned char* o, std::size_t k) {
+            Compter_caracteres(partie, o, k);
+            plage.lus += k;
+        });
+        if (travail.mots && plage.mots != AUCUNE)
+            part(plage.mots, plage.fin_des_mots,
+                 [&](const unsigned char* o, std::size_t k) { Extraire_bloc(o, k, &partie.extraction); });
+        position += n;
+    }
+    Finir_partie(partie, plage.comptes);
+}
+
+// Runs faire(k) for k from `premiere` to `nombre`, each on a thread of its own.  Where the
+// system refuses a thread (a bound on the address space, on the processes), that work is
+// done here instead: later, but the same.  What a thread throws (memory exhausted) is thrown
+// here once every thread has ended, as the single loop would throw it.
+template <class F> void Sur_chaque(std::size_t premiere, std::size_t nombre, F&& faire)
+{
+    std::vector<std::exception_ptr> echecs(nombre);
+    const auto garde = [&](std::size_t k) {
+        try {
+            faire(k);
+        } catch (...) {
+            echecs[k] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> fils;
+        for (std::size_t k = premiere; k < nombre; ++k) {
+            try {
+                fils.emplace_back(garde, k);
+            } catch (const std::system_error&) {
+                garde(k);
+            }
+        }
+    }
+    for (const std::exception_ptr& echec : echecs)
+        if (echec)
+            std::rethrow_exception(echec);
+}
+
+void Ajouter_utf8(Tableau_utf8& total, const Tableau_utf8& partie)
+{
+    if (partie.pages.empty())
+        return;
+    if (total.pages.empty())
+        total.pages.resize(partie.pages.size());
+    for (std::size_t p = 0; p < partie.pages.size(); ++p) {
+        if (!partie.pages[p])
+            continue;
+        if (!total.pages[p])
+            total.pages[p] = std::make_unique<std::array<std::int64_t, 256>>();
+        for (std::size_t i = 0; i < 256; ++i)
+            (*total.pages[p])[i] += (*partie.pages[p])[i];
+    }
+}
+
+void Fusionner(std::vector<Plage>& plages, const Travail& travail, Comptes& comptes)
+{
+    comptes = Comptes{};
+    for (Plage& plage : plages) {
+        for (std::size_t b = 0; b < 256; ++b)
+            comptes.octets[b] += plage.octets[b];
+        Ajouter_utf8(comptes.utf8, plage.utf8);
+        comptes.sauts_de_ligne += plage.comptes.sauts_de_ligne;
+        if (plage.lus > 0)
+            comptes.dernier = plage.comptes.dernier;
+    }
+    if (!travail.mots)
+        return;
+    std::vector<Liste_mots> listes(plages.size());
+    std::vector<Partie_de_liste> parties(plages.size());
+    for (std::size_t k = 0; k < plages.size(); ++k)
+        listes[k] = std::move(plages[k].comptes.liste);
+    Sur_chaque(0, listes.size(), [&](std::size_t k) { parties[k] = Preparer_fusion(listes[k]); });
+    const auto partitions = static_cast<std::uint32_t>(plages.size());
+    Sur_chaque(0, partitions,
+               [&](std::size_t p) { Fusionner_partition(parties, static_cast<std::uint32_t>(p), partitions); });
+    comptes.liste = Unir(listes, parties);
+}
+
+Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& travail, Comptes& comptes)
+{
+    const std::uint64_t nombre
+        = std::max<std::uint64_t>(1,
+                                  std::min<std::uint64_t>(static_cast<std::uint64_t>(travail.fils),
+                                                          taille / std::max<std::uint64_t>(1, travail.plage_minimale)));
+    std::vector<Plage> plages(static_cast<std::size_t>(nombre));
+    for (std::size_t k = 0; k < plages.size(); ++k)
+        plages[k].coupure = taille * k / nombre;
+    plages[0].mots = 0;
+    if (travail.mots && travail.regle.lettres)
+        Preparer_unicode();
+    const auto fin_de = [&](std::size_t k) { return k + 1 < plages.size() ? plages[k + 1].coupure : taille; };
+    if (travail.utf8 || travail.mots)
+        Sur_chaque(1, plages.size(),
+                   [&](std::size_t k) { Situer(descripteur, travail, plages[k], fin_de(k), taille); });
+    else
+        for (std::size_t k = 1; k < plages.size(); ++k)
+            plages[k].caracteres = plages[k].coupure;
+    // A range's words run to where the next range that begins any starts.
+    std::uint64_t suivante = taille;
+    for (std::size_t k = plages.size(); k-- > 0;) {
+        plages[k].fin_des_mots = suivante;
+        if (plages[k].mots != AUCUNE)
+            suivante = plages[k].mots;
+    }
+    const auto fin_des_caracteres
+        = [&](std::size_t k) { return k + 1 < plages.size() ? plages[k + 1].caracteres : taille; };
+    Sur_chaque(0, plages.size(),
+               [&](std::size_t k) { Compter_plage(descripteur, travail, plages[k], fin_des_caracteres(k)); });
+    Lecture lecture;
+    lecture.ouvert = true;
+    for (const Plage& plage : plages) {
+        lecture.taille += plage.lus;
+        if (lecture.erreur == 0)
+            lecture.erreur = plage.erreur;
+    }
+    Fusionner(plages, travail, comptes);
+    return lecture;
+}
+
+}  // namespace
+
+int Processeurs_disponibles()
+{
+    cpu_set_t permis;
+    CPU_ZERO(&permis);
+    if (sched_getaffinity(0, sizeof permis, &permis) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&permis));
+}
+
+Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes& comptes)
+{
+    struct stat etat { };
+    if (travail.fils > 1 && nom.find('\0') == std::string::npos && stat(nom.c_str(), &etat) == 0
+        && S_ISREG(etat.st_mode) && static_cast<std::uint64_t>(etat.st_size) >= 2 * travail.plage_minimale) {
+        std::FILE* fichier = std::fopen(nom.c_str(), "r");
+        if (fichier == nullptr) {
+            Lecture lecture;
+            lecture.erreur = errno;
+            return lecture;
+        }
+        struct stat ouvert { };
+        // The file opened is the one to cut, whatever the name now stands for.
+        if (fstat(fileno(fichier), &ouvert) == 0 && S_ISREG(ouvert.st_mode)) {
+            const Lecture lecture
+                = Compter_en_plages(fileno(fichier), static_cast<std::uint64_t>(ouvert.st_size), travail, comptes);
+            std::fclose(fichier);
+            return lecture;
+        }
+        std::fclose(fichier);
+    }
+    return Compter_en_un([&](Partie& partie) { return Lire_fichier(nom, Compter_bloc, &partie); }, travail, comptes);
+}
+
+Lecture Compter_descripteur(int descripteur, const Travail& travail, Comptes& comptes)
+{
+    return Compter_en_un([&](Partie& partie) { return Lire_descripteur(descripteur, Compter_bloc, &partie); }, travail,
+                         comptes);
+}

@@ -1,0 +1,122 @@
+// Counting on several threads against the single loop, end to end: every statistic, in every
+// mode, on texts whose words, UTF-8 sequences, long words and runs of zero bytes fall on
+// every boundary of ranges made small for the test.
+#include "outils.hpp"
+#include "transcrits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Texts of about 20 KB: pieces that cross any cut, in random order.
+std::vector<std::string> Textes()
+{
+    const std::vector<std::string> pieces = {
+        "Le chat, le chat. ",
+        "l'homme ",
+        "aujourd\xe2\x80\x99hui ",
+        "porte-monnaie ",
+        "\xc3\xa9t\xc3\xa9 ",
+        "E\xcc\x81TE\xcc\x81 ",
+        "\xe6\x9d\xb1\xe4\xba\xac ",
+        "\xf0\x9f\x98\x80",
+        "\n",
+        "\t",
+        "\xff",
+        "\xc3",
+        "\x80\x80\x80",
+        std::string(300, 'x') + " ",
+        std::string(200, '\0'),
+        "a--b ",
+        "(qu'il) ",
+        "STRASSE Stra\xc3\x9f"
+        "e ",
+        "9,5 ",
+    };
+    std::vector<std::string> textes;
+    std::mt19937 hasard(29);
+    for (int t = 0; t < 3; ++t) {
+        std::string texte;
+        while (texte.size() < 20'000)
+            texte += pieces[hasard() % pieces.size()];
+        textes.push_back(texte);
+    }
+    // One long word across every range, and a text of zero bytes with words at its ends.
+    textes.push_back("debut " + std::string(15'000, 'w') + " fin");
+    textes.push_back("ab" + std::string(18'000, '\0') + "cd ef");
+    return textes;
+}
+
+TEST(Parallele, CommeLaBoucleSimple)
+{
+    const std::vector<std::vector<std::string>> modes = {
+        {}, {"-u"}, {"-i"}, {"-L"}, {"-L", "-i", "-u"}, {"-t"}, {"-L", "-t"},
+    };
+    const std::vector<std::string> statistiques = {"-c", "-o", "-m", "-f", "-l", "-r"};
+    Dossier dossier;
+    int numero = 0;
+    for (const std::string& texte : Textes()) {
+        const std::string nom = "texte" + std::to_string(numero++);
+        dossier.ecrire(nom, texte);
+        for (const auto& mode : modes) {
+            std::vector<std::string> arguments = mode;
+            arguments.insert(arguments.end(), statistiques.begin(), statistiques.end());
+            std::vector<std::string> seul = arguments;
+            seul.insert(seul.end(), {"-j", "1", nom});
+            const Execution reference = Lancer(dossier, seul);
+            ASSERT_EQ(reference.statut, 0) << reference.erreurs;
+            for (const char* plage : {"7", "61", "1000"}) {
+                for (const char* fils : {"2", "3", "7", "16", "0"}) {
+                    std::vector<std::string> plusieurs = arguments;
+                    plusieurs.insert(plusieurs.end(), {"-j", fils, std::string("--taille-de-plage=") + plage, nom});
+                    const Execution resultat = Lancer(dossier, plusieurs);
+                    EXPECT_EQ(resultat.sortie, reference.sortie) << nom << " -j " << fils << " plage " << plage;
+                    EXPECT_EQ(resultat.statut, 0) << resultat.erreurs;
+                }
+            }
+        }
+    }
+}
+
+// The dialogue counts with every thread too: its screens do not change.
+TEST(Parallele, LeDialogueNeChangePas)
+{
+    Dossier dossier;
+    dossier.ajouter_clear();
+    dossier.ecrire("texte.txt", Textes()[0]);
+    const std::string touches = "1\n1\n2\n3\n2\n1\n2\n3\n0\n";
+    const Execution seul = Executer(dossier, {Programme(), "-j", "1", "texte.txt"}, touches, {Path_avec(dossier)});
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-j", "5"}, std::vector<std::string>{"-L", "-i", "-u", "-j", "3"}}) {
+        std::vector<std::string> commande = {Programme()};
+        commande.insert(commande.end(), options.begin(), options.end());
+        std::vector<std::string> reference = commande;
+        reference.back() = "1";
+        reference.emplace_back("texte.txt");
+        commande.insert(commande.end(), {"--taille-de-plage=100", "texte.txt"});
+        const Execution attendu = Executer(dossier, reference, touches, {Path_avec(dossier)});
+        const Execution resultat = Executer(dossier, commande, touches, {Path_avec(dossier)});
+        EXPECT_EQ(resultat.sortie, attendu.sortie);
+        EXPECT_EQ(resultat.statut, 0);
+    }
+    EXPECT_NE(seul.sortie.find(MENU_MOTS), std::string::npos);
+}
+
+TEST(Parallele, NombreDeFils)
+{
+    Dossier dossier;
+    dossier.ecrire("chat.txt", "Le chat, le chat.");
+    EXPECT_EQ(Lancer(dossier, {"-m", "-j", "4", "chat.txt"}).sortie, Mots(4));
+    EXPECT_EQ(Lancer(dossier, {"-m", "--fils=0", "chat.txt"}).sortie, Mots(4));
+    const Execution refuse = Lancer(dossier, {"-m", "-j", "deux", "chat.txt"});
+    EXPECT_EQ(refuse.statut, 2);
+    EXPECT_EQ(refuse.erreurs.rfind("stats-texte: -j attend un nombre entier positif ou nul : deux\n", 0), 0u)
+        << refuse.erreurs;
+    EXPECT_EQ(Lancer(dossier, {"-m", "--fils=1.5", "chat.txt"}).statut, 2);
+}
+
+}  // namespace
