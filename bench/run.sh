@@ -105,6 +105,24 @@ ligne "classement, liste de mots, contre sort|uniq" "$(octets liste)" \
     "printf 'liste\n2\n2\n0\n' | $programme" \
     "LC_ALL=C tr -s ' !\"(),.:;?' '\n' < liste | LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn" "0.25"
 
+# Partial counts: one of the whole text against the -f report; the merge of 16 ranges of
+# 1 GiB against counting the file on one thread; the same 16 ranges on a local Dask cluster.
+taille=$(octets reelle-1073741824)
+for k in $(seq 0 15); do
+    [ -s ".partiel-$k" ] || $programme -j 1 -P --plage=$((taille * k / 16)):$((taille * (k + 1) / 16)) \
+        reelle-1073741824 > ".partiel-$k"
+done
+ligne "-P, 100 Mo de prose réelle, contre -f" "$(octets reelle-100000000)" \
+    "$programme -P reelle-100000000" "$programme -f reelle-100000000" "1.2"
+ligne "--fusionner 16 plages de 1 Gio, contre -j 1" "$taille" \
+    "$programme --fusionner -c -o -m -f -l -r .partiel-*" "$programme -j 1 -c -o -m -f -l -r reelle-1073741824" "0.1"
+if /usr/bin/python3 -c 'import distributed' 2>/dev/null; then
+    ligne "Dask, 16 plages de 1 Gio, contre -j 1" "$taille" \
+        "/usr/bin/python3 $racine/scripts/compter_sur_dask.py --programme $programme -m -f reelle-1073741824" \
+        "$programme -j 1 -m -f reelle-1073741824" "2"
+fi
+rm -f .partiel-*
+
 # Peak memory of whole sessions: the word list shown, ranked and shown again; every action
 # of both menus on the largest files.
 session() { # name, file, choices, target

@@ -6,12 +6,12 @@ _stats_texte()
     [ "$COMP_CWORD" -gt 0 ] && precedent=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
     case $precedent in
-        -n|--premiers|-j|--fils) return 0 ;;
+        -n|--premiers|-j|--fils|--plage) return 0 ;;
     esac
     case $mot in
         -*)
             local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur -r --resume -g --graphique
-                -n --premiers= -j --fils= -t --tsv -u --utf8 -L --lettres -i --ignorer-casse -h --help -V --version'
+                -n --premiers= -j --fils= -t --tsv -u --utf8 -L --lettres -i --ignorer-casse -P --partiel --plage= --fusionner -h --help -V --version'
             COMPREPLY=($(compgen -W "$options" -- "$mot"))
             # --premiers= et --fils= attendent leur nombre juste après le signe égal.
             [ "${#COMPREPLY[@]}" -eq 1 ] && [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null

@@ -259,6 +259,17 @@ void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
     Indexer(compteur, {cle.empreinte, poignee});
 }
 
+void Compter_mot_fois(Compteur& compteur, Liste_mots& liste, const Cle& cle, std::int64_t fois)
+{
+    if (Mot* deja = Chercher(compteur, liste.arene, cle)) {
+        deja->nb += fois;
+        return;
+    }
+    std::uint32_t poignee = 0;
+    ajoutTete(liste, cle, &poignee)->nb = fois;
+    Indexer(compteur, {cle.empreinte, poignee});
+}
+
 void Ajouter_au_lot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
 {
     // While the index and records stay in the caches, the pipeline only adds work.  The

@@ -1,9 +1,11 @@
 #include "ligne_de_commande.hpp"
 
 #include "caracteres.hpp"
+#include "fusion.hpp"
 #include "lecture.hpp"
 #include "mots.hpp"
 #include "parallele.hpp"
+#include "partiel.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +14,7 @@
 #include <cstring>
 
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef STATS_TEXTE_VERSION
@@ -21,7 +24,7 @@
 namespace {
 
 // getopt's own messages are replaced by ours (the leading ':'); the letters are those of LONGUES.
-constexpr const char OPTIONS_COURTES[] = ":comflrgn:j:tuLihV";
+constexpr const char OPTIONS_COURTES[] = ":comflrgn:j:tuLiPhV";
 
 const option LONGUES[] = {
     {"caracteres", no_argument, nullptr, 'c'},
@@ -35,6 +38,9 @@ const option LONGUES[] = {
     {"fils", required_argument, nullptr, 'j'},
     // For the tests alone, which make ranges small so that small texts cross many of them.
     {"taille-de-plage", required_argument, nullptr, 'P' + 256},
+    {"partiel", no_argument, nullptr, 'P'},
+    {"plage", required_argument, nullptr, 'p' + 256},
+    {"fusionner", no_argument, nullptr, 'F' + 256},
     {"tsv", no_argument, nullptr, 't'},
     {"utf8", no_argument, nullptr, 'u'},
     {"lettres", no_argument, nullptr, 'L'},
@@ -47,6 +53,8 @@ const option LONGUES[] = {
 constexpr const char* SYNOPSIS
     = "Usage : stats-texte [-u] [-L] [-i] [-j N] [FICHIER]\n"
       "        stats-texte [-u] [-L] [-i] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
+      "        stats-texte [-u] [-L] [-i] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
+      "        stats-texte --fusionner [-t | -g] [-n N] STATISTIQUE... PARTIEL...\n"
       "        stats-texte -h | --help | -V | --version\n";
 
 constexpr const char* AIDE
@@ -88,6 +96,16 @@ constexpr const char* AIDE
       "  -i, --ignorer-casse  les mots qui ne diffèrent que par la casse n'en font qu'un,\n"
       "                       écrit en minuscules (avec -L, le pliage complet d'Unicode :\n"
       "                       É est é, ß est ss ; sans -L, seuls A à Z deviennent a à z)\n"
+      "\n"
+      "Comptages partiels, pour compter un corpus sur plusieurs machines :\n"
+      "  -P, --partiel        écrit, au lieu d'un rapport, le comptage partiel du texte : tout\n"
+      "                       ce dont chaque statistique a besoin, exact (voir le README)\n"
+      "      --plage=DEBUT:FIN  le comptage partiel des octets DEBUT à FIN d'un fichier : les\n"
+      "                       plages qui couvrent un fichier, réunies, font le fichier\n"
+      "      --fusionner      les arguments sont des comptages partiels (- : l'entrée\n"
+      "                       standard) ; écrit les statistiques de leur réunion, comme sur le\n"
+      "                       texte entier\n"
+      "\n"
       "  -h, --help           affiche cette aide\n"
       "  -V, --version        affiche la version\n"
       "\n"
@@ -211,6 +229,56 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint
         Ecrire_resume(liste, lignes, forme, options.regle);
 }
 
+// DEBUT:FIN, two byte offsets.
+bool Lire_plage(const char* texte, Options& options)
+{
+    const char* deux_points = std::strchr(texte, ':');
+    if (deux_points == nullptr)
+        return false;
+    const std::string debut(texte, deux_points);
+    std::size_t d = 0;
+    std::size_t f = 0;
+    if (!Lire_nombre(debut.c_str(), d) || !Lire_nombre(deux_points + 1, f) || d > f)
+        return false;
+    options.plage_donnee = true;
+    options.debut = d;
+    options.fin = f;
+    return true;
+}
+
+bool Une_statistique(const Options& options)
+{
+    return Demande_un_rapport(options) || options.tsv || options.graphique || options.premiers_donne;
+}
+
+std::optional<int> Verifier_partiel(const Options& options)
+{
+    if (!options.partiel)
+        return Mal_utilise("--plage va avec -P (--partiel)");
+    if (Une_statistique(options))
+        return Mal_utilise("-P écrit un comptage partiel, sans statistique ni -t, -g ou -n");
+    if (options.plage_donnee && (!options.fichier || *options.fichier == "-"))
+        return Mal_utilise("--plage compte une partie d'un fichier, non de l'entrée standard");
+    return std::nullopt;
+}
+
+std::optional<int> Verifier_fusion(const Options& options)
+{
+    if (options.partiels.empty())
+        return Mal_utilise("--fusionner attend un ou plusieurs comptages partiels (ou -)");
+    if (options.partiel || options.plage_donnee)
+        return Mal_utilise("--fusionner lit des comptages partiels : sans -P ni --plage");
+    if (options.utf8 || options.regle.lettres || options.regle.ignorer_casse)
+        return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L ni -i");
+    if (!Demande_un_rapport(options))
+        return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l ou -r)");
+    if (options.graphique && options.tsv)
+        return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
+    if (options.graphique && !options.occurrences && !options.frequences)
+        return Mal_utilise("-g dessine un classement : il va avec -o ou -f");
+    return std::nullopt;
+}
+
 // An abbreviation that more than one long option begins with.
 bool Ambigue(const std::string& tapee)
 {
@@ -275,6 +343,12 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
                     (Option_tapee(argv, longue >= 0, c) + " attend un nombre entier positif ou nul : ").c_str(),
                     optarg);
             break;
+        case 'P': options.partiel = true; break;
+        case 'F' + 256: options.fusionner = true; break;
+        case 'p' + 256:
+            if (!Lire_plage(optarg, options))
+                return Mal_utilise("--plage attend DEBUT:FIN, deux nombres d'octets, DEBUT au plus FIN : ", optarg);
+            break;
         case 'P' + 256:
             if (!Lire_nombre(optarg, options.plage_minimale) || options.plage_minimale == 0)
                 return Mal_utilise("--taille-de-plage attend un nombre entier positif : ", optarg);
@@ -291,10 +365,16 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         default: return Refus(argv);
         }
     }
+    if (options.fusionner) {
+        options.partiels.assign(argv + optind, argv + argc);
+        return Verifier_fusion(options);
+    }
     if (argc - optind > 1)
         return Mal_utilise("un seul fichier à la fois");
     if (optind < argc)
         options.fichier = argv[optind];
+    if (options.partiel || options.plage_donnee)
+        return Verifier_partiel(options);
     if (!Demande_un_rapport(options)) {
         if (options.tsv || options.premiers_donne)
             return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f, -l ou -r)");
@@ -320,12 +400,100 @@ bool Demande_un_rapport(const Options& options)
     return Cote_caracteres(options) || Cote_mots(options);
 }
 
+bool Hors_du_dialogue(const Options& options)
+{
+    return Demande_un_rapport(options) || options.partiel || options.fusionner;
+}
+
+namespace {
+
+void Dire_erreur(const std::string& quoi, int erreur)
+{
+    std::fprintf(stderr, "stats-texte: %s: %s\n", quoi.c_str(), std::strerror(erreur));
+}
+
+void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille)
+{
+    Ecrire_caracteres(options, comptes.octets, comptes.utf8);
+    if (Cote_mots(options))
+        Ecrire_mots(options, comptes.liste, taille == 0, Lignes(comptes, taille));
+}
+
+// Everything counted, as a partial count needs it.
+Travail Travail_du_partiel(const Options& options)
+{
+    Travail travail;
+    travail.octets = !options.utf8;
+    travail.utf8 = options.utf8;
+    travail.mots = true;
+    travail.regle = options.regle;
+    travail.lignes = true;
+    travail.fils = Fils(options);
+    travail.plage_minimale = options.plage_minimale;
+    return travail;
+}
+
+int Ecrire_le_partiel(const Options& options)
+{
+    const Travail travail = Travail_du_partiel(options);
+    const bool entree_standard = !options.fichier || *options.fichier == "-";
+    En_tete en_tete;
+    en_tete.regle = options.regle;
+    en_tete.utf8 = options.utf8;
+    en_tete.nom = entree_standard ? "-" : *options.fichier;
+    Comptes comptes;
+    Lecture lecture;
+    if (options.plage_donnee) {
+        lecture = Compter_une_plage(*options.fichier, travail, options.debut, options.fin, comptes, en_tete.taille,
+                                    en_tete.modification);
+        en_tete.debut = std::min(options.debut, en_tete.taille);
+        en_tete.fin = std::min(std::max(options.fin, options.debut), en_tete.taille);
+    } else {
+        lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
+                                  : Compter_fichier(*options.fichier, travail, comptes);
+        struct stat etat { };
+        if (!entree_standard && stat(options.fichier->c_str(), &etat) == 0)
+            en_tete.modification
+                = static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec;
+        en_tete.taille = lecture.taille;
+        en_tete.fin = lecture.taille;
+    }
+    if (lecture.erreur != 0) {
+        Dire_erreur(entree_standard ? "entrée standard" : *options.fichier, lecture.erreur);
+        return 1;
+    }
+    Ecrire_partiel(en_tete, comptes, lecture.taille);
+    return Fin_de_sortie();
+}
+
+int Ecrire_la_fusion(const Options& options)
+{
+    Fusion fusion;
+    std::string erreur;
+    if (!Fusionner_partiels(options.partiels, fusion, erreur)) {
+        std::fprintf(stderr, "stats-texte: %s\n", erreur.c_str());
+        return 1;
+    }
+    // The statistics as the rule of the partial counts gives them.
+    Options selon = options;
+    selon.utf8 = fusion.utf8;
+    selon.regle = fusion.regle;
+    Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
+    return Fin_de_sortie();
+}
+
+}  // namespace
+
 int Ecrire_rapport(const Options& options)
 {
     // The system's messages in the user's language and charset; never the numeric category,
     // so that every figure keeps its decimal point.
     std::setlocale(LC_MESSAGES, "");
     std::setlocale(LC_CTYPE, "");
+    if (options.fusionner)
+        return Ecrire_la_fusion(options);
+    if (options.partiel)
+        return Ecrire_le_partiel(options);
     Comptes comptes;
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     const Travail travail = Travail_du_rapport(options);
@@ -333,12 +501,9 @@ int Ecrire_rapport(const Options& options)
                                             : Compter_fichier(*options.fichier, travail, comptes);
     if (lecture.erreur != 0) {
         // Nothing is written of a text that was not read to its end.
-        std::fprintf(stderr, "stats-texte: %s: %s\n", entree_standard ? "entrée standard" : options.fichier->c_str(),
-                     std::strerror(lecture.erreur));
+        Dire_erreur(entree_standard ? "entrée standard" : *options.fichier, lecture.erreur);
         return 1;
     }
-    Ecrire_caracteres(options, comptes.octets, comptes.utf8);
-    if (Cote_mots(options))
-        Ecrire_mots(options, comptes.liste, lecture.taille == 0, Lignes(comptes, lecture.taille));
+    Ecrire_statistiques(options, comptes, lecture.taille);
     return Fin_de_sortie();
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Options {
     bool utf8 = false;  // -u: the character side reads UTF-8
@@ -27,6 +28,12 @@ struct Options {
     bool graphique = false;  // -g: the rankings as bar charts
     std::optional<std::string> fichier;  // "-": standard input
     std::size_t fils = 0;  // -j: threads that count, 0 for every processor allowed
+    bool partiel = false;  // -P: the partial count instead of a report
+    bool plage_donnee = false;  // --plage=DEBUT:FIN
+    std::uint64_t debut = 0;
+    std::uint64_t fin = 0;
+    bool fusionner = false;  // --fusionner: the arguments are partial counts
+    std::vector<std::string> partiels;
     std::uint64_t plage_minimale = PLAGE_MINIMALE;  // lowered by the tests only
 };
 
@@ -39,6 +46,9 @@ int Fils(const Options& options);
 std::optional<int> Lire_options(int argc, char** argv, Options& options);
 
 bool Demande_un_rapport(const Options& options);
+// A report, a partial count or a merge: anything but the dialogue.
+bool Hors_du_dialogue(const Options& options);
 
-// Reads the text once and writes the statistics asked; returns the exit status.
+// Reads the text once and writes the statistics asked, or with -P its partial count, or with
+// --fusionner the statistics of the partial counts named; returns the exit status.
 int Ecrire_rapport(const Options& options);

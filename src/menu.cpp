@@ -240,7 +240,7 @@ int main(int argc, char** argv)
     // Only the words of a text far larger than this machine's memory can exhaust it; that
     // is said, and the program ends, rather than aborting.
     try {
-        if (Demande_un_rapport(options))
+        if (Hors_du_dialogue(options))
             return Ecrire_rapport(options);
         return Dialogue(options);
     } catch (const std::bad_alloc&) {

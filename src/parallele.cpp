@@ -369,3 +369,55 @@ Lecture Compter_descripteur(int descripteur, const Travail& travail, Comptes& co
     return Compter_en_un([&](Partie& partie) { return Lire_descripteur(descripteur, Compter_bloc, &partie); }, travail,
                          comptes);
 }
+
+Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::uint64_t debut, std::uint64_t fin,
+                          Comptes& comptes, std::uint64_t& taille, std::int64_t& modification)
+{
+    Lecture lecture;
+    std::FILE* fichier = nom.find('\0') == std::string::npos ? std::fopen(nom.c_str(), "r") : nullptr;
+    if (fichier == nullptr) {
+        lecture.erreur = nom.find('\0') == std::string::npos ? errno : ENOENT;
+        return lecture;
+    }
+    lecture.ouvert = true;
+    const int descripteur = fileno(fichier);
+    struct stat etat { };
+    if (fstat(descripteur, &etat) != 0 || !S_ISREG(etat.st_mode)) {
+        lecture.erreur = S_ISDIR(etat.st_mode) ? EISDIR : ESPIPE;
+        std::fclose(fichier);
+        return lecture;
+    }
+    taille = static_cast<std::uint64_t>(etat.st_size);
+    modification = static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec;
+    debut = std::min(debut, taille);
+    fin = std::min(std::max(fin, debut), taille);
+    if (travail.mots && travail.regle.lettres)
+        Preparer_unicode();
+    // This range's own start, and the next one's, which is where its words end.
+    Plage plage;
+    plage.coupure = debut;
+    plage.mots = debut == 0 ? 0 : AUCUNE;
+    if (debut > 0)
+        Situer(descripteur, travail, plage, fin, taille);
+    Plage suivante;
+    suivante.coupure = fin;
+    suivante.caracteres = taille;
+    if (fin < taille) {
+        Situer(descripteur, travail, suivante, taille, taille);
+        if (suivante.mots == AUCUNE)
+            suivante.mots = taille;
+    } else {
+        suivante.mots = taille;
+    }
+    plage.fin_des_mots = suivante.mots;
+    if (plage.mots != AUCUNE && plage.mots > plage.fin_des_mots)
+        plage.mots = AUCUNE;
+    Compter_plage(descripteur, travail, plage, fin < taille ? suivante.caracteres : taille);
+    std::fclose(fichier);
+    lecture.taille = plage.lus;
+    lecture.erreur = plage.erreur != 0 ? plage.erreur : suivante.erreur;
+    comptes = std::move(plage.comptes);
+    comptes.octets = plage.octets;
+    comptes.utf8 = std::move(plage.utf8);
+    return lecture;
+}

@@ -44,3 +44,10 @@ Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes&
 
 // The same for a descriptor already open (standard input), read from where it stands.
 Lecture Compter_descripteur(int descripteur, const Travail& travail, Comptes& comptes);
+
+// The part of a regular file that a range [debut, fin) of its bytes holds, by the rule of the
+// ranges above: its characters, and the words that begin in it, the last one followed past
+// `fin`; so that the counts of ranges that cover the file, merged, are the file's.  `taille`
+// and `modification` say which file was read.
+Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::uint64_t debut, std::uint64_t fin,
+                          Comptes& comptes, std::uint64_t& taille, std::int64_t& modification);

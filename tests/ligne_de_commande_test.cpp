@@ -44,6 +44,8 @@ std::string Usage(const std::string& message)
         + "\n"
           "Usage : stats-texte [-u] [-L] [-i] [-j N] [FICHIER]\n"
           "        stats-texte [-u] [-L] [-i] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
+          "        stats-texte [-u] [-L] [-i] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
+          "        stats-texte --fusionner [-t | -g] [-n N] STATISTIQUE... PARTIEL...\n"
           "        stats-texte -h | --help | -V | --version\n"
           "Essayez « stats-texte --help » pour plus d'informations.\n";
 }
@@ -311,6 +313,43 @@ const Cas CAS[] = {
      Usage("--premiers attend un nombre entier positif ou nul : deux"),
      2},
     // After --, what looks like an option is a file name.
+    {"partiel_et_statistique",
+     {"-P", "-m", "chat.txt"},
+     "",
+     "",
+     Usage("-P écrit un comptage partiel, sans statistique ni -t, -g ou -n"),
+     2},
+    {"plage_sans_partiel", {"--plage=0:3", "chat.txt"}, "", "", Usage("--plage va avec -P (--partiel)"), 2},
+    {"plage_de_l_entree",
+     {"-P", "--plage=0:3"},
+     "",
+     "",
+     Usage("--plage compte une partie d'un fichier, non de l'entrée standard"),
+     2},
+    {"plage_a_l_envers",
+     {"-P", "--plage=5:3", "chat.txt"},
+     "",
+     "",
+     Usage("--plage attend DEBUT:FIN, deux nombres d'octets, DEBUT au plus FIN : 5:3"),
+     2},
+    {"fusion_sans_partiel",
+     {"--fusionner", "-m"},
+     "",
+     "",
+     Usage("--fusionner attend un ou plusieurs comptages partiels (ou -)"),
+     2},
+    {"fusion_sans_statistique",
+     {"--fusionner", "chat.txt"},
+     "",
+     "",
+     Usage("--fusionner va avec une statistique (-c, -o, -m, -f, -l ou -r)"),
+     2},
+    {"fusion_avec_une_regle",
+     {"--fusionner", "-L", "-m", "chat.txt"},
+     "",
+     "",
+     Usage("--fusionner prend la règle des comptages partiels : sans -u, -L ni -i"),
+     2},
     {"fin_des_options", {"-m", "--", "-f"}, "", "", "stats-texte: -f: No such file or directory\n", 1},
     {"fin_des_options_puis_fichier", {"-m", "--", "chat.txt"}, "", Mots(4), "", 0},
     {"option_inconnue_dans_un_groupe", {"-mx", "chat.txt"}, "", "", Usage("option inconnue : -x"), 2},
@@ -359,10 +398,26 @@ TEST(LigneDeCommande, AideComplete)
     const Execution resultat = Lancer(dossier, {"-h"});
     EXPECT_EQ(resultat.statut, 0);
     EXPECT_EQ(resultat.erreurs, "");
-    for (const char* attendu :
-         {"Usage : stats-texte [-u] [-L] [-i] [-j N] [FICHIER]", "--fils=N", "--caracteres", "--lettres",
-          "--ignorer-casse", "jusqu'", "--occurrences", "--mots", "--frequences", "--longueur", "--premiers=N", "--tsv",
-          "--utf8", "--resume", "--graphique", "--version", "Code de retour"})
+    for (const char* attendu : {"Usage : stats-texte [-u] [-L] [-i] [-j N] [FICHIER]",
+                                "--fils=N",
+                                "--caracteres",
+                                "--lettres",
+                                "--ignorer-casse",
+                                "jusqu'",
+                                "--occurrences",
+                                "--mots",
+                                "--frequences",
+                                "--longueur",
+                                "--premiers=N",
+                                "--tsv",
+                                "--utf8",
+                                "--resume",
+                                "--graphique",
+                                "--partiel",
+                                "--plage=DEBUT:FIN",
+                                "--fusionner",
+                                "--version",
+                                "Code de retour"})
         EXPECT_NE(resultat.sortie.find(attendu), std::string::npos) << attendu;
 }
 

@@ -100,7 +100,7 @@ Execution Lancer(const Dossier& dossier, const std::vector<std::string>& argumen
 std::string Path_avec(const Dossier& dossier);
 
 // Whether the program was built with AddressSanitizer, which makes its memory figures
-// meaningless (tests_dialogue is compiled with STATS_TEXTE_SANITIZE then).
+// meaningless (the test helpers are compiled with STATS_TEXTE_SANITIZE then).
 inline bool Avec_sanitizers()
 {
 #ifdef STATS_TEXTE_SANITIZE

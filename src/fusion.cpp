@@ -1,0 +1,237 @@
+#include "fusion.hpp"
+
+#include "lettres.hpp"
+#include "partiel.hpp"
+#include "utf8.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct Fermer_flux {
+    void operator()(std::FILE* flux) const { std::fclose(flux); }
+};
+using Flux = std::unique_ptr<std::FILE, Fermer_flux>;
+
+// One input, its header read; its rows are read later, in the order of the union.
+struct Entree {
+    std::string nom;
+    En_tete en_tete;
+    Sommes sommes;
+    long apres_en_tete = 0;
+    std::uint64_t ligne_apres_en_tete = 0;
+    Flux garde;  // standard input, copied: it cannot be opened twice
+};
+
+// Standard input, kept in a temporary file of its own so that it can be read again.
+Flux Copier_entree_standard()
+{
+    Flux copie(std::tmpfile());
+    if (!copie)
+        return copie;
+    char tampon[65536];
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, stdin)) > 0;)
+        if (std::fwrite(tampon, 1, n, copie.get()) != n)
+            return Flux();
+    std::rewind(copie.get());
+    return copie;
+}
+
+bool Ouvrir(Entree& entree, Flux& flux, std::string& erreur)
+{
+    if (entree.nom == "-") {
+        if (!entree.garde)
+            entree.garde = Copier_entree_standard();
+        if (!entree.garde) {
+            erreur = "entrée standard: " + std::string(std::strerror(errno));
+            return false;
+        }
+        flux.reset(nullptr);
+        return true;
+    }
+    flux.reset(std::fopen(entree.nom.c_str(), "r"));
+    if (!flux) {
+        erreur = entree.nom + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::FILE* Flux_de(Entree& entree, Flux& flux)
+{
+    return entree.garde ? entree.garde.get() : flux.get();
+}
+
+bool Echouer(Lecteur_partiel& lecteur, std::string& erreur, const std::string& raison)
+{
+    Refuser(lecteur, raison);
+    erreur = lecteur.erreur;
+    return false;
+}
+
+bool Lire_les_en_tetes(std::vector<Entree>& entrees, std::string& erreur)
+{
+    for (Entree& entree : entrees) {
+        Flux flux;
+        if (!Ouvrir(entree, flux, erreur))
+            return false;
+        Lecteur_partiel lecteur{Flux_de(entree, flux), entree.nom == "-" ? "entrée standard" : entree.nom, 0, {}, {}};
+        if (!Lire_en_tete(lecteur, entree.en_tete, entree.sommes)) {
+            erreur = lecteur.erreur;
+            return false;
+        }
+        entree.apres_en_tete = std::ftell(lecteur.flux);
+        entree.ligne_apres_en_tete = lecteur.ligne;
+        const En_tete& premier = entrees.front().en_tete;
+        if (entree.en_tete.regle.lettres != premier.regle.lettres
+            || entree.en_tete.regle.ignorer_casse != premier.regle.ignorer_casse
+            || entree.en_tete.utf8 != premier.utf8) {
+            lecteur.ligne = 2;  // the rule's line
+            return Echouer(lecteur, erreur, "compté sous une autre règle que " + entrees.front().nom);
+        }
+    }
+    return true;
+}
+
+bool Meme_texte(const En_tete& a, const En_tete& b)
+{
+    return a.nom == b.nom && a.taille == b.taille && a.modification == b.modification;
+}
+
+// The inputs in the order of the union: texts in the order in which they first come, the
+// ranges of each by their start, which must follow one another from 0 to the text's size.
+bool Ordonner(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& textes, std::string& erreur)
+{
+    for (Entree& entree : entrees) {
+        auto texte = std::find_if(textes.begin(), textes.end(),
+                                  [&](const auto& t) { return Meme_texte(t.front()->en_tete, entree.en_tete); });
+        if (texte == textes.end())
+            textes.push_back({&entree});
+        else
+            texte->push_back(&entree);
+    }
+    for (auto& plages : textes) {
+        std::stable_sort(plages.begin(), plages.end(),
+                         [](const Entree* a, const Entree* b) { return a->en_tete.debut < b->en_tete.debut; });
+        std::uint64_t attendu = 0;
+        for (const Entree* plage : plages) {
+            if (plage->en_tete.debut != attendu) {
+                erreur = plage->nom + ":4: la plage " + std::to_string(plage->en_tete.debut) + ":"
+                    + std::to_string(plage->en_tete.fin)
+                    + (plage->en_tete.debut < attendu ? " chevauche la précédente" : " laisse un trou avant elle")
+                    + " (le texte " + plage->en_tete.nom + " reprend à " + std::to_string(attendu) + ")";
+                return false;
+            }
+            attendu = plage->en_tete.fin;
+        }
+        if (attendu != plages.front()->en_tete.taille) {
+            const Entree* derniere = plages.back();
+            erreur = derniere->nom + ":4: les plages du texte " + derniere->en_tete.nom + " s'arrêtent à "
+                + std::to_string(attendu) + " sur " + std::to_string(derniere->en_tete.taille) + " octets";
+            return false;
+        }
+    }
+    return true;
+}
+
+void Ajouter_caractere(Fusion& fusion, std::uint64_t cle, std::uint64_t nombre)
+{
+    if (!fusion.utf8) {
+        fusion.comptes.octets[cle] += static_cast<std::int64_t>(nombre);
+        return;
+    }
+    Tableau_utf8& tableau = fusion.comptes.utf8;
+    if (tableau.pages.empty())
+        tableau.pages.resize(CLES / 256);
+    auto& page = tableau.pages[cle >> 8];
+    if (!page)
+        page = std::make_unique<std::array<std::int64_t, 256>>();
+    (*page)[cle & 0xff] += static_cast<std::int64_t>(nombre);
+}
+
+std::uint64_t Longueur(const std::string& mot, Regle regle)
+{
+    return regle.lettres ? Points_de_code(mot.c_str()) : mot.size();
+}
+
+// The rows of one input, added to the union; its sums checked against them.
+bool Ajouter_rangees(Entree& entree, Fusion& fusion, Compteur& compteur, std::string& erreur)
+{
+    Flux flux;
+    if (!Ouvrir(entree, flux, erreur))
+        return false;
+    Lecteur_partiel lecteur{
+        Flux_de(entree, flux), entree.nom == "-" ? "entrée standard" : entree.nom, entree.ligne_apres_en_tete, {}, {}};
+    std::fseek(lecteur.flux, entree.apres_en_tete, SEEK_SET);
+    Sommes vu;
+    std::uint64_t cle_precedente = 0;
+    bool premiere_cle = true;
+    for (Rangee rangee; Lire_rangee(lecteur, rangee);) {
+        if (rangee.sorte == Rangee::Fin) {
+            const Sommes& dit = entree.sommes;
+            if (vu.caracteres != dit.caracteres || vu.mots != dit.mots || vu.distincts != dit.distincts
+                || vu.longueur != dit.longueur || (!fusion.utf8 && dit.caracteres != dit.octets)
+                || (dit.octets == 0) != (dit.dernier < 0))
+                return Echouer(lecteur, erreur, "les sommes ne sont pas celles des lignes : comptage altéré");
+            return true;
+        }
+        if (rangee.sorte == Rangee::Caractere) {
+            if (rangee.cle >= (fusion.utf8 ? CLES : 256) || (!premiere_cle && rangee.cle <= cle_precedente)
+                || vu.distincts > 0)
+                return Echouer(lecteur, erreur, "caractère hors d'ordre ou inconnu");
+            premiere_cle = false;
+            cle_precedente = rangee.cle;
+            vu.caracteres += rangee.nombre;
+            Ajouter_caractere(fusion, rangee.cle, rangee.nombre);
+            continue;
+        }
+        if (rangee.cle != vu.distincts)
+            return Echouer(lecteur, erreur, "rang " + std::to_string(rangee.cle) + " hors d'ordre");
+        ++vu.distincts;
+        vu.mots += rangee.nombre;
+        vu.longueur += Longueur(rangee.mot, fusion.regle) * rangee.nombre;
+        Compter_mot_fois(compteur, fusion.comptes.liste, Faire_cle(rangee.mot),
+                         static_cast<std::int64_t>(rangee.nombre));
+    }
+    erreur = lecteur.erreur;
+    return false;
+}
+
+}  // namespace
+
+bool Fusionner_partiels(const std::vector<std::string>& noms, Fusion& fusion, std::string& erreur)
+{
+    std::vector<Entree> entrees(noms.size());
+    for (std::size_t i = 0; i < noms.size(); ++i)
+        entrees[i].nom = noms[i];
+    std::vector<std::vector<Entree*>> textes;
+    if (!Lire_les_en_tetes(entrees, erreur) || !Ordonner(entrees, textes, erreur))
+        return false;
+    fusion.regle = entrees.front().en_tete.regle;
+    fusion.utf8 = entrees.front().en_tete.utf8;
+    Compteur compteur;
+    std::uint64_t lignes = 0;
+    for (const auto& plages : textes) {
+        std::uint64_t sauts = 0;
+        std::uint64_t octets = 0;
+        int dernier = -1;
+        for (Entree* plage : plages) {
+            if (!Ajouter_rangees(*plage, fusion, compteur, erreur))
+                return false;
+            sauts += plage->sommes.sauts;
+            octets += plage->sommes.octets;
+            if (plage->sommes.octets > 0)
+                dernier = plage->sommes.dernier;
+        }
+        // Each text's last line counts, ended by a line feed or not.
+        lignes += sauts + (octets > 0 && dernier != '\n' ? 1 : 0);
+        fusion.octets += octets;
+    }
+    fusion.comptes.sauts_de_ligne = lignes;
+    fusion.comptes.dernier = '\n';
+    return true;
+}

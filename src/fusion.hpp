@@ -1,0 +1,23 @@
+// The merge of partial counts (--fusionner): what the statistics of their union need, as the
+// counting of the whole text would have left it.
+#pragma once
+
+#include "parallele.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Fusion {
+    Regle regle;
+    bool utf8 = false;
+    Comptes comptes;  // its sauts_de_ligne are the lines of the union, its dernier a line feed
+    std::uint64_t octets = 0;
+};
+
+// Reads the partial counts named (- for standard input) once each and merges them: the
+// ranges of one text, in whatever order they come, are that text, and must cover it exactly;
+// several texts are counted one after the other, in the order of the arguments, as if a
+// delimiter stood between them.  False, with the reason in `erreur` (naming the file and the
+// line), for an input that is no partial count, of another rule, altered or cut short.
+bool Fusionner_partiels(const std::vector<std::string>& noms, Fusion& fusion, std::string& erreur);

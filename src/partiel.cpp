@@ -1,0 +1,272 @@
+#include "partiel.hpp"
+
+#include "lettres.hpp"
+#include "sortie.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view MAGIE = "stats-texte-partiel";
+
+std::string_view Valeur_regle(const En_tete& e, int champ)
+{
+    switch (champ) {
+    case 0: return e.regle.lettres ? "mots:lettres" : "mots:octets";
+    case 1: return e.regle.ignorer_casse ? "casse:ignoree" : "casse:gardee";
+    default: return e.utf8 ? "caracteres:utf8" : "caracteres:octets";
+    }
+}
+
+void Champ_entier(Tampon& tampon, std::int64_t nombre)
+{
+    Ajouter(tampon, "\t");
+    Ajouter_entier(tampon, nombre);
+}
+
+void Ecrire_caracteres(Tampon& tampon, const En_tete& en_tete, const Comptes& comptes)
+{
+    const auto ligne = [&](std::uint64_t cle, std::int64_t nombre) {
+        Ajouter(tampon, "c");
+        Champ_entier(tampon, static_cast<std::int64_t>(cle));
+        Champ_entier(tampon, nombre);
+        Ajouter(tampon, "\n");
+    };
+    if (!en_tete.utf8) {
+        for (std::uint64_t b = 0; b < 256; ++b)
+            if (comptes.octets[b] > 0)
+                ligne(b, comptes.octets[b]);
+        return;
+    }
+    for (std::uint64_t page = 0; page < comptes.utf8.pages.size(); ++page)
+        if (comptes.utf8.pages[page])
+            for (std::uint64_t i = 0; i < 256; ++i)
+                if ((*comptes.utf8.pages[page])[i] > 0)
+                    ligne(page << 8 | i, (*comptes.utf8.pages[page])[i]);
+}
+
+std::uint64_t Caracteres(const En_tete& en_tete, const Comptes& comptes)
+{
+    std::uint64_t somme = 0;
+    if (!en_tete.utf8) {
+        for (std::int64_t n : comptes.octets)
+            somme += static_cast<std::uint64_t>(n);
+        return somme;
+    }
+    for (const auto& page : comptes.utf8.pages)
+        if (page)
+            for (std::int64_t n : *page)
+                somme += static_cast<std::uint64_t>(n);
+    return somme;
+}
+
+std::uint64_t Longueur(const char* mot, Regle regle)
+{
+    return regle.lettres ? Points_de_code(mot) : std::strlen(mot);
+}
+
+std::vector<std::string_view> Champs(std::string_view ligne)
+{
+    std::vector<std::string_view> champs;
+    for (std::size_t debut = 0;;) {
+        const std::size_t tab = ligne.find('\t', debut);
+        champs.push_back(ligne.substr(debut, tab == std::string_view::npos ? std::string_view::npos : tab - debut));
+        if (tab == std::string_view::npos)
+            return champs;
+        debut = tab + 1;
+    }
+}
+
+bool Entier(std::string_view texte, std::uint64_t& valeur)
+{
+    if (texte.empty() || texte.front() < '0' || texte.front() > '9')
+        return false;
+    const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+    return erreur == std::errc() && fin == texte.data() + texte.size();
+}
+
+bool Entier_signe(std::string_view texte, std::int64_t& valeur)
+{
+    const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+    return !texte.empty() && erreur == std::errc() && fin == texte.data() + texte.size();
+}
+
+// A field as Ajouter_champ wrote it.
+bool Desechapper(std::string_view champ, std::string& texte)
+{
+    texte.clear();
+    for (std::size_t i = 0; i < champ.size(); ++i) {
+        if (champ[i] != '\\') {
+            texte.push_back(champ[i]);
+            continue;
+        }
+        if (++i == champ.size())
+            return false;
+        switch (champ[i]) {
+        case '\\': texte.push_back('\\'); break;
+        case 't': texte.push_back('\t'); break;
+        case 'n': texte.push_back('\n'); break;
+        case 'r': texte.push_back('\r'); break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+bool Lire_ligne(Lecteur_partiel& lecteur)
+{
+    char* tampon = nullptr;
+    std::size_t capacite = 0;
+    const ssize_t n = getline(&tampon, &capacite, lecteur.flux);
+    if (n < 0) {
+        std::free(tampon);
+        return false;
+    }
+    lecteur.texte.assign(tampon, static_cast<std::size_t>(n));
+    std::free(tampon);
+    ++lecteur.ligne;
+    if (!lecteur.texte.empty() && lecteur.texte.back() == '\n')
+        lecteur.texte.pop_back();
+    return true;
+}
+
+bool Ligne_attendue(Lecteur_partiel& lecteur, std::string_view etiquette, std::size_t champs,
+                    std::vector<std::string_view>& valeurs)
+{
+    if (!Lire_ligne(lecteur))
+        return Refuser(lecteur, "fin du fichier avant la ligne « " + std::string(etiquette) + " »");
+    valeurs = Champs(lecteur.texte);
+    if (valeurs.size() != champs || valeurs[0] != etiquette)
+        return Refuser(lecteur, "ligne « " + std::string(etiquette) + " » attendue");
+    return true;
+}
+
+}  // namespace
+
+void Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets)
+{
+    Tampon tampon;
+    Ajouter(tampon, MAGIE);
+    Champ_entier(tampon, VERSION_DU_PARTIEL);
+    Ajouter(tampon, "\nregle");
+    for (int champ = 0; champ < 3; ++champ) {
+        Ajouter(tampon, "\t");
+        Ajouter(tampon, Valeur_regle(en_tete, champ));
+    }
+    Ajouter(tampon, "\ntexte\t");
+    Ajouter_champ(tampon, en_tete.nom);
+    Champ_entier(tampon, static_cast<std::int64_t>(en_tete.taille));
+    Champ_entier(tampon, en_tete.modification);
+    Ajouter(tampon, "\nplage");
+    Champ_entier(tampon, static_cast<std::int64_t>(en_tete.debut));
+    Champ_entier(tampon, static_cast<std::int64_t>(en_tete.fin));
+    std::uint64_t mots = 0;
+    std::uint64_t distincts = 0;
+    std::uint64_t longueur = 0;
+    for (const Mot* mot = comptes.liste.tete; mot != nullptr; mot = mot->suivant) {
+        mots += static_cast<std::uint64_t>(mot->nb);
+        ++distincts;
+        longueur += Longueur(mot->texte, en_tete.regle) * static_cast<std::uint64_t>(mot->nb);
+    }
+    Ajouter(tampon, "\nsommes");
+    for (std::uint64_t somme :
+         {octets, Caracteres(en_tete, comptes), mots, distincts, longueur, comptes.sauts_de_ligne})
+        Champ_entier(tampon, static_cast<std::int64_t>(somme));
+    Champ_entier(tampon, octets == 0 ? -1 : comptes.dernier);
+    Ajouter(tampon, "\n");
+    Ecrire_caracteres(tampon, en_tete, comptes);
+    // The list holds the last word first: written in the order of first occurrence.
+    std::vector<const Mot*> ordre;
+    for (const Mot* mot = comptes.liste.tete; mot != nullptr; mot = mot->suivant)
+        ordre.push_back(mot);
+    for (std::size_t rang = 0; rang < ordre.size(); ++rang) {
+        const Mot* mot = ordre[ordre.size() - 1 - rang];
+        Ajouter(tampon, "m");
+        Champ_entier(tampon, static_cast<std::int64_t>(rang));
+        Champ_entier(tampon, mot->nb);
+        Ajouter(tampon, "\t");
+        Ajouter_champ(tampon, mot->texte);
+        Ajouter(tampon, "\n");
+        if (!Ecrire_si_plein(tampon))
+            return;
+    }
+    Ajouter(tampon, "fin\n");
+    Ecrire(tampon);
+}
+
+bool Refuser(Lecteur_partiel& lecteur, const std::string& raison)
+{
+    if (lecteur.erreur.empty())
+        lecteur.erreur = lecteur.nom + ":" + std::to_string(lecteur.ligne) + ": " + raison;
+    return false;
+}
+
+bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
+{
+    std::vector<std::string_view> v;
+    if (!Lire_ligne(lecteur))
+        return Refuser(lecteur, "fichier vide : ce n'est pas un comptage partiel");
+    v = Champs(lecteur.texte);
+    if (v.size() != 2 || v[0] != MAGIE)
+        return Refuser(lecteur, "ce n'est pas un comptage partiel de stats-texte");
+    std::uint64_t version = 0;
+    if (!Entier(v[1], version) || version != VERSION_DU_PARTIEL)
+        return Refuser(lecteur,
+                       "version " + std::string(v[1]) + " inconnue (celle-ci lit la version "
+                           + std::to_string(VERSION_DU_PARTIEL) + ")");
+    if (!Ligne_attendue(lecteur, "regle", 4, v))
+        return false;
+    const bool lettres = v[1] == "mots:lettres";
+    const bool casse = v[2] == "casse:ignoree";
+    const bool utf8 = v[3] == "caracteres:utf8";
+    if ((!lettres && v[1] != "mots:octets") || (!casse && v[2] != "casse:gardee")
+        || (!utf8 && v[3] != "caracteres:octets"))
+        return Refuser(lecteur, "règle inconnue");
+    en_tete.regle = {lettres, casse};
+    en_tete.utf8 = utf8;
+    std::int64_t modification = 0;
+    if (!Ligne_attendue(lecteur, "texte", 4, v))
+        return false;
+    if (!Desechapper(v[1], en_tete.nom) || !Entier(v[2], en_tete.taille) || !Entier_signe(v[3], modification))
+        return Refuser(lecteur, "ligne « texte » illisible");
+    en_tete.modification = modification;
+    if (!Ligne_attendue(lecteur, "plage", 3, v))
+        return false;
+    if (!Entier(v[1], en_tete.debut) || !Entier(v[2], en_tete.fin) || en_tete.debut > en_tete.fin
+        || en_tete.fin > en_tete.taille)
+        return Refuser(lecteur, "ligne « plage » illisible ou hors du texte");
+    if (!Ligne_attendue(lecteur, "sommes", 8, v))
+        return false;
+    std::int64_t dernier = 0;
+    if (!Entier(v[1], sommes.octets) || !Entier(v[2], sommes.caracteres) || !Entier(v[3], sommes.mots)
+        || !Entier(v[4], sommes.distincts) || !Entier(v[5], sommes.longueur) || !Entier(v[6], sommes.sauts)
+        || !Entier_signe(v[7], dernier) || dernier < -1 || dernier > 255)
+        return Refuser(lecteur, "ligne « sommes » illisible");
+    sommes.dernier = static_cast<int>(dernier);
+    return true;
+}
+
+bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee)
+{
+    if (!Lire_ligne(lecteur))
+        return Refuser(lecteur, "fin du fichier avant la ligne « fin » : comptage tronqué");
+    const std::vector<std::string_view> v = Champs(lecteur.texte);
+    if (v.size() == 1 && v[0] == "fin") {
+        rangee.sorte = Rangee::Fin;
+        return true;
+    }
+    if (v.size() == 3 && v[0] == "c" && Entier(v[1], rangee.cle) && Entier(v[2], rangee.nombre) && rangee.nombre > 0) {
+        rangee.sorte = Rangee::Caractere;
+        return true;
+    }
+    if (v.size() == 4 && v[0] == "m" && Entier(v[1], rangee.cle) && Entier(v[2], rangee.nombre) && rangee.nombre > 0
+        && Desechapper(v[3], rangee.mot) && !rangee.mot.empty() && rangee.mot.find('\0') == std::string::npos) {
+        rangee.sorte = Rangee::Mot;
+        return true;
+    }
+    return Refuser(lecteur, "ligne illisible");
+}

@@ -1,0 +1,79 @@
+// The partial count of a text (-P): everything that any statistic needs, exact, in a
+// line-oriented text format that another run, or another tool, reads back to merge.
+//
+//   stats-texte-partiel⇥1
+//   regle⇥mots:octets|mots:lettres⇥casse:gardee|casse:ignoree⇥caracteres:octets|caracteres:utf8
+//   texte⇥NOM⇥TAILLE⇥MODIFICATION     the text: its name ("-": standard input), its size in
+//                                      bytes and its modification time in nanoseconds
+//   plage⇥DEBUT⇥FIN                   the bytes [DEBUT, FIN) of the text that this count holds
+//   sommes⇥OCTETS⇥CARACTERES⇥MOTS⇥DISTINCTS⇥LONGUEUR⇥SAUTS⇥DERNIER
+//   c⇥CLE⇥NOMBRE                      a character: a byte (0 to 255), or under caracteres:utf8
+//                                      a code point, or 1114112 + a byte of a broken sequence
+//   m⇥RANG⇥NOMBRE⇥MOT                 a distinct word, RANG 0, 1, 2… in the order of its first
+//                                      occurrence in the range
+//   fin
+//
+// Fields are separated by a tab; in NOM and MOT, backslash, tab, line feed and carriage return
+// are written \\, \t, \n and \r.  The sums check the rows: CARACTERES the sum of the c rows,
+// MOTS of the m rows' NOMBRE, DISTINCTS their number, LONGUEUR the sum of each word's length
+// (bytes under mots:octets, code points under mots:lettres) times its NOMBRE; OCTETS is the
+// bytes counted, SAUTS their line feeds, DERNIER the last of them (-1 for none).
+#pragma once
+
+#include "parallele.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+constexpr int VERSION_DU_PARTIEL = 1;
+
+// Which text a partial count is of, and which range of it.
+struct En_tete {
+    Regle regle;
+    bool utf8 = false;
+    std::string nom;
+    std::uint64_t taille = 0;
+    std::int64_t modification = 0;
+    std::uint64_t debut = 0;
+    std::uint64_t fin = 0;
+};
+
+// Writes the partial count of `comptes`, `octets` bytes counted, on standard output.
+void Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets);
+
+// Reading one partial count, line by line, from `flux`; `nom` names it in messages.
+struct Lecteur_partiel {
+    std::FILE* flux = nullptr;
+    std::string nom;
+    std::uint64_t ligne = 0;
+    std::string texte;  // the line just read, its line feed dropped
+    std::string erreur;  // «NOM:LIGNE: reason» once something did not parse
+};
+
+struct Sommes {
+    std::uint64_t octets = 0;
+    std::uint64_t caracteres = 0;
+    std::uint64_t mots = 0;
+    std::uint64_t distincts = 0;
+    std::uint64_t longueur = 0;
+    std::uint64_t sauts = 0;
+    int dernier = -1;
+};
+
+// The lines before the rows.  False, with the reason in lecteur.erreur, for a file that is
+// not a partial count of a version known here, or whose header does not parse.
+bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes);
+
+// One row after the header.
+struct Rangee {
+    enum Sorte { Caractere, Mot, Fin } sorte = Fin;
+    std::uint64_t cle = 0;  // the character's key, or the word's rank
+    std::uint64_t nombre = 0;
+    std::string mot;
+};
+
+bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee);
+
+// Says what is wrong at the line just read.
+bool Refuser(Lecteur_partiel& lecteur, const std::string& raison);

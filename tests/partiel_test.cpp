@@ -1,0 +1,226 @@
+// Partial counts and their merge, end to end: the format pinned on small texts, every kind of
+// bad partial count refused, and the ranges of random texts, cut anywhere, merging into what
+// the whole text gives.
+#include "outils.hpp"
+#include "transcrits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string Modification(const std::string& chemin)
+{
+    struct stat etat { };
+    stat(chemin.c_str(), &etat);
+    return std::to_string(static_cast<long long>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec);
+}
+
+// --plage=DEBUT:FIN; built by appending, which gcc 12 does not mistake for an overlap.
+std::string Plage(std::size_t debut, std::size_t fin)
+{
+    std::string option = "--plage=";
+    option += std::to_string(debut);
+    option += ':';
+    option += std::to_string(fin);
+    return option;
+}
+
+std::string Nom(std::size_t k)
+{
+    std::string nom = "p";
+    nom += std::to_string(k);
+    return nom;
+}
+
+TEST(Partiel, LeFormat)
+{
+    Dossier dossier;
+    const std::string chemin = dossier.ecrire("t\tx.txt", "L'\xc3\xa9t\xc3\xa9 a\\b\n\xc3\xa9t\xc3\xa9");
+    const std::string en_tete = "texte\tt\\tx.txt\t17\t" + Modification(chemin) + "\nplage\t0\t17\n";
+    const Execution octets = Lancer(dossier, {"-P", "t\tx.txt"});
+    EXPECT_EQ(octets.sortie,
+              "stats-texte-partiel\t1\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\n" + en_tete
+                  + "sommes\t17\t17\t2\t2\t16\t1\t169\n"
+                    "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
+                    "c\t116\t2\nc\t169\t4\nc\t195\t4\n"
+                    "m\t0\t1\tL'\xc3\xa9t\xc3\xa9\nm\t1\t1\ta\\\\b\\n\xc3\xa9t\xc3\xa9\nfin\n");
+    EXPECT_EQ(octets.statut, 0);
+    const Execution lettres = Lancer(dossier, {"-P", "-L", "-i", "-u", "t\tx.txt"});
+    EXPECT_EQ(lettres.sortie,
+              "stats-texte-partiel\t1\nregle\tmots:lettres\tcasse:ignoree\tcaracteres:utf8\n" + en_tete
+                  + "sommes\t17\t13\t5\t4\t10\t1\t169\n"
+                    "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
+                    "c\t116\t2\nc\t233\t4\n"
+                    "m\t0\t1\tl'\nm\t1\t2\t\xc3\xa9t\xc3\xa9\nm\t2\t1\ta\nm\t3\t1\tb\nfin\n");
+    EXPECT_EQ(Lancer(dossier, {"-P", "-"}, "").sortie,
+              "stats-texte-partiel\t1\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\ntexte\t-\t0\t0\n"
+              "plage\t0\t0\nsommes\t0\t0\t0\t0\t0\t0\t-1\nfin\n");
+    const Execution absent = Lancer(dossier, {"-P", "absent"}, "", {"LC_ALL=C"});
+    EXPECT_EQ(absent.sortie, "");
+    EXPECT_EQ(absent.erreurs, "stats-texte: absent: No such file or directory\n");
+    EXPECT_EQ(absent.statut, 1);
+}
+
+// The whole file as ranges counted apart, merged: what the whole file gives.
+TEST(Partiel, UnMotSurToutesLesPlages)
+{
+    Dossier dossier;
+    dossier.ecrire("t", "un " + std::string(1000, 'w') + " deux");
+    std::vector<std::string> fusion = {"--fusionner", "-m", "-f", "-r"};
+    for (int k = 0; k < 10; ++k) {
+        const std::string nom = Nom(static_cast<std::size_t>(k));
+        const auto debut = static_cast<std::size_t>(k) * 101;
+        const Execution p = Lancer(dossier, {"-P", Plage(debut, debut + 101), "t"});
+        ASSERT_EQ(p.statut, 0) << p.erreurs;
+        dossier.ecrire(nom, p.sortie);
+        fusion.push_back(nom);
+    }
+    const Execution p = Lancer(dossier, {"-P", "--plage=1010:2000", "t"});
+    dossier.ecrire("p10", p.sortie);
+    fusion.push_back("p10");
+    EXPECT_EQ(Lancer(dossier, fusion).sortie, Lancer(dossier, {"-m", "-f", "-r", "t"}).sortie);
+}
+
+struct Mauvais {
+    const char* nom;
+    std::string contenu;  // of the file «mauvais»; the file «bon» is a partial count of «texte»
+    std::string erreur;
+};
+
+TEST(Partiel, LesComptagesRefuses)
+{
+    Dossier dossier;
+    dossier.ecrire("texte", "un deux trois deux");
+    const std::string bon = Lancer(dossier, {"-P", "texte"}).sortie;
+    const std::string debut = Lancer(dossier, {"-P", "--plage=0:9", "texte"}).sortie;
+    const std::string fin = Lancer(dossier, {"-P", "--plage=9:18", "texte"}).sortie;
+    dossier.ecrire("bon", bon);
+    dossier.ecrire("debut", debut);
+    dossier.ecrire("fin", fin);
+    const auto remplacer = [](std::string texte, const std::string& quoi, const std::string& par) {
+        return texte.replace(texte.find(quoi), quoi.size(), par);
+    };
+    const std::string tronque = bon.substr(0, bon.size() - 4);
+    const std::string altere = remplacer(bon, "m\t1\t2\tdeux", "m\t1\t3\tdeux");
+    const std::string illisible = remplacer(bon, "m\t1\t2\tdeux", "m\tun\t2\tdeux");
+    // The line of a row: the lines before it, plus one.
+    const auto ligne = [](const std::string& texte, const std::string& rangee) {
+        return std::to_string(std::count(texte.begin(), texte.begin() + static_cast<long>(texte.find(rangee)), '\n')
+                              + 1);
+    };
+    const auto lignes
+        = [](const std::string& texte) { return std::to_string(std::count(texte.begin(), texte.end(), '\n')); };
+    const Mauvais cas[] = {
+        {"pas_un_partiel", "un deux trois\n", "mauvais:1: ce n'est pas un comptage partiel de stats-texte"},
+        {"vide", "", "mauvais:0: fichier vide : ce n'est pas un comptage partiel"},
+        {"version_inconnue", remplacer(bon, "partiel\t1", "partiel\t2"),
+         "mauvais:1: version 2 inconnue (celle-ci lit la version 1)"},
+        {"tronque", tronque,
+         "mauvais:" + lignes(tronque) + ": fin du fichier avant la ligne « fin » : comptage tronqué"},
+        {"somme_alteree", altere,
+         "mauvais:" + lignes(altere) + ": les sommes ne sont pas celles des lignes : comptage altéré"},
+        {"ligne_illisible", illisible, "mauvais:" + ligne(illisible, "m\tun") + ": ligne illisible"},
+        {"autre_regle", Lancer(dossier, {"-P", "-L", "texte"}).sortie,
+         "mauvais:2: compté sous une autre règle que bon"},
+    };
+    for (const Mauvais& c : cas) {
+        dossier.ecrire("mauvais", c.contenu);
+        const std::vector<std::string> arguments = std::string(c.nom) == "autre_regle"
+            ? std::vector<std::string>{"--fusionner", "-m", "bon", "mauvais"}
+            : std::vector<std::string>{"--fusionner", "-m", "mauvais"};
+        const Execution resultat = Lancer(dossier, arguments);
+        EXPECT_EQ(resultat.sortie, "") << c.nom;
+        EXPECT_EQ(resultat.erreurs, "stats-texte: " + c.erreur + "\n") << c.nom;
+        EXPECT_EQ(resultat.statut, 1) << c.nom;
+    }
+    // Ranges of one text: overlapping, or leaving part of it out.
+    const Execution chevauchent = Lancer(dossier, {"--fusionner", "-m", "debut", "bon"});
+    EXPECT_EQ(chevauchent.erreurs,
+              "stats-texte: bon:4: la plage 0:18 chevauche la précédente (le texte texte reprend à 9)\n");
+    EXPECT_EQ(chevauchent.statut, 1);
+    const Execution trou = Lancer(dossier, {"--fusionner", "-m", "fin"});
+    EXPECT_EQ(trou.erreurs,
+              "stats-texte: fin:4: la plage 9:18 laisse un trou avant elle (le texte texte reprend à 0)\n");
+    const Execution manque = Lancer(dossier, {"--fusionner", "-m", "debut"});
+    EXPECT_EQ(manque.erreurs, "stats-texte: debut:4: les plages du texte texte s'arrêtent à 9 sur 18 octets\n");
+    EXPECT_EQ(manque.sortie, "");
+    // And the good ones, in any order, from a file or standard input.
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "fin", "-"}, debut).sortie,
+              Lancer(dossier, {"-m", "-f", "texte"}).sortie);
+}
+
+// Several texts: their words counted one after the other, as if a delimiter stood between
+// them; their characters and lines, each text's own, added.
+TEST(Partiel, PlusieursTextes)
+{
+    Dossier dossier;
+    dossier.ecrire("a", "le chat\nle");
+    dossier.ecrire("b", "chat le\n");
+    dossier.ecrire("ab", "le chat\nle chat le\n");
+    dossier.ecrire("pa", Lancer(dossier, {"-P", "a"}).sortie);
+    dossier.ecrire("pb", Lancer(dossier, {"-P", "b"}).sortie);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "pa", "pb"}).sortie,
+              Lancer(dossier, {"-m", "-f", "ab"}).sortie);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-t", "-c", "-r", "pa", "pb"}).sortie,
+              "caracteres\t17\nlignes\t3\nmots\t4\nmots_distincts\t4\nhapax\t4\nplus_long\tchat\\nle\t7\n");
+}
+
+// Random texts cut at random places, inside words, UTF-8 sequences and runs of zero bytes:
+// the merge of the ranges' partial counts is the whole text's output, for every statistic
+// and every rule.
+TEST(Partiel, LesPlagesFusionneesSontLeTexte)
+{
+    const std::vector<std::string> pieces = {
+        "Le chat, le chat. ",
+        "l'homme ",
+        "aujourd\xe2\x80\x99hui ",
+        "\xc3\xa9t\xc3\xa9 ",
+        "E\xcc\x81TE\xcc\x81 ",
+        "\xe6\x9d\xb1\xe4\xba\xac ",
+        "\n",
+        "\xff",
+        "\xc3",
+        std::string(40, '\0'),
+        "a--b ",
+        std::string(70, 'x'),
+    };
+    const std::vector<std::vector<std::string>> regles = {{}, {"-u"}, {"-L", "-i"}, {"-L", "-u"}, {"-i"}};
+    std::mt19937 hasard(31);
+    Dossier dossier;
+    for (int essai = 0; essai < 6; ++essai) {
+        std::string texte;
+        while (texte.size() < 600 + 200 * static_cast<std::size_t>(essai))
+            texte += pieces[hasard() % pieces.size()];
+        dossier.ecrire("texte", texte);
+        std::vector<std::size_t> coupures = {0, texte.size()};
+        for (int c = 0; c < 2 + essai; ++c)
+            coupures.push_back(hasard() % texte.size());
+        std::sort(coupures.begin(), coupures.end());
+        for (const auto& regle : regles) {
+            std::vector<std::string> fusion = {"--fusionner", "-c", "-o", "-m", "-f", "-l", "-r"};
+            for (std::size_t k = 0; k + 1 < coupures.size(); ++k) {
+                std::vector<std::string> partiel = regle;
+                partiel.insert(partiel.end(), {"-P", Plage(coupures[k], coupures[k + 1]), "texte"});
+                const std::string nom = Nom(k);
+                dossier.ecrire(nom, Lancer(dossier, partiel).sortie);
+                fusion.push_back(nom);
+            }
+            std::reverse(fusion.begin() + 7, fusion.end());
+            std::vector<std::string> entier = regle;
+            entier.insert(entier.end(), {"-c", "-o", "-m", "-f", "-l", "-r", "texte"});
+            const Execution attendu = Lancer(dossier, entier);
+            const Execution resultat = Lancer(dossier, fusion);
+            EXPECT_EQ(resultat.sortie, attendu.sortie) << "essai " << essai << " " << resultat.erreurs;
+            EXPECT_EQ(resultat.statut, 0);
+        }
+    }
+}
+
+}  // namespace
