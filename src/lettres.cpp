@@ -545,6 +545,11 @@ std::size_t Apres_un_separateur(Decoupe_lettres& decoupe, const unsigned char* t
     return n + 1;
 }
 
+bool Coupe_en_ascii(unsigned char octet)
+{
+    return SORTES[octet] == SEPARATEUR;
+}
+
 void Preparer_unicode()
 {
     Decoupe_lettres d;

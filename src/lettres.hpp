@@ -59,6 +59,10 @@ void Finir_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& lis
 // sequence that the n bytes cut.
 std::size_t Apres_un_separateur(Decoupe_lettres& decoupe, const unsigned char* t, std::size_t n, std::size_t& lus);
 
+// Whether the text may be cut just past this byte without changing its words: an ASCII byte
+// that separates words, which no UTF-8 sequence can hold.
+bool Coupe_en_ascii(unsigned char octet);
+
 // Loads what ICU loads once, at its first use, before threads share it: its own guard of that
 // first use is invisible to ThreadSanitizer.
 void Preparer_unicode();

@@ -20,13 +20,17 @@
 
 #include "decoupage.hpp"
 #include "lettres.hpp"
+#include "progression.hpp"
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -329,6 +333,242 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
     return lecture;
 }
 
+// Standard input and pipes: the size is not known and the bytes come once.  This thread reads
+// them in chunks that end where the text may be cut (past a byte that separates words, and
+// for UTF-8 an ASCII one), and hands each to a counting thread through a small queue, so
+// that memory holds a fixed number of chunks whatever the text.  Each counting thread keeps
+// one count for all the chunks it takes, and marks each record it makes with the number of
+// its chunk (in deja_affiche, which the ranking alone uses, later), so that the merge puts
+// every word where its first occurrence in the text puts it.  A stretch with no place to cut
+// (a word of megabytes, a run of zero bytes) is counted here, streamed, as one chunk.
+constexpr std::size_t TAILLE_MORCEAU_DE_TUBE = std::size_t{1} << 20;
+constexpr std::size_t RESTE_MAXIMAL = std::size_t{4} << 20;
+
+struct Morceau_de_tube {
+    std::vector<unsigned char> octets;
+    std::int32_t numero = 0;
+};
+
+struct File_de_morceaux {
+    std::mutex verrou;
+    std::condition_variable changement;
+    std::deque<Morceau_de_tube> morceaux;
+    std::size_t capacite = 0;
+    bool fini = false;
+};
+
+// Where a chunk may end: just past the last place in octets[0, n) after which the counting
+// starts anew, or 0.
+std::size_t Derniere_coupure(const Travail& travail, const unsigned char* octets, std::size_t n)
+{
+    for (std::size_t i = n; i-- > 0;) {
+        const unsigned char o = octets[i];
+        if (travail.mots ? (travail.regle.lettres ? Coupe_en_ascii(o) : CLASSES[o] == DELIMITEUR)
+                         : (!travail.utf8 || o < 0x80))
+            return i + 1;
+    }
+    return 0;
+}
+
+// One counting thread's share: its counts, and where its records stood when its chunk began.
+struct Compteur_de_tube {
+    Tableau_occ octets{};
+    Tableau_utf8 utf8;
+    std::unique_ptr<Partie> partie;
+    std::int32_t dernier_numero = 0;  // of the last chunk counted, whose last word ends with the text
+};
+
+void Marquer_nouveaux(Partie& partie, const Mot* avant, std::int32_t numero)
+{
+    for (Mot* mot = partie.extraction.liste.tete; mot != avant; mot = mot->suivant)
+        mot->deja_affiche = numero;
+}
+
+void Compter_morceau(Compteur_de_tube& c, const Travail& travail, const unsigned char* octets, std::size_t n,
+                     std::int32_t numero)
+{
+    if (!c.partie)
+        c.partie = std::make_unique<Partie>(Commencer_partie(travail, c.octets, c.utf8));
+    const Mot* avant = c.partie->extraction.liste.tete;
+    Compter_bloc(octets, n, c.partie.get());
+    Marquer_nouveaux(*c.partie, avant, numero);
+    c.dernier_numero = numero;
+}
+
+void Travailler(File_de_morceaux& file, Compteur_de_tube& c, const Travail& travail)
+{
+    for (;;) {
+        Morceau_de_tube morceau;
+        {
+            std::unique_lock verrou(file.verrou);
+            file.changement.wait(verrou, [&] { return !file.morceaux.empty() || file.fini; });
+            if (file.morceaux.empty())
+                return;
+            morceau = std::move(file.morceaux.front());
+            file.morceaux.pop_front();
+        }
+        file.changement.notify_all();
+        Compter_morceau(c, travail, morceau.octets.data(), morceau.octets.size(), morceau.numero);
+    }
+}
+
+void Deposer(File_de_morceaux& file, Morceau_de_tube morceau)
+{
+    std::unique_lock verrou(file.verrou);
+    file.changement.wait(verrou, [&] { return file.morceaux.size() < file.capacite; });
+    file.morceaux.push_back(std::move(morceau));
+    verrou.unlock();
+    file.changement.notify_all();
+}
+
+// The records of every counting thread, in the order of the text: cut by chunk, then the
+// pieces sorted by chunk.
+std::vector<Partie_de_liste> Parties_par_morceau(const std::vector<Liste_mots>& listes)
+{
+    std::vector<Partie_de_liste> parties;
+    std::vector<std::int32_t> numeros;
+    for (const Liste_mots& liste : listes) {
+        const Partie_de_liste tout = Preparer_fusion(liste);
+        for (std::size_t i = 0; i < tout.ordre.size(); ++i) {
+            const std::int32_t numero = tout.ordre[i]->deja_affiche;
+            if (i == 0 || numero != numeros.back()) {
+                parties.emplace_back();
+                numeros.push_back(numero);
+            }
+            parties.back().ordre.push_back(tout.ordre[i]);
+            parties.back().empreintes.push_back(tout.empreintes[i]);
+        }
+    }
+    std::vector<std::size_t> ordre(parties.size());
+    for (std::size_t i = 0; i < ordre.size(); ++i)
+        ordre[i] = i;
+    std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return numeros[a] < numeros[b]; });
+    std::vector<Partie_de_liste> triees;
+    triees.reserve(parties.size());
+    for (std::size_t i : ordre)
+        triees.push_back(std::move(parties[i]));
+    return triees;
+}
+
+Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& comptes)
+{
+    Lecture lecture;
+    lecture.ouvert = true;
+    const auto fils = static_cast<std::size_t>(travail.fils);
+    std::vector<Compteur_de_tube> compteurs(fils + 1);  // the last one is this thread's
+    File_de_morceaux file;
+    file.capacite = 2 * fils;
+    if (travail.mots && travail.regle.lettres)
+        Preparer_unicode();
+    // The tests make chunks small, as they make ranges small.
+    const auto taille_morceau
+        = static_cast<std::size_t>(std::min<std::uint64_t>(TAILLE_MORCEAU_DE_TUBE, travail.plage_minimale));
+    const std::size_t reste_maximal = std::min(RESTE_MAXIMAL, 4 * taille_morceau);
+    std::int32_t numero = 0;
+    unsigned char dernier = 0;
+    {
+        std::vector<std::jthread> travailleurs;
+        for (std::size_t k = 0; k < fils; ++k) {
+            try {
+                travailleurs.emplace_back([&, k] { Travailler(file, compteurs[k], travail); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        struct Fermer {
+            File_de_morceaux& file;
+            ~Fermer()
+            {
+                {
+                    const std::lock_guard verrou(file.verrou);
+                    file.fini = true;
+                }
+                file.changement.notify_all();
+            }
+        } fermer{file};
+        std::vector<unsigned char> reste;
+        reste.reserve(reste_maximal + taille_morceau);
+        bool en_flux = false;  // a stretch with no place to cut, counted here
+        Progression progression = Commencer_progression(0);
+        progression.terminal = progression.terminal && isatty(descripteur) == 0;
+        for (bool fin = false; !fin;) {
+            const std::size_t avant = reste.size();
+            reste.resize(avant + taille_morceau);
+            std::size_t lu = avant;
+            while (lu < reste.size()) {
+                Attendre_lecture(progression, descripteur, lecture.taille);
+                const ssize_t n = read(descripteur, reste.data() + lu, reste.size() - lu);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    lecture.erreur = n < 0 ? errno : 0;
+                    fin = true;
+                    break;
+                }
+                lu += static_cast<std::size_t>(n);
+                lecture.taille += static_cast<std::uint64_t>(n);
+                Avancer(progression, lecture.taille);
+            }
+            reste.resize(lu);
+            if (lecture.erreur != 0)
+                break;
+            if (!reste.empty())
+                dernier = reste.back();
+            const std::size_t coupure = fin ? reste.size() : Derniere_coupure(travail, reste.data(), reste.size());
+            if (en_flux || (coupure == 0 && reste.size() > reste_maximal)) {
+                // Streamed to its end: the place to cut, or the whole of it for now.
+                const std::size_t jusque = coupure == 0 ? reste.size() : coupure;
+                if (!en_flux)
+                    ++numero;
+                Compter_morceau(compteurs[fils], travail, reste.data(), jusque, numero);
+                reste.erase(reste.begin(), reste.begin() + static_cast<long>(jusque));
+                en_flux = coupure == 0;
+                continue;
+            }
+            if (coupure == 0)
+                continue;
+            Morceau_de_tube morceau;
+            morceau.numero = ++numero;
+            morceau.octets.assign(reste.begin(), reste.begin() + static_cast<long>(coupure));
+            reste.erase(reste.begin(), reste.begin() + static_cast<long>(coupure));
+            if (travailleurs.empty())
+                Compter_morceau(compteurs[fils], travail, morceau.octets.data(), morceau.octets.size(), morceau.numero);
+            else
+                Deposer(file, std::move(morceau));
+        }
+        Finir_progression(progression);
+    }
+    if (lecture.erreur != 0)
+        return lecture;
+    comptes = Comptes{};
+    std::vector<Liste_mots> listes;
+    for (Compteur_de_tube& c : compteurs) {
+        if (!c.partie)
+            continue;
+        Comptes partielles;
+        const Mot* avant = c.partie->extraction.liste.tete;
+        Finir_partie(*c.partie, partielles);
+        for (Mot* mot = partielles.liste.tete; mot != avant; mot = mot->suivant)
+            mot->deja_affiche = c.dernier_numero;
+        for (std::size_t b = 0; b < 256; ++b)
+            comptes.octets[b] += c.octets[b];
+        Ajouter_utf8(comptes.utf8, c.utf8);
+        comptes.sauts_de_ligne += partielles.sauts_de_ligne;
+        listes.push_back(std::move(partielles.liste));
+    }
+    comptes.dernier = dernier;
+    if (!travail.mots)
+        return lecture;
+    const std::vector<Partie_de_liste> parties = Parties_par_morceau(listes);
+    const auto partitions = static_cast<std::uint32_t>(std::max<std::size_t>(1, fils));
+    Sur_chaque(0, partitions,
+               [&](std::size_t p) { Fusionner_partition(parties, static_cast<std::uint32_t>(p), partitions); });
+    comptes.liste = Unir(listes, parties);
+    for (Mot* mot = comptes.liste.tete; mot != nullptr; mot = mot->suivant)
+        mot->deja_affiche = 0;
+    return lecture;
+}
+
 }  // namespace
 
 int Processeurs_disponibles()
@@ -366,6 +606,10 @@ Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes&
 
 Lecture Compter_descripteur(int descripteur, const Travail& travail, Comptes& comptes)
 {
+    // Text typed at a terminal comes a line at a time: one loop reads it as it comes.
+    struct stat etat { };
+    if (travail.fils > 1 && isatty(descripteur) == 0 && fstat(descripteur, &etat) == 0 && !S_ISREG(etat.st_mode))
+        return Compter_un_tube(descripteur, travail, comptes);
     return Compter_en_un([&](Partie& partie) { return Lire_descripteur(descripteur, Compter_bloc, &partie); }, travail,
                          comptes);
 }

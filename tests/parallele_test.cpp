@@ -72,10 +72,18 @@ TEST(Parallele, CommeLaBoucleSimple)
             for (const char* plage : {"7", "61", "1000"}) {
                 for (const char* fils : {"2", "3", "7", "16", "0"}) {
                     std::vector<std::string> plusieurs = arguments;
-                    plusieurs.insert(plusieurs.end(), {"-j", fils, std::string("--taille-de-plage=") + plage, nom});
-                    const Execution resultat = Lancer(dossier, plusieurs);
+                    plusieurs.insert(plusieurs.end(), {"-j", fils, std::string("--taille-de-plage=") + plage});
+                    // From the file, cut into ranges; from a pipe, read in chunks.
+                    std::vector<std::string> fichier = plusieurs;
+                    fichier.push_back(nom);
+                    const Execution resultat = Lancer(dossier, fichier);
                     EXPECT_EQ(resultat.sortie, reference.sortie) << nom << " -j " << fils << " plage " << plage;
                     EXPECT_EQ(resultat.statut, 0) << resultat.erreurs;
+                    std::vector<std::string> par_tube = {"sh", "-c", "cat \"$0\" | \"$@\" -", nom, Programme()};
+                    par_tube.insert(par_tube.end(), plusieurs.begin(), plusieurs.end());
+                    const Execution lu = Executer(dossier, par_tube);
+                    EXPECT_EQ(lu.sortie, reference.sortie) << nom << " par un tube, -j " << fils << " plage " << plage;
+                    EXPECT_EQ(lu.statut, 0) << lu.erreurs;
                 }
             }
         }
