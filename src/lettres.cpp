@@ -103,7 +103,8 @@ unsigned Sequence(const unsigned char* p, std::size_t reste, std::uint32_t& poin
 
 // What the rule needs to know of a character beyond ASCII, from ICU: its sort (the low three
 // bits), and the drapeaux that it gives a word.  A text whose characters all pass the NFC
-// quick check is in NFC (UAX #15), so that a word of them is counted as it stands.
+// quick check and have the combining class 0 is in NFC (UAX #15: no mark to reorder), so that
+// a word of them is counted as it stands.
 unsigned char Proprietes_icu(std::uint32_t point)
 {
     const auto c = static_cast<UChar32>(point);
@@ -115,7 +116,8 @@ unsigned char Proprietes_icu(std::uint32_t point)
         proprietes = TIRET;
     else if ((U_MASK(u_charType(c)) & DE_MOT) != 0)
         proprietes = LETTRE;
-    if (u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) != UNORM_YES)
+    // A combining mark may stand out of canonical order, which the quick check also catches.
+    if (u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) != UNORM_YES || u_getCombiningClass(c) != 0)
         proprietes |= A_COMPOSER << 3;
     if (u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_CASEFOLDED) != 0)
         proprietes |= A_PLIER << 3;

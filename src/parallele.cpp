@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <limits>
@@ -341,11 +342,18 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
 // its chunk (in deja_affiche, which the ranking alone uses, later), so that the merge puts
 // every word where its first occurrence in the text puts it.  A stretch with no place to cut
 // (a word of megabytes, a run of zero bytes) is counted here, streamed, as one chunk.
-constexpr std::size_t TAILLE_MORCEAU_DE_TUBE = std::size_t{1} << 20;
+constexpr std::size_t TAILLE_MORCEAU_DE_TUBE = std::size_t{512} * 1024;
 constexpr std::size_t RESTE_MAXIMAL = std::size_t{4} << 20;
 
+// The chunks' buffers go round between this thread and the counting ones, so that their pages
+// are neither zeroed nor faulted in again for each chunk.
+struct Tampon_de_tube {
+    std::unique_ptr<unsigned char[]> octets;
+    std::size_t taille = 0;
+};
+
 struct Morceau_de_tube {
-    std::vector<unsigned char> octets;
+    Tampon_de_tube tampon;
     std::int32_t numero = 0;
 };
 
@@ -355,7 +363,29 @@ struct File_de_morceaux {
     std::deque<Morceau_de_tube> morceaux;
     std::size_t capacite = 0;
     bool fini = false;
+    std::vector<Tampon_de_tube> libres;
+    std::size_t capacite_tampon = 0;
 };
+
+Tampon_de_tube Prendre_tampon(File_de_morceaux& file)
+{
+    {
+        const std::lock_guard verrou(file.verrou);
+        if (!file.libres.empty()) {
+            Tampon_de_tube tampon = std::move(file.libres.back());
+            file.libres.pop_back();
+            tampon.taille = 0;
+            return tampon;
+        }
+    }
+    return {std::make_unique_for_overwrite<unsigned char[]>(file.capacite_tampon), 0};
+}
+
+void Rendre_tampon(File_de_morceaux& file, Tampon_de_tube tampon)
+{
+    const std::lock_guard verrou(file.verrou);
+    file.libres.push_back(std::move(tampon));
+}
 
 // Where a chunk may end: just past the last place in octets[0, n) after which the counting
 // starts anew, or 0.
@@ -408,7 +438,8 @@ void Travailler(File_de_morceaux& file, Compteur_de_tube& c, const Travail& trav
             file.morceaux.pop_front();
         }
         file.changement.notify_all();
-        Compter_morceau(c, travail, morceau.octets.data(), morceau.octets.size(), morceau.numero);
+        Compter_morceau(c, travail, morceau.tampon.octets.get(), morceau.tampon.taille, morceau.numero);
+        Rendre_tampon(file, std::move(morceau.tampon));
     }
 }
 
@@ -457,7 +488,7 @@ Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& compte
     const auto fils = static_cast<std::size_t>(travail.fils);
     std::vector<Compteur_de_tube> compteurs(fils + 1);  // the last one is this thread's
     File_de_morceaux file;
-    file.capacite = 2 * fils;
+    file.capacite = fils;
     if (travail.mots && travail.regle.lettres)
         Preparer_unicode();
     // The tests make chunks small, as they make ranges small.
@@ -486,18 +517,16 @@ Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& compte
                 file.changement.notify_all();
             }
         } fermer{file};
-        std::vector<unsigned char> reste;
-        reste.reserve(reste_maximal + taille_morceau);
+        file.capacite_tampon = reste_maximal + taille_morceau;
+        Tampon_de_tube reste = Prendre_tampon(file);
         bool en_flux = false;  // a stretch with no place to cut, counted here
         Progression progression = Commencer_progression(0);
         progression.terminal = progression.terminal && isatty(descripteur) == 0;
         for (bool fin = false; !fin;) {
-            const std::size_t avant = reste.size();
-            reste.resize(avant + taille_morceau);
-            std::size_t lu = avant;
-            while (lu < reste.size()) {
+            const std::size_t plein = std::min(file.capacite_tampon, reste.taille + taille_morceau);
+            while (reste.taille < plein) {
                 Attendre_lecture(progression, descripteur, lecture.taille);
-                const ssize_t n = read(descripteur, reste.data() + lu, reste.size() - lu);
+                const ssize_t n = read(descripteur, reste.octets.get() + reste.taille, plein - reste.taille);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0) {
@@ -505,36 +534,43 @@ Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& compte
                     fin = true;
                     break;
                 }
-                lu += static_cast<std::size_t>(n);
+                reste.taille += static_cast<std::size_t>(n);
                 lecture.taille += static_cast<std::uint64_t>(n);
                 Avancer(progression, lecture.taille);
             }
-            reste.resize(lu);
             if (lecture.erreur != 0)
                 break;
-            if (!reste.empty())
-                dernier = reste.back();
-            const std::size_t coupure = fin ? reste.size() : Derniere_coupure(travail, reste.data(), reste.size());
-            if (en_flux || (coupure == 0 && reste.size() > reste_maximal)) {
+            unsigned char* octets = reste.octets.get();
+            if (reste.taille > 0)
+                dernier = octets[reste.taille - 1];
+            const std::size_t coupure = fin ? reste.taille : Derniere_coupure(travail, octets, reste.taille);
+            if (en_flux || (coupure == 0 && reste.taille > reste_maximal)) {
                 // Streamed to its end: the place to cut, or the whole of it for now.
-                const std::size_t jusque = coupure == 0 ? reste.size() : coupure;
+                const std::size_t jusque = coupure == 0 ? reste.taille : coupure;
                 if (!en_flux)
                     ++numero;
-                Compter_morceau(compteurs[fils], travail, reste.data(), jusque, numero);
-                reste.erase(reste.begin(), reste.begin() + static_cast<long>(jusque));
+                Compter_morceau(compteurs[fils], travail, octets, jusque, numero);
+                std::memmove(octets, octets + jusque, reste.taille - jusque);
+                reste.taille -= jusque;
                 en_flux = coupure == 0;
                 continue;
             }
             if (coupure == 0)
                 continue;
-            Morceau_de_tube morceau;
-            morceau.numero = ++numero;
-            morceau.octets.assign(reste.begin(), reste.begin() + static_cast<long>(coupure));
-            reste.erase(reste.begin(), reste.begin() + static_cast<long>(coupure));
-            if (travailleurs.empty())
-                Compter_morceau(compteurs[fils], travail, morceau.octets.data(), morceau.octets.size(), morceau.numero);
-            else
+            // The chunk keeps the buffer; what follows the cut starts the next one.
+            Tampon_de_tube suivant = Prendre_tampon(file);
+            std::memcpy(suivant.octets.get(), octets + coupure, reste.taille - coupure);
+            suivant.taille = reste.taille - coupure;
+            reste.taille = coupure;
+            Morceau_de_tube morceau{std::move(reste), ++numero};
+            reste = std::move(suivant);
+            if (travailleurs.empty()) {
+                Compter_morceau(compteurs[fils], travail, morceau.tampon.octets.get(), morceau.tampon.taille,
+                                morceau.numero);
+                Rendre_tampon(file, std::move(morceau.tampon));
+            } else {
                 Deposer(file, std::move(morceau));
+            }
         }
         Finir_progression(progression);
     }

@@ -96,6 +96,11 @@ const Cas CAS[] = {
      {"aujourd'hui", "aujourd'hui", "l'", "homme"},
      {"aujourd'hui", "aujourd'hui", "l'", "homme"}},
     {"accents_composes_et_decomposes", "été e\u0301te\u0301", {"été", "été"}, {"été", "été"}},
+    // Marks out of canonical order are reordered, though each passes the quick check alone.
+    {"marques_hors_d_ordre",
+     "a\u0617\u0619 a\u0619\u0617",
+     {"a\u0619\u0617", "a\u0619\u0617"},
+     {"a\u0619\u0617", "a\u0619\u0617"}},
     {"casse_unicode",
      "ÉTÉ Été Straße STRASSE Œuvre œuvre",
      {"ÉTÉ", "Été", "Straße", "STRASSE", "Œuvre", "œuvre"},
