@@ -91,13 +91,20 @@ ligne "mots, 1 Mo, contre wc -w" "$(octets prose-1000000)" \
 ligne "mots, 100 Mo, contre wc -w" "$(octets prose-100000000)" \
     "printf 'prose-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w prose-100000000" "-"
 ligne "mots, 100 Mo de prose réelle, contre wc -w" "$(octets reelle-100000000)" \
-    "printf 'reelle-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w reelle-100000000" "0.4"
-ligne "mots d'un lecteur (-L -i -f), contre wc -w" "$(octets reelle-100000000)" \
-    "$programme -L -i -f reelle-100000000" "LC_ALL=C wc -w reelle-100000000" "0.6"
-ligne "mots d'un lecteur (-L -i -f), contre -f" "$(octets reelle-100000000)" \
-    "$programme -L -i -f reelle-100000000" "$programme -f reelle-100000000" "1.5"
+    "printf 'reelle-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w reelle-100000000" "0.1"
+ligne "mots, 100 Mo de prose réelle, un fil, contre wc -w" "$(octets reelle-100000000)" \
+    "printf 'reelle-100000000\n2\n0\n' | $programme -j 1" "LC_ALL=C wc -w reelle-100000000" "-"
+# The reader's words on one core, against wc -w and against the byte rule on one core.
+ligne "mots d'un lecteur (-L -i -f), un fil, contre wc -w" "$(octets reelle-100000000)" \
+    "$programme -j 1 -L -i -f reelle-100000000" "LC_ALL=C wc -w reelle-100000000" "0.6"
+ligne "mots d'un lecteur (-L -i -f), un fil, contre -f" "$(octets reelle-100000000)" \
+    "$programme -j 1 -L -i -f reelle-100000000" "$programme -j 1 -f reelle-100000000" "1.5"
 ligne "mots, 100 Mo, >1 M de mots distincts" "$(octets zipf-100000000)" \
-    "printf 'zipf-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w zipf-100000000" "0.5"
+    "printf 'zipf-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w zipf-100000000" "0.2"
+ligne "-m -f -l, 1 Gio par un tube, contre le tube" "$(octets prose-1073741824)" \
+    "cat prose-1073741824 | $programme -m -f -l -" "cat prose-1073741824 | cat > /dev/null" "1.3"
+ligne "-m -f -l, 1 Gio par un tube, un fil, contre le tube" "$(octets prose-1073741824)" \
+    "cat prose-1073741824 | $programme -j 1 -m -f -l -" "cat prose-1073741824 | cat > /dev/null" "-"
 ligne "rapport -m -f, prose réelle, contre sort|uniq" "$(octets reelle-100000000)" \
     "$programme -m -f reelle-100000000" \
     "LC_ALL=C tr -s ' !\"(),.:;?' '\n' < reelle-100000000 | LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn" "-"

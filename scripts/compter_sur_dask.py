@@ -59,8 +59,9 @@ def soumettre(client, programme, regle, fichiers, nombre, attente=0.0):
     return taches
 
 
-def fusionner(programme, statistiques, partiels):
-    """Écrit les statistiques des comptages partiels ; rend le code de retour."""
+def fusionner(programme, statistiques, partiels, **sorties):
+    """Écrit les statistiques des comptages partiels (ou les rend, avec capture_output=True) ;
+    rend le processus achevé de stats-texte --fusionner."""
     with tempfile.TemporaryDirectory(prefix="stats-texte-") as dossier:
         noms = []
         for numero, partiel in enumerate(partiels):
@@ -69,7 +70,7 @@ def fusionner(programme, statistiques, partiels):
                 sortie.write(partiel)
             noms.append(nom)
         sys.stdout.flush()
-        return subprocess.run([programme, "--fusionner", *statistiques, *noms], check=False).returncode
+        return subprocess.run([programme, "--fusionner", *statistiques, *noms], check=False, **sorties)
 
 
 def lire_arguments(arguments):
@@ -120,7 +121,7 @@ def main(arguments=None):
         except PlageEnEchec as echec:
             print(f"compter_sur_dask: {echec}", file=sys.stderr)
             return 1
-        return fusionner(connus.programme, statistiques, partiels)
+        return fusionner(connus.programme, statistiques, partiels).returncode
     finally:
         client.close()
         if grappe is not None:

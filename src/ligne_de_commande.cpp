@@ -229,6 +229,17 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint
         Ecrire_resume(liste, lignes, forme, options.regle);
 }
 
+// The whole number that an option takes (-n, -j); the status of bad usage when it is none.
+std::optional<int> Lire_valeur(char** argv, bool longue, int lettre, std::size_t& nombre)
+{
+    if (*optarg == '\0')
+        return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue, lettre).c_str());
+    if (!Lire_nombre(optarg, nombre))
+        return Mal_utilise((Option_tapee(argv, longue, lettre) + " attend un nombre entier positif ou nul : ").c_str(),
+                           optarg);
+    return std::nullopt;
+}
+
 // DEBUT:FIN, two byte offsets.
 bool Lire_plage(const char* texte, Options& options)
 {
@@ -327,21 +338,13 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'L': options.regle.lettres = true; break;
         case 'i': options.regle.ignorer_casse = true; break;
         case 'n':
-            if (*optarg == '\0')
-                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
-            if (!Lire_nombre(optarg, options.premiers))
-                return Mal_utilise(
-                    (Option_tapee(argv, longue >= 0, c) + " attend un nombre entier positif ou nul : ").c_str(),
-                    optarg);
+            if (const auto statut = Lire_valeur(argv, longue >= 0, c, options.premiers))
+                return statut;
             options.premiers_donne = true;
             break;
         case 'j':
-            if (*optarg == '\0')
-                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
-            if (!Lire_nombre(optarg, options.fils))
-                return Mal_utilise(
-                    (Option_tapee(argv, longue >= 0, c) + " attend un nombre entier positif ou nul : ").c_str(),
-                    optarg);
+            if (const auto statut = Lire_valeur(argv, longue >= 0, c, options.fils))
+                return statut;
             break;
         case 'P': options.partiel = true; break;
         case 'F' + 256: options.fusionner = true; break;

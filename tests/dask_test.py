@@ -57,16 +57,8 @@ def par_dask(client, programme, regle, fichier, attente=0.0, tuer=False):
             time.sleep(0.05)
         pids = client.run(os.getpid)
         os.kill(next(iter(pids.values())), signal.SIGKILL)
-    partiels = client.gather(taches)
-    with tempfile.TemporaryDirectory() as dossier:
-        noms = []
-        for k, partiel in enumerate(partiels):
-            nom = os.path.join(dossier, f"p{k}")
-            with open(nom, "wb") as sortie:
-                sortie.write(partiel)
-            noms.append(nom)
-        return subprocess.run([programme, "--fusionner", *STATISTIQUES, *noms], capture_output=True,
-                              check=True).stdout
+    fusion = compter_sur_dask.fusionner(programme, STATISTIQUES, client.gather(taches), capture_output=True)
+    return fusion.stdout if fusion.returncode == 0 else fusion.stderr
 
 
 def main():
