@@ -74,13 +74,14 @@ struct Table_des_caracteres {
 };
 
 // Several threads count a large file, into what the single loop below would leave.
-void Remplir(Table_des_caracteres& table, int fils)
+void Remplir(Table_des_caracteres& table, int fils, std::uint64_t plage)
 {
-    if (fils > 1) {
-        Travail travail;
-        travail.octets = !table.utf8;
-        travail.utf8 = table.utf8;
-        travail.fils = fils;
+    Travail travail;
+    travail.plage_minimale = plage;
+    travail.octets = !table.utf8;
+    travail.utf8 = table.utf8;
+    travail.fils = fils;
+    if (En_plages(NomduFichier, travail)) {
         Comptes comptes;
         Compter_fichier(NomduFichier, travail, comptes);
         table.octets = comptes.octets;
@@ -128,7 +129,7 @@ Etat Agir_menuchar(const Table_des_caracteres& table)
     // clang-format on
 }
 
-Etat menuchar(bool utf8, int fils)
+Etat menuchar(bool utf8, int fils, std::uint64_t plage)
 {
     Ecrire_lignes({"-----------------------------------------\n"
                    "| Menu des statistiques des caractères |\n"
@@ -140,7 +141,7 @@ Etat menuchar(bool utf8, int fils)
                    "3 - Revenir au menu principal.", "0 - Quitter le programme.\n"});
     // Read afresh at every showing, so that the figures are those of the file as it is now.
     Table_des_caracteres table{utf8, {}, {}};
-    Remplir(table, fils);
+    Remplir(table, fils, plage);
     return Agir_menuchar(table);
 }
 
@@ -172,27 +173,28 @@ Etat Agir_menuword(Liste_mots& liste, Regle regle)
 }
 
 // The list of the showing, and under it the message for a missing or empty file.
-Liste_mots Extraire(Regle regle, int fils)
+Liste_mots Extraire(Regle regle, int fils, std::uint64_t plage)
 {
-    if (fils <= 1)
-        return Extraire_mot({}, regle);
     Travail travail;
+    travail.plage_minimale = plage;
     travail.mots = true;
     travail.regle = regle;
     travail.fils = fils;
+    if (!En_plages(NomduFichier, travail))
+        return Extraire_mot({}, regle);
     Comptes comptes;
     Ecrire_lecture_des_mots(Compter_fichier(NomduFichier, travail, comptes));
     return std::move(comptes.liste);
 }
 
-Etat menuword(Regle regle, int fils)
+Etat menuword(Regle regle, int fils, std::uint64_t plage)
 {
     Ecrire_lignes({"Menu des statistiques des mots.\nChoisir une action :\n", "1 - Calculer le nombre total de mots.",
                    "2 - Obtenir les statistiques sur le nombre d'occurence des mots et le pourcentage relatif.",
                    "3 - Obtenir la moyenne du nombre de caractères par mot.", "4 - Revenir au menu principal.",
                    "0 - Quitter le programme.\n"});
     // Built before the choice is read, so that a missing or empty file is reported under the menu.
-    Liste_mots liste = Extraire(regle, fils);
+    Liste_mots liste = Extraire(regle, fils, plage);
     const Etat suivant = Agir_menuword(liste, regle);
     Liberer_liste(liste);
     return suivant;
@@ -202,8 +204,8 @@ Etat Montrer(Etat etat, const Options& options)
 {
     switch (etat) {
     case Etat::Principal: return menu();
-    case Etat::Caracteres: return menuchar(options.utf8, Fils(options));
-    case Etat::Mots: return menuword(options.regle, Fils(options));
+    case Etat::Caracteres: return menuchar(options.utf8, Fils(options), options.plage_minimale);
+    case Etat::Mots: return menuword(options.regle, Fils(options), options.plage_minimale);
     case Etat::Fin: break;
     }
     return Etat::Fin;

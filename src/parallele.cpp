@@ -620,11 +620,16 @@ int Processeurs_disponibles()
     return std::max(1, CPU_COUNT(&permis));
 }
 
-Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes& comptes)
+bool En_plages(const std::string& nom, const Travail& travail)
 {
     struct stat etat { };
-    if (travail.fils > 1 && nom.find('\0') == std::string::npos && stat(nom.c_str(), &etat) == 0
-        && S_ISREG(etat.st_mode) && static_cast<std::uint64_t>(etat.st_size) >= 2 * travail.plage_minimale) {
+    return travail.fils > 1 && nom.find('\0') == std::string::npos && stat(nom.c_str(), &etat) == 0
+        && S_ISREG(etat.st_mode) && static_cast<std::uint64_t>(etat.st_size) >= 2 * travail.plage_minimale;
+}
+
+Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes& comptes)
+{
+    if (En_plages(nom, travail)) {
         std::FILE* fichier = std::fopen(nom.c_str(), "r");
         if (fichier == nullptr) {
             Lecture lecture;

@@ -39,6 +39,10 @@ struct Comptes {
 // number of threads.
 int Processeurs_disponibles();
 
+// Whether Compter_fichier would cut the file into ranges: a regular file large enough for
+// the threads that `travail` gives.
+bool En_plages(const std::string& nom, const Travail& travail);
+
 // Reads the file `nom` once and counts what `travail` asks into `comptes`.
 Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes& comptes);
 
