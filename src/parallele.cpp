@@ -373,16 +373,18 @@ struct File_de_morceaux {
 
 Tampon_de_tube Prendre_tampon(File_de_morceaux& file)
 {
+    Tampon_de_tube tampon;
     {
         const std::lock_guard verrou(file.verrou);
         if (!file.libres.empty()) {
-            Tampon_de_tube tampon = std::move(file.libres.back());
+            tampon = std::move(file.libres.back());
             file.libres.pop_back();
-            tampon.taille = 0;
-            return tampon;
         }
     }
-    return {std::make_unique_for_overwrite<unsigned char[]>(file.capacite_tampon), 0};
+    if (!tampon.octets)
+        tampon.octets = std::make_unique_for_overwrite<unsigned char[]>(file.capacite_tampon);
+    tampon.taille = 0;
+    return tampon;
 }
 
 void Rendre_tampon(File_de_morceaux& file, Tampon_de_tube tampon)
