@@ -33,14 +33,17 @@ std::uint64_t Taille_attendue(int descripteur)
     return static_cast<std::uint64_t>(etat.st_size);
 }
 
-// Fills the block as far as the text allows, so that every block but the last is whole
+}  // namespace
+
+// Fills the buffer as far as the text allows, so that every block but the last is whole
 // whatever sizes the descriptor hands out (a pipe gives at most 64 KiB at a time).
-std::size_t Remplir(int descripteur, Bloc& bloc, Lecture& lecture, Progression& progression, bool& fin)
+std::size_t Remplir_tampon(int descripteur, unsigned char* octets, std::size_t taille, Lecture& lecture,
+                           Progression& progression, bool& fin)
 {
     std::size_t rempli = 0;
-    while (rempli < TAILLE_BLOC) {
+    while (rempli < taille) {
         Attendre_lecture(progression, descripteur, lecture.taille);
-        const ssize_t n = read(descripteur, bloc.octets + rempli, TAILLE_BLOC - rempli);
+        const ssize_t n = read(descripteur, octets + rempli, taille - rempli);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -59,8 +62,6 @@ std::size_t Remplir(int descripteur, Bloc& bloc, Lecture& lecture, Progression& 
     return rempli;
 }
 
-}  // namespace
-
 Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte)
 {
     Lecture lecture;
@@ -71,7 +72,7 @@ Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte)
     // Left uninitialised: every byte handed on has been read first.
     const std::unique_ptr<Bloc> bloc(new Bloc);
     for (bool fin = false; !fin;) {
-        const std::size_t n = Remplir(descripteur, *bloc, lecture, progression, fin);
+        const std::size_t n = Remplir_tampon(descripteur, bloc->octets, TAILLE_BLOC, lecture, progression, fin);
         if (n > 0)
             traiter(bloc->octets, n, contexte);
     }

@@ -25,3 +25,11 @@ Lecture Lire_fichier(const std::string& nom, Traiter_bloc traiter, void* context
 
 // The same for a descriptor that is already open, read from where it stands to its end.
 Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte);
+
+struct Progression;
+
+// Reads up to `taille` bytes into `octets`, as many as the text gives before its end (`fin`
+// set then, and lecture.erreur on a failure), retrying a read that a signal interrupts and
+// renewing the progress line; counts them in lecture.taille.
+std::size_t Remplir_tampon(int descripteur, unsigned char* octets, std::size_t taille, Lecture& lecture,
+                           Progression& progression, bool& fin);

@@ -530,20 +530,8 @@ Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& compte
         progression.terminal = progression.terminal && isatty(descripteur) == 0;
         for (bool fin = false; !fin;) {
             const std::size_t plein = std::min(file.capacite_tampon, reste.taille + taille_morceau);
-            while (reste.taille < plein) {
-                Attendre_lecture(progression, descripteur, lecture.taille);
-                const ssize_t n = read(descripteur, reste.octets.get() + reste.taille, plein - reste.taille);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    lecture.erreur = n < 0 ? errno : 0;
-                    fin = true;
-                    break;
-                }
-                reste.taille += static_cast<std::size_t>(n);
-                lecture.taille += static_cast<std::uint64_t>(n);
-                Avancer(progression, lecture.taille);
-            }
+            reste.taille += Remplir_tampon(descripteur, reste.octets.get() + reste.taille, plein - reste.taille,
+                                           lecture, progression, fin);
             if (lecture.erreur != 0)
                 break;
             unsigned char* octets = reste.octets.get();
