@@ -262,6 +262,16 @@ bool Une_statistique(const Options& options)
     return Demande_un_rapport(options) || options.tsv || options.graphique || options.premiers_donne;
 }
 
+// -g draws a ranking, for a person.
+std::optional<int> Verifier_graphique(const Options& options)
+{
+    if (options.graphique && options.tsv)
+        return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
+    if (options.graphique && !options.occurrences && !options.frequences)
+        return Mal_utilise("-g dessine un classement : il va avec -o ou -f");
+    return std::nullopt;
+}
+
 std::optional<int> Verifier_partiel(const Options& options)
 {
     if (!options.partiel)
@@ -283,11 +293,7 @@ std::optional<int> Verifier_fusion(const Options& options)
         return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L ni -i");
     if (!Demande_un_rapport(options))
         return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l ou -r)");
-    if (options.graphique && options.tsv)
-        return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
-    if (options.graphique && !options.occurrences && !options.frequences)
-        return Mal_utilise("-g dessine un classement : il va avec -o ou -f");
-    return std::nullopt;
+    return Verifier_graphique(options);
 }
 
 // An abbreviation that more than one long option begins with.
@@ -384,11 +390,7 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         if (options.fichier == "-")
             return Mal_utilise("l'entrée standard se lit avec une statistique (-c, -o, -m, -f, -l ou -r)");
     }
-    if (options.graphique && options.tsv)
-        return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
-    if (options.graphique && !options.occurrences && !options.frequences)
-        return Mal_utilise("-g dessine un classement : il va avec -o ou -f");
-    return std::nullopt;
+    return Verifier_graphique(options);
 }
 
 int Fils(const Options& options)
@@ -425,14 +427,11 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
 // Everything counted, as a partial count needs it.
 Travail Travail_du_partiel(const Options& options)
 {
-    Travail travail;
+    Travail travail = Travail_du_rapport(options);
     travail.octets = !options.utf8;
     travail.utf8 = options.utf8;
     travail.mots = true;
-    travail.regle = options.regle;
     travail.lignes = true;
-    travail.fils = Fils(options);
-    travail.plage_minimale = options.plage_minimale;
     return travail;
 }
 

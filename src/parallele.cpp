@@ -253,6 +253,16 @@ template <class F> void Sur_chaque(std::size_t premiere, std::size_t nombre, F&&
             std::rethrow_exception(echec);
 }
 
+// The lists, in text order, merged one partition of the words' hashes a thread.
+Liste_mots Unir_en_partitions(std::vector<Liste_mots>& listes, const std::vector<Partie_de_liste>& parties,
+                              std::size_t fils)
+{
+    const auto partitions = static_cast<std::uint32_t>(std::max<std::size_t>(1, fils));
+    Sur_chaque(0, partitions,
+               [&](std::size_t p) { Fusionner_partition(parties, static_cast<std::uint32_t>(p), partitions); });
+    return Unir(listes, parties);
+}
+
 void Ajouter_utf8(Tableau_utf8& total, const Tableau_utf8& partie)
 {
     if (partie.pages.empty())
@@ -287,10 +297,7 @@ void Fusionner(std::vector<Plage>& plages, const Travail& travail, Comptes& comp
     for (std::size_t k = 0; k < plages.size(); ++k)
         listes[k] = std::move(plages[k].comptes.liste);
     Sur_chaque(0, listes.size(), [&](std::size_t k) { parties[k] = Preparer_fusion(listes[k]); });
-    const auto partitions = static_cast<std::uint32_t>(plages.size());
-    Sur_chaque(0, partitions,
-               [&](std::size_t p) { Fusionner_partition(parties, static_cast<std::uint32_t>(p), partitions); });
-    comptes.liste = Unir(listes, parties);
+    comptes.liste = Unir_en_partitions(listes, parties, plages.size());
 }
 
 Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& travail, Comptes& comptes)
@@ -590,10 +597,7 @@ Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& compte
     if (!travail.mots)
         return lecture;
     const std::vector<Partie_de_liste> parties = Parties_par_morceau(listes);
-    const auto partitions = static_cast<std::uint32_t>(std::max<std::size_t>(1, fils));
-    Sur_chaque(0, partitions,
-               [&](std::size_t p) { Fusionner_partition(parties, static_cast<std::uint32_t>(p), partitions); });
-    comptes.liste = Unir(listes, parties);
+    comptes.liste = Unir_en_partitions(listes, parties, fils);
     for (Mot* mot = comptes.liste.tete; mot != nullptr; mot = mot->suivant)
         mot->deja_affiche = 0;
     return lecture;
