@@ -2,7 +2,7 @@
 // counting of the whole text would have left it.
 #pragma once
 
-#include "parallele.hpp"
+#include "partie.hpp"
 
 #include <cstdint>
 #include <string>

@@ -15,6 +15,7 @@ constexpr unsigned BITS_DECALAGE = 18;
 constexpr std::size_t UNITES_PAR_MORCEAU = std::size_t{1} << BITS_DECALAGE;
 constexpr std::size_t MORCEAUX_MAX = std::size_t{1} << (32 - BITS_DECALAGE);
 constexpr std::size_t PREMIER_MORCEAU = std::size_t{1} << 13;
+constexpr std::size_t DOUBLEMENTS = BITS_DECALAGE - 13;
 
 // Where a record's text starts; read through this pointer rather than the four-byte array,
 // since the text runs on past it.
@@ -47,10 +48,15 @@ std::uint64_t* Allouer(Arene& arene, std::size_t unites, std::uint32_t* poignee)
         if (arene.morceaux.size() == MORCEAUX_MAX)
             throw std::bad_alloc();
         // The first pieces are small, so that the many short lists of a text counted in
-        // ranges, or of a small text, take little; from the sixth on, a huge page each.
-        const std::size_t taille = std::min(UNITES_PAR_MORCEAU, PREMIER_MORCEAU << arene.morceaux.size());
-        arene.capacite = std::max(unites, taille - 2);
-        arene.morceaux.push_back(Nouveau_morceau(arene.capacite + 2));
+        // ranges, or of a small text, take little; from the sixth on, a huge page each.  The
+        // shift is bounded: past 64 pieces it would be undefined, and give 0.
+        const std::size_t doublements = std::min<std::size_t>(arene.morceaux.size(), DOUBLEMENTS);
+        const std::size_t taille = std::min(UNITES_PAR_MORCEAU, PREMIER_MORCEAU << doublements);
+        // Nothing changes until the piece is there: memory refused leaves the arena as it was.
+        const std::size_t capacite = std::max(unites, taille - 2);
+        arene.morceaux.reserve(arene.morceaux.size() + 1);
+        arene.morceaux.push_back(Nouveau_morceau(capacite + 2));
+        arene.capacite = capacite;
         arene.utilise = 0;
     }
     const std::size_t morceau = arene.morceaux.size() - 1;
@@ -240,9 +246,12 @@ Cle Faire_cle_dans_bloc(const unsigned char* octets, std::size_t debut, std::siz
 
 Mot* ajoutTete(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee)
 {
-    std::uint64_t* place = Allouer(liste.arene, Unites_du_record(cle.longueur), poignee);
+    const std::size_t unites = Unites_du_record(cle.longueur);
+    std::uint64_t* place = Allouer(liste.arene, unites, poignee);
+    // The last unit holds the terminator and the padding after it; the memory may have held
+    // records before (see Rembobiner).
+    place[unites - 1] = 0;
     Mot* mot = new (place) Mot{liste.tete, 1, 0, {}};
-    // The piece is zeroed: the terminator and the padding are already there.
     std::memcpy(Texte_de(mot), cle.texte, cle.longueur);
     liste.tete = mot;
     return mot;
@@ -250,13 +259,123 @@ Mot* ajoutTete(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee)
 
 void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
 {
+    const std::uint64_t position = compteur.position++;
     if (Mot* deja = Chercher(compteur, liste.arene, cle)) {
         ++deja->nb;
         return;
     }
     std::uint32_t poignee = 0;
-    ajoutTete(liste, cle, &poignee);
+    Mot* mot = ajoutTete(liste, cle, &poignee);
     Indexer(compteur, {cle.empreinte, poignee});
+    if (compteur.a_part) {
+        Poser_premier(mot, position);
+        if (compteur.occupees >= compteur.capacite && compteur.pleine != nullptr)
+            compteur.pleine(compteur.contexte);
+    }
+}
+
+std::uint64_t Premier(const Mot* mot)
+{
+    std::uint64_t position;
+    std::memcpy(&position, &mot->suivant, sizeof position);
+    return position;
+}
+
+void Poser_premier(Mot* mot, std::uint64_t position)
+{
+    static_assert(sizeof(std::uintptr_t) == sizeof(std::uint64_t));
+    std::memcpy(&mot->suivant, &position, sizeof position);
+}
+
+Mot* Record_de(const Liste_mots& liste, std::uint32_t poignee)
+{
+    return Record(liste.arene, poignee);
+}
+
+Cle Cle_de_record(const Mot* mot, std::uint32_t empreinte)
+{
+    const char* texte = Texte_de(mot);
+    const std::size_t longueur = std::strlen(texte);
+    if (longueur >= COURT)
+        return {texte, longueur, 0, 0, empreinte};
+    // Sixteen bytes are always there to load (see Allouer); the masks keep the word's own.
+    const std::uint64_t tete = Charger_8(texte) & Masque_tete(longueur);
+    const std::uint64_t suite = Charger_8(texte + 8) & Masque_suite(longueur);
+    return {texte, longueur, tete, suite, empreinte};
+}
+
+void Combiner_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle, std::int64_t fois, std::uint64_t premier)
+{
+    if (Mot* deja = Chercher(compteur, liste.arene, cle)) {
+        deja->nb += fois;
+        if (premier < Premier(deja))
+            Poser_premier(deja, premier);
+        return;
+    }
+    std::uint32_t poignee = 0;
+    Mot* mot = ajoutTete(liste, cle, &poignee);
+    mot->nb = fois;
+    Poser_premier(mot, premier);
+    Indexer(compteur, {cle.empreinte, poignee});
+}
+
+namespace {
+
+// An arena emptied for records to come, in one piece.  What the old records leave in it is
+// written over (see ajoutTete); the two spare units at its end, never written, stay zero.
+void Rembobiner(Arene& arene)
+{
+    if (arene.morceaux.size() > 1) {
+        // One piece the size of all of them, so that the same records fit in it next time, as
+        // far as a handle can name a place in one piece.
+        std::size_t unites = arene.capacite;
+        for (std::size_t k = 0; k + 1 < arene.morceaux.size(); ++k)
+            unites += arene.morceaux[k].get_deleter().octets / 8 - 2;
+        unites = std::min(unites, UNITES_PAR_MORCEAU - 2);
+        arene.morceaux.clear();
+        arene.morceaux.push_back(Nouveau_morceau(unites + 2));
+        arene.capacite = unites;
+    }
+    arene.utilise = 0;
+}
+
+void Vider_cases(Compteur& compteur)
+{
+    std::fill(compteur.cases.begin(), compteur.cases.end(), Case{0, 0});
+    compteur.occupees = 0;
+}
+
+}  // namespace
+
+void Vider_compteur(Compteur& compteur, Liste_mots& liste)
+{
+    Vider_cases(compteur);
+    Rembobiner(liste.arene);
+    liste.tete = nullptr;
+}
+
+void Garder_les_frequents(Compteur& compteur, Liste_mots& liste, Liste_mots& rechange, std::int64_t seuil)
+{
+    std::vector<Case> gardees;
+    for (const Case& c : compteur.cases) {
+        if (c.poignee == 0)
+            continue;
+        const Mot* mot = Record(liste.arene, c.poignee);
+        if (mot->nb < seuil)
+            continue;
+        std::uint32_t poignee = 0;
+        Mot* copie = ajoutTete(rechange, Cle_de_record(mot, c.empreinte), &poignee);
+        copie->nb = mot->nb;
+        Poser_premier(copie, Premier(mot));
+        gardees.push_back({c.empreinte, poignee});
+    }
+    Vider_cases(compteur);
+    for (const Case& c : gardees)
+        Placer(compteur.cases, c);
+    compteur.occupees = gardees.size();
+    std::swap(liste, rechange);
+    Rembobiner(rechange.arene);
+    rechange.tete = nullptr;
 }
 
 void Compter_mot_fois(Compteur& compteur, Liste_mots& liste, const Cle& cle, std::int64_t fois)

@@ -58,7 +58,47 @@ struct Compteur {
     std::size_t premier = 0;  // the oldest word not yet counted, as a running number
     std::size_t suivant = 0;  // the running number of the next word to come
     Textes_gardes gardes;
+    // Counting apart, as one of many threads does (see partitions.hpp): each new record keeps
+    // the place of its word's first occurrence, and the list is not linked.
+    bool a_part = false;
+    std::uint64_t position = 0;  // of the next word counted (see Position)
+    // Called once the records counted apart reach `capacite`, with `contexte`, as soon as the
+    // word that made the last one is counted: whoever set it may then empty the table.
+    std::size_t capacite = 0;
+    void (*pleine)(void* contexte) = nullptr;
+    void* contexte = nullptr;
 };
+
+// The place of a word's occurrence in the whole text, for counts made apart and combined:
+// the number of the piece of text that it was met in (a range of a file, a chunk of a pipe,
+// numbered in the order of the text), then its rank among the words counted in that piece.
+// A piece holds fewer than 2^32 words.
+constexpr std::uint64_t Position(std::uint32_t piece, std::uint32_t rang = 0)
+{
+    return std::uint64_t{piece} << 32 | rang;
+}
+
+// A record counted apart keeps the place of its first occurrence in its link, which is free
+// until the list of the whole text is linked.
+std::uint64_t Premier(const Mot* mot);
+void Poser_premier(Mot* mot, std::uint64_t position);
+
+// The record that a slot of the index names.
+Mot* Record_de(const Liste_mots& liste, std::uint32_t poignee);
+// The key of a record's text, whose hash is known.
+Cle Cle_de_record(const Mot* mot, std::uint32_t empreinte);
+
+// Adds `fois` occurrences first met at `premier` to a table counted apart: to the record of
+// the word, which keeps the earlier of the two places, or to a new one.
+void Combiner_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle, std::int64_t fois, std::uint64_t premier);
+
+// Empties the index and the records, keeping their memory for what comes next.
+void Vider_compteur(Compteur& compteur, Liste_mots& liste);
+
+// Keeps of a table counted apart only the records of at least `seuil` occurrences, with their
+// counts and places, moved into `rechange`'s memory, which is then the list's; the list's
+// memory, emptied, becomes `rechange`.
+void Garder_les_frequents(Compteur& compteur, Liste_mots& liste, Liste_mots& rechange, std::int64_t seuil);
 
 // Makes the record of a new word, its count 1, at the head of the list; returns it and its
 // handle.

@@ -36,8 +36,10 @@ const option LONGUES[] = {
     {"graphique", no_argument, nullptr, 'g'},
     {"premiers", required_argument, nullptr, 'n'},
     {"fils", required_argument, nullptr, 'j'},
-    // For the tests alone, which make ranges small so that small texts cross many of them.
+    // For the tests alone, which make ranges and tables small so that small texts cross many
+    // ranges and fill many tables.
     {"taille-de-plage", required_argument, nullptr, 'P' + 256},
+    {"capacite-de-table", required_argument, nullptr, 'C' + 256},
     {"partiel", no_argument, nullptr, 'P'},
     {"plage", required_argument, nullptr, 'p' + 256},
     {"fusionner", no_argument, nullptr, 'F' + 256},
@@ -183,6 +185,8 @@ Travail Travail_du_rapport(const Options& options)
     travail.lignes = options.resume;
     travail.fils = Fils(options);
     travail.plage_minimale = options.plage_minimale;
+    travail.morceau = options.morceau;
+    travail.capacite = options.capacite;
     return travail;
 }
 
@@ -361,6 +365,11 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'P' + 256:
             if (!Lire_nombre(optarg, options.plage_minimale) || options.plage_minimale == 0)
                 return Mal_utilise("--taille-de-plage attend un nombre entier positif : ", optarg);
+            options.morceau = options.plage_minimale;
+            break;
+        case 'C' + 256:
+            if (!Lire_nombre(optarg, options.capacite) || options.capacite == 0)
+                return Mal_utilise("--capacite-de-table attend un nombre entier positif : ", optarg);
             break;
         case 'h':
             std::fputs(SYNOPSIS, stdout);
@@ -393,11 +402,14 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
     return Verifier_graphique(options);
 }
 
+// Threads beyond the processors would only take turns on them, each with its own share of
+// memory: never more are started.
 int Fils(const Options& options)
 {
+    const int processeurs = Processeurs_disponibles();
     if (options.fils == 0)
-        return Processeurs_disponibles();
-    return static_cast<int>(std::min<std::size_t>(options.fils, 1024));
+        return processeurs;
+    return static_cast<int>(std::min<std::size_t>(options.fils, static_cast<std::size_t>(processeurs)));
 }
 
 bool Demande_un_rapport(const Options& options)

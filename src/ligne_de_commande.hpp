@@ -35,6 +35,8 @@ struct Options {
     bool fusionner = false;  // --fusionner: the arguments are partial counts
     std::vector<std::string> partiels;
     std::uint64_t plage_minimale = PLAGE_MINIMALE;  // lowered by the tests only
+    std::uint64_t morceau = 0;  // the size of ranges and chunks, set by the tests only
+    std::size_t capacite = 0;  // of each thread's small table, set by the tests only
 };
 
 // The threads that count, as -j asks.

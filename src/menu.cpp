@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <malloc.h>
 #include <new>
 #include <optional>
+#include <pthread.h>
 #include <utility>
 
 namespace {
@@ -74,13 +76,10 @@ struct Table_des_caracteres {
 };
 
 // Several threads count a large file, into what the single loop below would leave.
-void Remplir(Table_des_caracteres& table, int fils, std::uint64_t plage)
+void Remplir(Table_des_caracteres& table, Travail travail)
 {
-    Travail travail;
-    travail.plage_minimale = plage;
     travail.octets = !table.utf8;
     travail.utf8 = table.utf8;
-    travail.fils = fils;
     if (En_plages(NomduFichier, travail)) {
         Comptes comptes;
         Compter_fichier(NomduFichier, travail, comptes);
@@ -129,7 +128,7 @@ Etat Agir_menuchar(const Table_des_caracteres& table)
     // clang-format on
 }
 
-Etat menuchar(bool utf8, int fils, std::uint64_t plage)
+Etat menuchar(bool utf8, const Travail& travail)
 {
     Ecrire_lignes({"-----------------------------------------\n"
                    "| Menu des statistiques des caractères |\n"
@@ -141,7 +140,7 @@ Etat menuchar(bool utf8, int fils, std::uint64_t plage)
                    "3 - Revenir au menu principal.", "0 - Quitter le programme.\n"});
     // Read afresh at every showing, so that the figures are those of the file as it is now.
     Table_des_caracteres table{utf8, {}, {}};
-    Remplir(table, fils, plage);
+    Remplir(table, travail);
     return Agir_menuchar(table);
 }
 
@@ -173,13 +172,10 @@ Etat Agir_menuword(Liste_mots& liste, Regle regle)
 }
 
 // The list of the showing, and under it the message for a missing or empty file.
-Liste_mots Extraire(Regle regle, int fils, std::uint64_t plage)
+Liste_mots Extraire(Regle regle, Travail travail)
 {
-    Travail travail;
-    travail.plage_minimale = plage;
     travail.mots = true;
     travail.regle = regle;
-    travail.fils = fils;
     if (!En_plages(NomduFichier, travail))
         return Extraire_mot({}, regle);
     Comptes comptes;
@@ -187,25 +183,36 @@ Liste_mots Extraire(Regle regle, int fils, std::uint64_t plage)
     return std::move(comptes.liste);
 }
 
-Etat menuword(Regle regle, int fils, std::uint64_t plage)
+Etat menuword(Regle regle, const Travail& travail)
 {
     Ecrire_lignes({"Menu des statistiques des mots.\nChoisir une action :\n", "1 - Calculer le nombre total de mots.",
                    "2 - Obtenir les statistiques sur le nombre d'occurence des mots et le pourcentage relatif.",
                    "3 - Obtenir la moyenne du nombre de caractères par mot.", "4 - Revenir au menu principal.",
                    "0 - Quitter le programme.\n"});
     // Built before the choice is read, so that a missing or empty file is reported under the menu.
-    Liste_mots liste = Extraire(regle, fils, plage);
+    Liste_mots liste = Extraire(regle, travail);
     const Etat suivant = Agir_menuword(liste, regle);
     Liberer_liste(liste);
     return suivant;
+}
+
+// How a showing's counting is shared among threads; what it counts is the menu's.
+Travail Partage_du_travail(const Options& options)
+{
+    Travail travail;
+    travail.fils = Fils(options);
+    travail.plage_minimale = options.plage_minimale;
+    travail.morceau = options.morceau;
+    travail.capacite = options.capacite;
+    return travail;
 }
 
 Etat Montrer(Etat etat, const Options& options)
 {
     switch (etat) {
     case Etat::Principal: return menu();
-    case Etat::Caracteres: return menuchar(options.utf8, Fils(options), options.plage_minimale);
-    case Etat::Mots: return menuword(options.regle, Fils(options), options.plage_minimale);
+    case Etat::Caracteres: return menuchar(options.utf8, Partage_du_travail(options));
+    case Etat::Mots: return menuword(options.regle, Partage_du_travail(options));
     case Etat::Fin: break;
     }
     return Etat::Fin;
@@ -236,6 +243,16 @@ int Dialogue(const Options& options)
 
 int main(int argc, char** argv)
 {
+    // The threads that count take little of the address space, which a bound on it (ulimit
+    // -v) counts: they share malloc's first arena, where each arena of their own would reserve
+    // 64 MiB for what they allocate little of, and their stacks are of 2 MiB, not 8.
+    mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attributs;
+    if (pthread_attr_init(&attributs) == 0) {
+        pthread_attr_setstacksize(&attributs, std::size_t{2} << 20);
+        pthread_setattr_default_np(&attributs);
+        pthread_attr_destroy(&attributs);
+    }
     Options options;
     if (const auto statut = Lire_options(argc, argv, options))
         return *statut;

@@ -166,12 +166,18 @@ void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte)
     Vider_lot(extraction.compteur, extraction.liste);
 }
 
-Liste_mots Finir_extraction(Extraction& extraction)
+void Finir_texte(Extraction& extraction)
 {
     if (extraction.regle.lettres)
         Finir_lettres(extraction.lettres, extraction.compteur, extraction.liste);
     else
         Compter_report(extraction);
+    extraction.ignorer = false;
+}
+
+Liste_mots Finir_extraction(Extraction& extraction)
+{
+    Finir_texte(extraction);
     extraction.compteur = Compteur{};
     return std::move(extraction.liste);
 }
@@ -191,94 +197,6 @@ void Ecrire_lecture_des_mots(const Lecture& lecture)
         std::printf("Le fichier n'existe pas !!!\n");
     else if (lecture.taille == 0)
         Ecrire_texte_vide();
-}
-
-Partie_de_liste Preparer_fusion(const Liste_mots& liste)
-{
-    Partie_de_liste partie;
-    for (Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
-        partie.ordre.push_back(mot);
-    std::reverse(partie.ordre.begin(), partie.ordre.end());
-    partie.empreintes.reserve(partie.ordre.size());
-    for (const Mot* mot : partie.ordre)
-        partie.empreintes.push_back(Faire_cle(mot->texte).empreinte);
-    return partie;
-}
-
-namespace {
-
-// The partition of a hash: its high bits, so that the low ones still spread the slots.
-std::uint32_t Partition_de(std::uint32_t empreinte, std::uint32_t partitions)
-{
-    return static_cast<std::uint32_t>((std::uint64_t{empreinte} * partitions) >> 32);
-}
-
-struct Premier {
-    std::uint32_t empreinte;
-    Mot* mot;  // null: an empty slot
-};
-
-}  // namespace
-
-// The parts are walked in the order of the text, and each in the order of first occurrence:
-// the first record met of a word is its first occurrence in the whole text.  It keeps the
-// word and takes the counts of the others, whose count becomes 0.  Each word belongs to one
-// partition, so that the records written here are written by this partition alone.
-void Fusionner_partition(const std::vector<Partie_de_liste>& parties, std::uint32_t partition, std::uint32_t partitions)
-{
-    std::vector<Premier> table(1024, Premier{0, nullptr});
-    std::size_t occupees = 0;
-    for (const Partie_de_liste& partie : parties) {
-        for (std::size_t i = 0; i < partie.ordre.size(); ++i) {
-            const std::uint32_t empreinte = partie.empreintes[i];
-            if (Partition_de(empreinte, partitions) != partition)
-                continue;
-            Mot* mot = partie.ordre[i];
-            std::size_t masque = table.size() - 1;
-            std::size_t j = empreinte & masque;
-            for (; table[j].mot != nullptr; j = (j + 1) & masque)
-                if (table[j].empreinte == empreinte && std::strcmp(table[j].mot->texte, mot->texte) == 0)
-                    break;
-            if (table[j].mot != nullptr) {
-                table[j].mot->nb += mot->nb;
-                mot->nb = 0;
-                continue;
-            }
-            table[j] = {empreinte, mot};
-            if (10 * ++occupees > 7 * table.size()) {
-                std::vector<Premier> ancienne(2 * table.size(), Premier{0, nullptr});
-                ancienne.swap(table);
-                masque = table.size() - 1;
-                for (const Premier& p : ancienne) {
-                    if (p.mot == nullptr)
-                        continue;
-                    std::size_t k = p.empreinte & masque;
-                    while (table[k].mot != nullptr)
-                        k = (k + 1) & masque;
-                    table[k] = p;
-                }
-            }
-        }
-    }
-}
-
-Liste_mots Unir(std::vector<Liste_mots>& listes, const std::vector<Partie_de_liste>& parties)
-{
-    Liste_mots liste;
-    for (Liste_mots& l : listes) {
-        for (Morceau& morceau : l.arene.morceaux)
-            liste.arene.morceaux.push_back(std::move(morceau));
-        l = Liste_mots{};
-    }
-    for (const Partie_de_liste& partie : parties) {
-        for (Mot* mot : partie.ordre) {
-            if (mot->nb == 0)
-                continue;
-            mot->suivant = liste.tete;
-            liste.tete = mot;
-        }
-    }
-    return liste;
 }
 
 void Ecrire_texte_vide()

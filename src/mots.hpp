@@ -39,22 +39,11 @@ struct Extraction {
 Extraction Commencer_extraction(Regle regle = {});
 // A Traiter_bloc: `contexte` is the Extraction.
 void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte);
+// The end of a stretch of text ends the run under way; the counts go on with whatever
+// stretch comes next, as a text of its own.
+void Finir_texte(Extraction& extraction);
 // The end of the text ends the run under way; returns the list.
 Liste_mots Finir_extraction(Extraction& extraction);
-
-// Lists counted apart, over parts of one text in its order, merged into the list of the
-// whole: counts summed, each word where its first occurrence puts it.  The work splits by
-// the hash of the words: Fusionner_partition can run for each partition at once, on lists
-// that Preparer_fusion has made ready, before Unir links the result.
-struct Partie_de_liste {
-    std::vector<Mot*> ordre;  // the records in the order of their first occurrence
-    std::vector<std::uint32_t> empreintes;  // their hashes
-};
-
-Partie_de_liste Preparer_fusion(const Liste_mots& liste);
-void Fusionner_partition(const std::vector<Partie_de_liste>& parties, std::uint32_t partition,
-                         std::uint32_t partitions);
-Liste_mots Unir(std::vector<Liste_mots>& listes, const std::vector<Partie_de_liste>& parties);
 
 // Counts the words of the file named by NomduFichier and returns their list.  The dialogue
 // hands in the empty list; a list handed in filled is released first, so that the result is

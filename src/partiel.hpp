@@ -20,7 +20,7 @@
 // bytes counted, SAUTS their line feeds, DERNIER the last of them (-1 for none).
 #pragma once
 
-#include "parallele.hpp"
+#include "partie.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -597,7 +597,8 @@ TEST(LigneDeCommande, PasDeProgressionHorsDUnTerminal)
     EXPECT_EQ(resultat.statut, 0);
 }
 
-// Memory that runs out, here under a bound on the address space: said, and status 1.
+// Memory that runs out, here under a bound on the address space: said, and status 1, from a
+// file or a pipe, on one thread or several, never an abort.
 TEST(LigneDeCommande, MemoireEpuisee)
 {
     if (Avec_sanitizers())
@@ -607,11 +608,38 @@ TEST(LigneDeCommande, MemoireEpuisee)
     for (int i = 0; i < 3'000'000; ++i)
         mots += std::to_string(i) + ' ';
     dossier.ecrire("texte.txt", mots);
-    const Execution resultat
-        = Executer(dossier, {"sh", "-c", "ulimit -v 60000 && exec \"$0\" -m texte.txt", Programme()});
-    EXPECT_EQ(resultat.sortie, "");
-    EXPECT_EQ(resultat.erreurs, "stats-texte: mémoire insuffisante\n");
-    EXPECT_EQ(resultat.statut, 1);
+    for (const char* commande : {"ulimit -v 60000 && exec \"$0\" -m -j 1 texte.txt",
+                                 "ulimit -v 60000 && exec \"$0\" -m -j 4 --taille-de-plage=65536 texte.txt",
+                                 "ulimit -v 60000 && exec \"$0\" -m -f -r -j 1 - < texte.txt",
+                                 "ulimit -v 60000 && cat texte.txt | \"$0\" -m -f -r -j 4 -"}) {
+        const Execution resultat = Executer(dossier, {"sh", "-c", commande, Programme()});
+        EXPECT_EQ(resultat.sortie, "") << commande;
+        EXPECT_EQ(resultat.erreurs, "stats-texte: mémoire insuffisante\n") << commande;
+        EXPECT_EQ(resultat.statut, 1) << commande;
+    }
+}
+
+// Under a bound on the address space that one thread counts within, several do too: their
+// share of memory is small, and a file counted again on fewer threads when it is not enough.
+TEST(LigneDeCommande, PlusDeFilsSousLaMemeLimite)
+{
+    if (Avec_sanitizers())
+        GTEST_SKIP() << "AddressSanitizer ne tourne pas sous une limite d'espace d'adressage";
+    Dossier dossier;
+    std::string texte;
+    for (int i = 0; texte.size() < 20'000'000; ++i)
+        texte += "mot" + std::to_string(i % 5000) + (i % 13 == 0 ? ".\n" : " ");
+    dossier.ecrire("texte.txt", texte);
+    const Execution seul
+        = Executer(dossier, {"sh", "-c", "ulimit -v 120000 && exec \"$0\" -m -r -j 1 texte.txt", Programme()});
+    ASSERT_EQ(seul.statut, 0) << seul.erreurs;
+    for (const char* commande : {"ulimit -v 120000 && exec \"$0\" -m -r -j 64 texte.txt",
+                                 "ulimit -v 120000 && cat texte.txt | \"$0\" -m -r -j 64 -"}) {
+        const Execution resultat = Executer(dossier, {"sh", "-c", commande, Programme()});
+        EXPECT_EQ(resultat.sortie, seul.sortie) << commande;
+        EXPECT_EQ(resultat.erreurs, "") << commande;
+        EXPECT_EQ(resultat.statut, 0) << commande;
+    }
 }
 
 }  // namespace

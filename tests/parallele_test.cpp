@@ -69,20 +69,29 @@ TEST(Parallele, CommeLaBoucleSimple)
             seul.insert(seul.end(), {"-j", "1", nom});
             const Execution reference = Lancer(dossier, seul);
             ASSERT_EQ(reference.statut, 0) << reference.erreurs;
+            // Each thread's table of words, emptied into the shared partitions whenever it
+            // fills: at its first word, keeping its frequent words, or never before the end.
+            const char* capacites[] = {"1", "40", "3", "1000000"};
+            std::size_t tour = 0;
             for (const char* plage : {"7", "61", "1000"}) {
                 for (const char* fils : {"2", "3", "7", "16", "0"}) {
+                    const std::string capacite = capacites[tour++ % std::size(capacites)];
                     std::vector<std::string> plusieurs = arguments;
-                    plusieurs.insert(plusieurs.end(), {"-j", fils, std::string("--taille-de-plage=") + plage});
+                    plusieurs.insert(
+                        plusieurs.end(),
+                        {"-j", fils, std::string("--taille-de-plage=") + plage, "--capacite-de-table=" + capacite});
                     // From the file, cut into ranges; from a pipe, read in chunks.
                     std::vector<std::string> fichier = plusieurs;
                     fichier.push_back(nom);
                     const Execution resultat = Lancer(dossier, fichier);
-                    EXPECT_EQ(resultat.sortie, reference.sortie) << nom << " -j " << fils << " plage " << plage;
+                    EXPECT_EQ(resultat.sortie, reference.sortie)
+                        << nom << " -j " << fils << " plage " << plage << " table " << capacite;
                     EXPECT_EQ(resultat.statut, 0) << resultat.erreurs;
                     std::vector<std::string> par_tube = {"sh", "-c", "cat \"$0\" | \"$@\" -", nom, Programme()};
                     par_tube.insert(par_tube.end(), plusieurs.begin(), plusieurs.end());
                     const Execution lu = Executer(dossier, par_tube);
-                    EXPECT_EQ(lu.sortie, reference.sortie) << nom << " par un tube, -j " << fils << " plage " << plage;
+                    EXPECT_EQ(lu.sortie, reference.sortie)
+                        << nom << " par un tube, -j " << fils << " plage " << plage << " table " << capacite;
                     EXPECT_EQ(lu.statut, 0) << lu.erreurs;
                 }
             }

@@ -236,4 +236,33 @@ TEST(Robustesse, LaMemoireNeCroitPasAvecLesMenus)
     EXPECT_LE(mille, cent + 1024 + Marge_des_grandes_pages_kio());
 }
 
+// Ten million distinct words, more than any arena of a fixed number of pieces holds: counted
+// exactly on one thread and on several, from a file and a pipe, and through a partial count.
+TEST(Robustesse, DixMillionsDeMotsDistincts)
+{
+    if (Avec_sanitizers())
+        GTEST_SKIP() << "trop long sous AddressSanitizer";
+    Dossier dossier;
+    std::string texte;
+    texte.reserve(90'000'000);
+    for (int i = 0; i < 10'000'000; ++i) {
+        texte += 'm';
+        texte += std::to_string(i);
+        texte += ' ';
+    }
+    dossier.ecrire("texte.txt", texte);
+    texte.clear();
+    texte.shrink_to_fit();
+    const std::string attendu = "Le texte contient 10000000 mots au total.\nmots_distincts\t10000000\n";
+    const auto compter = [&](const std::string& commande) {
+        const Execution resultat = Executer(dossier, {"sh", "-c", commande, Programme()}, "", {}, 120);
+        EXPECT_EQ(resultat.statut, 0) << commande << ": " << resultat.erreurs;
+        return resultat.sortie;
+    };
+    for (const char* commande :
+         {"\"$0\" -j 1 -m texte.txt", "\"$0\" -j 0 -m texte.txt", "cat texte.txt | \"$0\" -j 0 -m -",
+          "\"$0\" -j 1 -P texte.txt > p && \"$0\" --fusionner -m p"})
+        EXPECT_EQ(compter(std::string(commande) + " && \"$0\" -t -r texte.txt | grep distincts"), attendu) << commande;
+}
+
 }  // namespace
