@@ -264,6 +264,10 @@ void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
         ++deja->nb;
         return;
     }
+    if (compteur.figee) {
+        compteur.a_cote(compteur.contexte, cle, position);
+        return;
+    }
     std::uint32_t poignee = 0;
     Mot* mot = ajoutTete(liste, cle, &poignee);
     Indexer(compteur, {cle.empreinte, poignee});
@@ -295,10 +299,15 @@ Mot* Record_de(const Liste_mots& liste, std::uint32_t poignee)
 Cle Cle_de_record(const Mot* mot, std::uint32_t empreinte)
 {
     const char* texte = Texte_de(mot);
-    const std::size_t longueur = std::strlen(texte);
+    // Sixteen bytes are always there to load (see Allouer).
+    return Cle_connue(texte, std::strlen(texte), empreinte);
+}
+
+Cle Cle_connue(const char* texte, std::size_t longueur, std::uint32_t empreinte)
+{
     if (longueur >= COURT)
         return {texte, longueur, 0, 0, empreinte};
-    // Sixteen bytes are always there to load (see Allouer); the masks keep the word's own.
+    // The masks keep the word's own bytes.
     const std::uint64_t tete = Charger_8(texte) & Masque_tete(longueur);
     const std::uint64_t suite = Charger_8(texte + 8) & Masque_suite(longueur);
     return {texte, longueur, tete, suite, empreinte};

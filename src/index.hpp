@@ -67,6 +67,10 @@ struct Compteur {
     std::size_t capacite = 0;
     void (*pleine)(void* contexte) = nullptr;
     void* contexte = nullptr;
+    // A table made fixed takes no new word: each word that it does not hold is handed, with
+    // its place, to `a_cote` (with `contexte`), which copies what it keeps of it.
+    bool figee = false;
+    void (*a_cote)(void* contexte, const Cle& cle, std::uint64_t position) = nullptr;
 };
 
 // The place of a word's occurrence in the whole text, for counts made apart and combined:
@@ -87,6 +91,8 @@ void Poser_premier(Mot* mot, std::uint64_t position);
 Mot* Record_de(const Liste_mots& liste, std::uint32_t poignee);
 // The key of a record's text, whose hash is known.
 Cle Cle_de_record(const Mot* mot, std::uint32_t empreinte);
+// The same for `longueur` bytes at `texte`, sixteen of which at least may be read.
+Cle Cle_connue(const char* texte, std::size_t longueur, std::uint32_t empreinte);
 
 // Adds `fois` occurrences first met at `premier` to a table counted apart: to the record of
 // the word, which keeps the earlier of the two places, or to a new one.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,8 +63,19 @@ std::size_t Remplir_tampon(int descripteur, unsigned char* octets, std::size_t t
     return rempli;
 }
 
+void Agrandir_le_tube(int descripteur)
+{
+    struct stat etat { };
+    if (fstat(descripteur, &etat) != 0 || !S_ISFIFO(etat.st_mode))
+        return;
+    for (int taille = 1 << 20; taille > (1 << 16); taille /= 2)
+        if (fcntl(descripteur, F_SETPIPE_SZ, taille) >= 0)
+            return;
+}
+
 Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte)
 {
+    Agrandir_le_tube(descripteur);
     Lecture lecture;
     lecture.ouvert = true;
     // Text typed at the terminal is echoed there: no progress line may write over it.

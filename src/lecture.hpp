@@ -26,6 +26,11 @@ Lecture Lire_fichier(const std::string& nom, Traiter_bloc traiter, void* context
 // The same for a descriptor that is already open, read from where it stands to its end.
 Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte);
 
+// A pipe's buffer made as large as the system allows an unprivileged process (1 MiB on
+// Linux), so that the writer and this reader each move that much at each wake-up rather
+// than 64 KiB; anything else is left as it is.
+void Agrandir_le_tube(int descripteur);
+
 struct Progression;
 
 // Reads up to `taille` bytes into `octets`, as many as the text gives before its end (`fin`

@@ -20,6 +20,7 @@
 #include "tube.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -74,31 +75,54 @@ Plage Placer(int descripteur, const Travail& travail, std::uint64_t debut, std::
     return {depart.caracteres, suite.caracteres, depart.mots, suite.mots == AUCUNE ? taille : suite.mots};
 }
 
+// Between two blocks of a range, the words that have come to the thread's partition.
+void Relever_entre_blocs(void* contexte)
+{
+    Relever(*static_cast<Part_de_fil*>(contexte));
+}
+
 Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& travail, Comptes& comptes)
 {
     const std::uint64_t pas = Taille_des_plages(taille, travail);
-    const std::uint64_t nombre = (taille + pas - 1) / pas;
-    const auto fils
-        = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(travail.fils), nombre));
-    Table_commune table = Nouvelle_table(fils);
-    std::vector<Part_de_fil> parts(fils);
-    std::vector<Tampon_de_plage> tampons(fils);
-    std::vector<Bilan> bilans(static_cast<std::size_t>(nombre));
+    std::vector<Bilan> bilans(static_cast<std::size_t>((taille + pas - 1) / pas));
+    Echange echange;
+    std::vector<Part_de_fil> parts;
+    std::vector<Comptes> sommes;
+    std::atomic<std::size_t> prochaine{0};
     if (travail.mots && travail.regle.lettres)
         Preparer_unicode();
-    Partager(bilans.size(), fils, [&](std::size_t fil, std::size_t k) {
-        if (!tampons[fil])
-            tampons[fil] = Nouveau_tampon_de_plage();
-        Bilan& bilan = bilans[k];
-        const Plage plage = Placer(descripteur, travail, std::min(taille, k * pas), std::min(taille, (k + 1) * pas),
-                                   taille, *tampons[fil], bilan);
-        if (bilan.erreur != 0)
-            return;
-        Partie& partie = Commencer_troncon(parts[fil], table, fil, travail, static_cast<std::uint32_t>(k));
-        Compter_plage(descripteur, plage, partie, *tampons[fil], bilan);
-        Finir_troncon(partie);
-    });
-    tampons.clear();
+    const auto preparer = [&](std::size_t fils) {
+        Preparer_echange(echange, fils, fils);
+        parts.resize(fils);
+        sommes.resize(fils);
+        for (std::size_t fil = 0; fil < fils; ++fil)
+            Rejoindre(parts[fil], echange, fil, fil);
+    };
+    const auto compter = [&](std::size_t fil) {
+        Part_de_fil& part = parts[fil];
+        try {
+            const Tampon_de_plage tampon = Nouveau_tampon_de_plage();
+            for (std::size_t k; (k = prochaine++) < bilans.size();) {
+                Bilan& bilan = bilans[k];
+                const Plage plage = Placer(descripteur, travail, std::min(taille, k * pas),
+                                           std::min(taille, (k + 1) * pas), taille, *tampon, bilan);
+                if (bilan.erreur != 0)
+                    continue;
+                Partie& partie = Commencer_troncon(part, travail, static_cast<std::uint32_t>(k));
+                Compter_plage(descripteur, plage, partie, *tampon, bilan, Relever_entre_blocs, &part);
+                Finir_troncon(partie);
+            }
+            Terminer(part, sommes[fil]);
+        } catch (const Abandon&) {
+            // The thread that failed says why.
+        } catch (...) {
+            echange.abandon = true;
+            throw;
+        }
+    };
+    En_equipe(
+        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(travail.fils), bilans.size())),
+        preparer, compter);
     Lecture lecture;
     lecture.ouvert = true;
     comptes = Comptes{};
@@ -109,14 +133,12 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
         if (bilan.lus > 0)
             comptes.dernier = bilan.dernier;
     }
-    std::vector<Comptes> sommes(fils);
-    Partager(fils, fils, [&](std::size_t /*fil*/, std::size_t k) { Verser(parts[k], sommes[k]); });
     for (const Comptes& somme : sommes) {
         Ajouter_caracteres(comptes, somme.octets, somme.utf8);
         comptes.sauts_de_ligne += somme.sauts_de_ligne;
     }
     if (travail.mots)
-        comptes.liste = Assembler(table, fils);
+        comptes.liste = Assembler(echange, parts.size());
     return lecture;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <queue>
@@ -26,52 +27,115 @@ std::int64_t Seuil_des_frequents(const Compteur& compteur, const Liste_mots& lis
         if (c.poignee != 0)
             ++par_nombre[static_cast<std::size_t>(std::min<std::int64_t>(Record_de(liste, c.poignee)->nb, CLASSES))];
     // Class k holds the records of k occurrences, the last one those of CLASSES or more.
+    const std::size_t gardables = compteur.occupees / 4 * 3;
     std::int64_t seuil = std::numeric_limits<std::int64_t>::max();
     std::size_t gardes = 0;
-    for (std::size_t k = CLASSES; k >= 2 && gardes + par_nombre[k] <= compteur.occupees / 4; --k) {
+    for (std::size_t k = CLASSES; k >= 2 && gardes + par_nombre[k] <= gardables; --k) {
         gardes += par_nombre[k];
         seuil = static_cast<std::int64_t>(k);
     }
     return seuil;
 }
 
-void Repartir(const Compteur& compteur, const Liste_mots& liste, std::int64_t seuil,
-              std::vector<std::vector<Envoi>>& seaux)
+void Envoyer_les_rares(const Compteur& compteur, const Liste_mots& liste, std::int64_t seuil,
+                       void (*envoyer)(void* contexte, const Mot* mot, std::uint32_t empreinte), void* contexte)
 {
-    const auto partitions = static_cast<std::uint32_t>(seaux.size());
     for (const Case& c : compteur.cases) {
         if (c.poignee == 0)
             continue;
         const Mot* mot = Record_de(liste, c.poignee);
         if (mot->nb < seuil)
-            seaux[Partition_de(c.empreinte, partitions)].push_back({mot, c.empreinte});
+            envoyer(contexte, mot, c.empreinte);
     }
 }
 
-// A partition's table is large and far from the cache: the slot of each record is fetched a
-// few records ahead, so that the waits on memory overlap.
-void Combiner(Partition& partition, const std::vector<Envoi>& seau)
+namespace {
+
+// One word of a packet: four eight-byte units, then its text, padded to a unit.
+struct En_tete_d_envoi {
+    std::uint64_t empreinte;
+    std::uint64_t longueur;
+    std::int64_t nombre;
+    std::uint64_t premier;
+};
+
+std::size_t Taille_d_envoi(std::size_t longueur)
+{
+    return sizeof(En_tete_d_envoi) + (longueur + 7) / 8 * 8;
+}
+
+unsigned char* Octets(Paquet& paquet)
+{
+    return reinterpret_cast<unsigned char*>(paquet.octets.data());
+}
+
+}  // namespace
+
+Paquet Nouveau_paquet(std::size_t expediteur)
+{
+    Paquet paquet;
+    paquet.expediteur = expediteur;
+    paquet.octets.resize((TAILLE_PAQUET + 16) / 8);
+    return paquet;
+}
+
+bool Mettre_au_paquet(Paquet& paquet, const char* texte, std::size_t longueur, std::uint32_t empreinte,
+                      std::int64_t nombre, std::uint64_t premier)
+{
+    const std::size_t taille = Taille_d_envoi(longueur);
+    if (paquet.utilise + taille + 16 > paquet.octets.size() * 8) {
+        if (paquet.utilise > 0)
+            return false;
+        paquet.octets.resize((taille + 16 + 7) / 8);
+    }
+    const En_tete_d_envoi en_tete{empreinte, longueur, nombre, premier};
+    std::memcpy(Octets(paquet) + paquet.utilise, &en_tete, sizeof en_tete);
+    std::memcpy(Octets(paquet) + paquet.utilise + sizeof en_tete, texte, longueur);
+    paquet.utilise += taille;
+    return true;
+}
+
+// The partition's table is far from the cache: the slot of each word is fetched a few words
+// ahead and its record a few words after that, so that the waits on memory overlap, as the
+// single loop's pipeline does (index.cpp).  Two more cursors walk the packet ahead.
+void Verser_paquet(Partition& partition, Paquet& paquet)
 {
     constexpr std::size_t AVANCE_CASE = 16;
     constexpr std::size_t AVANCE_RECORD = 8;
+    const unsigned char* octets = Octets(paquet);
+    const auto lire = [&](std::size_t i) {
+        En_tete_d_envoi en_tete;
+        std::memcpy(&en_tete, octets + i, sizeof en_tete);
+        return en_tete;
+    };
+    const auto suivant = [&](std::size_t i) { return i + Taille_d_envoi(lire(i).longueur); };
     const Cases& cases = partition.compteur.cases;
-    for (std::size_t i = 0; i < seau.size(); ++i) {
-        if (i + 2 * AVANCE_CASE < seau.size())
-            __builtin_prefetch(seau[i + 2 * AVANCE_CASE].mot);
+    std::size_t case_en_avance = 0;
+    std::size_t record_en_avance = 0;
+    for (std::size_t k = 0; k < AVANCE_CASE && case_en_avance < paquet.utilise; ++k)
+        case_en_avance = suivant(case_en_avance);
+    for (std::size_t k = 0; k < AVANCE_RECORD && record_en_avance < paquet.utilise; ++k)
+        record_en_avance = suivant(record_en_avance);
+    for (std::size_t i = 0; i < paquet.utilise; i = suivant(i)) {
         if (!cases.empty()) {
             const std::size_t masque = cases.size() - 1;
-            if (i + AVANCE_CASE < seau.size())
-                __builtin_prefetch(&cases[seau[i + AVANCE_CASE].empreinte & masque]);
-            if (i + AVANCE_RECORD < seau.size()) {
-                const Case& c = cases[seau[i + AVANCE_RECORD].empreinte & masque];
+            if (case_en_avance < paquet.utilise) {
+                __builtin_prefetch(&cases[lire(case_en_avance).empreinte & masque]);
+                case_en_avance = suivant(case_en_avance);
+            }
+            if (record_en_avance < paquet.utilise) {
+                const Case& c = cases[lire(record_en_avance).empreinte & masque];
                 if (c.poignee != 0)
                     __builtin_prefetch(Record_de(partition.liste, c.poignee));
+                record_en_avance = suivant(record_en_avance);
             }
         }
-        const Envoi& envoi = seau[i];
-        Combiner_mot(partition.compteur, partition.liste, Cle_de_record(envoi.mot, envoi.empreinte), envoi.mot->nb,
-                     Premier(envoi.mot));
+        const En_tete_d_envoi mot = lire(i);
+        const Cle cle = Cle_connue(reinterpret_cast<const char*>(octets) + i + sizeof mot, mot.longueur,
+                                   static_cast<std::uint32_t>(mot.empreinte));
+        Combiner_mot(partition.compteur, partition.liste, cle, mot.nombre, mot.premier);
     }
+    paquet.utilise = 0;
 }
 
 std::vector<Mot*> Ordonner(Partition& partition)

@@ -94,7 +94,8 @@ Depart Situer(int descripteur, const Travail& travail, std::uint64_t coupure, st
     return depart;
 }
 
-void Compter_plage(int descripteur, const Plage& plage, Partie& partie, Bloc_de_plage& bloc, Bilan& bilan)
+void Compter_plage(int descripteur, const Plage& plage, Partie& partie, Bloc_de_plage& bloc, Bilan& bilan,
+                   void (*apres)(void* contexte), void* contexte)
 {
     unsigned char* tampon = bloc.octets;
     const bool mots = partie.travail->mots && plage.mots != AUCUNE;
@@ -122,6 +123,8 @@ void Compter_plage(int descripteur, const Plage& plage, Partie& partie, Bloc_de_
         if (mots)
             part(plage.mots, plage.fin_des_mots,
                  [&](const unsigned char* o, std::size_t k) { Extraire_bloc(o, k, &partie.extraction); });
+        if (apres != nullptr)
+            apres(contexte);
         position += n;
     }
 }

@@ -25,7 +25,7 @@
 constexpr std::uint64_t AUCUNE = std::numeric_limits<std::uint64_t>::max();
 
 // The bytes read at a time; a range's reader holds one such buffer.
-constexpr std::size_t TAILLE_BLOC_DE_PLAGE = std::size_t{256} * 1024;
+constexpr std::size_t TAILLE_BLOC_DE_PLAGE = std::size_t{64} * 1024;
 
 // The kernel copies into a page-aligned buffer several times faster (see lecture.cpp).
 struct alignas(4096) Bloc_de_plage {
@@ -62,5 +62,7 @@ struct Bilan {
 };
 
 // Counts the range into `partie`, in one pass over its bytes; its last word and sequence are
-// left under way, for the caller to end (Finir_troncon).
-void Compter_plage(int descripteur, const Plage& plage, Partie& partie, Bloc_de_plage& bloc, Bilan& bilan);
+// left under way, for the caller to end (Finir_troncon).  `apres`, when given, is called with
+// `contexte` after each block.
+void Compter_plage(int descripteur, const Plage& plage, Partie& partie, Bloc_de_plage& bloc, Bilan& bilan,
+                   void (*apres)(void* contexte) = nullptr, void* contexte = nullptr);

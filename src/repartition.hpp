@@ -1,16 +1,29 @@
-// What the threads that count one text share: a pool that hands out pieces of work, and the
-// partitioned table (partitions.hpp) that their small tables empty into, one lock a
-// partition.  The single loop needs none of it.
+// What the threads that count one text share: pools that hand out pieces of work, and the
+// exchange through which their words reach the partitions (partitions.hpp), each of which is
+// one thread's table:
+//
+//     thread k: counts its pieces ──► packets, one open for each partition
+//                                        │ full: into the box of the partition's thread
+//                                        ▼
+//     thread j: between two blocks, empties its box into its partition, and sends each
+//               packet back to the thread that made it
+//
+// A thread has a bounded number of packets: one that needs another waits for some to come
+// back, emptying its own box meanwhile, so that threads that wait for one another still
+// empty each other's packets.  The single loop needs none of it.
 #pragma once
 
 #include "liste.hpp"
 #include "partie.hpp"
 #include "partitions.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -55,47 +68,123 @@ template <class F> void Partager(std::size_t nombre, std::size_t fils, F&& faire
         std::rethrow_exception(echec);
 }
 
-// The partitions and their locks.  More partitions than threads, so that two threads
-// emptying their tables at once seldom want the same one.
-struct Table_commune {
-    std::vector<Partition> partitions;
-    std::unique_ptr<std::mutex[]> verrous;
+// Runs faire(fil) on threads 0 to n-1, this one among them, n being as many as the system
+// gave of the `fils` asked; preparer(n) runs first, before any of them begins.  What a thread
+// throws is thrown here, the first one, once every thread has ended.
+template <class P, class F> void En_equipe(std::size_t fils, P&& preparer, F&& faire)
+{
+    enum Depart : int { ATTENDRE, PARTIR, RENONCER };
+    std::atomic<int> depart{ATTENDRE};
+    std::exception_ptr echec;
+    std::mutex verrou;
+    const auto travailler = [&](std::size_t fil) {
+        int etat;
+        while ((etat = depart.load(std::memory_order_acquire)) == ATTENDRE)
+            std::this_thread::yield();
+        if (etat == RENONCER)
+            return;
+        try {
+            faire(fil);
+        } catch (...) {
+            const std::lock_guard garde(verrou);
+            if (!echec)
+                echec = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> autres;
+        // Destroyed before the threads are joined: they start, or give up if preparer threw.
+        struct Signal {
+            std::atomic<int>& depart;
+            bool prepare = false;
+            ~Signal() { depart.store(prepare ? PARTIR : RENONCER, std::memory_order_release); }
+        };
+        {
+            Signal signal{depart};
+            for (std::size_t fil = 1; fil < fils; ++fil) {
+                try {
+                    autres.emplace_back(travailler, fil);
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
+            preparer(autres.size() + 1);
+            signal.prepare = true;
+        }
+        travailler(0);
+    }
+    if (echec)
+        std::rethrow_exception(echec);
+}
+
+// The packets that come to a partition's thread.
+struct Boite {
+    std::mutex verrou;
+    std::vector<Paquet> paquets;
+    std::atomic<std::size_t> nombre{0};  // of paquets, looked at without the lock
 };
 
-Table_commune Nouvelle_table(std::size_t fils);
-
-// What a thread keeps to empty its small table: a bucket per partition, reused.
-struct Seaux {
-    std::vector<std::vector<Envoi>> seaux;
+// The packets of one thread that sends: those back and free, and how many it has made.
+struct Reserve {
+    std::mutex verrou;
+    std::condition_variable rendu;
+    std::vector<Paquet> libres;
+    std::size_t faits = 0;
 };
 
-// Empties a small table into the partitions, but for its records of `seuil` occurrences or
-// more, taking each partition's lock in turn, the free ones first, beginning at a partition
-// of its own (`fil`), so that threads do not queue behind one another.
-void Deverser(Table_commune& table, Compteur& compteur, const Liste_mots& liste, std::int64_t seuil, Seaux& seaux,
-              std::size_t fil);
+struct Echange {
+    std::vector<Partition> partitions;  // partition k is filled by its thread alone
+    std::unique_ptr<Boite[]> boites;  // one per partition
+    std::unique_ptr<Reserve[]> reserves;  // one per thread that sends
+    std::size_t expediteurs = 0;
+    std::atomic<std::size_t> finis{0};  // threads that have sent everything
+    std::atomic<bool> abandon{false};  // a thread has failed: nobody waits any more
+    // Called by a thread that waits for its packets, with `contexte`, for threads that sleep
+    // on something else (a pipe's chunks) to empty their boxes.
+    void (*reveiller)(void* contexte) = nullptr;
+    void* contexte = nullptr;
+};
 
-// Once every small table has been emptied: the list of the whole text, the partitions
-// ordered on `fils` threads.
-Liste_mots Assembler(Table_commune& table, std::size_t fils);
+// Whether packets wait in the box of the thread's partition.
+bool Courrier(const Echange& echange, std::size_t proprietaire);
+
+// Partitions for `proprietaires` threads, which `expediteurs` threads send to.
+void Preparer_echange(Echange& echange, std::size_t proprietaires, std::size_t expediteurs);
+
+// Thrown out of a wait once another thread has failed, whose own failure is the one to say.
+struct Abandon { };
+
+constexpr std::size_t AUCUNE_PARTITION = std::numeric_limits<std::size_t>::max();
 
 // One thread's share of the counting: its part (partie.hpp), counted apart into a small
-// table, and its own character tables.  Its address does not change once counting begins.
+// table, its own character tables, and what it sends.  Its address does not change once
+// counting begins.
 struct Part_de_fil {
     Tableau_occ octets{};
     Tableau_utf8 utf8;
     std::unique_ptr<Partie> partie;  // made with its first stretch
-    Seaux seaux;
-    Liste_mots rechange;  // memory that the words kept by a table emptied move to
-    Table_commune* table = nullptr;  // where its small table empties, once full
-    std::size_t fil = 0;  // the thread's number, which spreads the partitions it begins with
+    Liste_mots rechange;  // memory that the words kept by a full table move to
+    Echange* echange = nullptr;
+    std::size_t expediteur = 0;  // its number among the threads that send
+    std::size_t proprietaire = AUCUNE_PARTITION;  // the partition that it fills, if any
+    std::vector<Paquet> ouverts;  // one for each partition, being filled
+    std::vector<Paquet> arrives;  // from its box, being emptied
+    std::uint64_t mots_depuis_le_gel = 0;  // counted since its small table was made fixed
 };
 
-// The part of the thread `fil`, ready for the stretch of text numbered `numero` (index.hpp,
-// Position); its small table empties into `table` whenever it fills.
-Partie& Commencer_troncon(Part_de_fil& part, Table_commune& table, std::size_t fil, const Travail& travail,
-                          std::uint32_t numero);
+// Ties the thread's part to the exchange: it sends as `expediteur`, and fills `proprietaire`.
+void Rejoindre(Part_de_fil& part, Echange& echange, std::size_t expediteur, std::size_t proprietaire);
 
-// The end of the thread's counting: its last words go into the partitions, its characters
-// and lines into `total`.
-void Verser(Part_de_fil& part, Comptes& total);
+// The part, ready for the stretch of text numbered `numero` (index.hpp, Position).
+Partie& Commencer_troncon(Part_de_fil& part, const Travail& travail, std::uint32_t numero);
+
+// Adds to the thread's partition the packets that have come to it.
+void Relever(Part_de_fil& part);
+
+// The end of the thread's counting: everything left is sent, its characters and lines go to
+// `total`; then its partition takes what keeps coming until every thread has sent all.
+void Terminer(Part_de_fil& part, Comptes& total);
+
+// Once every thread has ended: the list of the whole text, the partitions ordered on `fils`
+// threads.
+Liste_mots Assembler(Echange& echange, std::size_t fils);

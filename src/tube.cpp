@@ -1,35 +1,33 @@
-// This thread reads the pipe in chunks that end where the text may be cut (past a byte that
-// separates words, and for UTF-8 an ASCII one), numbers them in the order of the text, and
-// hands each to a counting thread through a small queue, so that memory holds a fixed number
-// of chunks whatever the text:
+// The counting threads take turns at reading the pipe: the one whose turn it is reads a chunk
+// into a buffer of its own, up to the last place where the text may be cut (past a byte that
+// separates words, and for UTF-8 an ASCII one), leaves what follows for the next turn,
+// numbers the chunk, and counts it once it has handed the turn on:
 //
-//     pipe ──► reader: chunks 1, 2, 3… ──► queue ──► counting threads, a small table each
-//                                                        │ full: emptied into the partitions
-//                                                        ▼
-//                                   partitions (repartition.hpp) ──► the list of the text
+//     pipe ──► turn: thread 3 reads chunk 1 │ thread 7 reads chunk 2 │ thread 1 reads chunk 3 …
+//                         counts it            counts it                counts it
 //
-// The words of a chunk keep its number in their place (index.hpp), so that the list puts
-// every word where its first occurrence in the text puts it, whichever thread counted it.
-// A stretch with no place to cut (a word of megabytes, a run of zero bytes) is counted here,
+// The bytes stay in the cache of the thread that reads and counts them, and no thread waits
+// for another but for its turn at the pipe.  The words of a chunk keep its number in their
+// place (index.hpp), so that the list puts every word where its first occurrence in the text
+// puts it, whichever thread counted it (repartition.hpp).  A stretch with no place to cut (a
+// word of megabytes, a run of zero bytes) is read and counted by the thread whose turn it is,
 // streamed, each piece numbered in its turn.
 #include "tube.hpp"
 
 #include "decoupage.hpp"
 #include "lettres.hpp"
+#include "plages.hpp"
 #include "progression.hpp"
 #include "repartition.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -39,53 +37,12 @@ namespace {
 
 constexpr std::size_t TAILLE_MORCEAU_DE_TUBE = std::size_t{512} * 1024;
 
-// The chunks' buffers go round between this thread and the counting ones, so that their pages
-// are neither zeroed nor faulted in again for each chunk.
-struct Tampon_de_tube {
-    std::unique_ptr<unsigned char[]> octets;
-    std::size_t taille = 0;
-};
-
-struct Morceau_de_tube {
-    Tampon_de_tube tampon;
-    std::uint32_t numero = 0;
-};
-
-struct File_de_morceaux {
-    std::mutex verrou;
-    // Each chunk wakes one counting thread, each chunk taken wakes the reader: waking every
-    // thread for each chunk made them fight over the lock (measured: past four threads, a
-    // pipe of 1 GiB was counted three times slower).
-    std::condition_variable disponible;
-    std::condition_variable place;
-    std::deque<Morceau_de_tube> morceaux;
-    std::size_t capacite = 0;
-    bool fini = false;
-    std::exception_ptr echec;  // of a counting thread: the reading stops
-    std::vector<Tampon_de_tube> libres;
-    std::size_t capacite_tampon = 0;
-};
-
-Tampon_de_tube Prendre_tampon(File_de_morceaux& file)
+// The tests make chunks small, as they make ranges small.
+std::size_t Taille_des_morceaux(const Travail& travail)
 {
-    Tampon_de_tube tampon;
-    {
-        const std::lock_guard verrou(file.verrou);
-        if (!file.libres.empty()) {
-            tampon = std::move(file.libres.back());
-            file.libres.pop_back();
-        }
-    }
-    if (!tampon.octets)
-        tampon.octets = std::make_unique_for_overwrite<unsigned char[]>(file.capacite_tampon);
-    tampon.taille = 0;
-    return tampon;
-}
-
-void Rendre_tampon(File_de_morceaux& file, Tampon_de_tube tampon)
-{
-    const std::lock_guard verrou(file.verrou);
-    file.libres.push_back(std::move(tampon));
+    return static_cast<std::size_t>(travail.morceau == 0
+                                        ? TAILLE_MORCEAU_DE_TUBE
+                                        : std::min<std::uint64_t>(TAILLE_MORCEAU_DE_TUBE, travail.morceau));
 }
 
 // Where a chunk may end: just past the last place in octets[0, n) after which the counting
@@ -99,14 +56,6 @@ std::size_t Derniere_coupure(const Travail& travail, const unsigned char* octets
             return i + 1;
     }
     return 0;
-}
-
-// The tests make chunks small, as they make ranges small.
-std::size_t Taille_des_morceaux(const Travail& travail)
-{
-    return static_cast<std::size_t>(travail.morceau == 0
-                                        ? TAILLE_MORCEAU_DE_TUBE
-                                        : std::min<std::uint64_t>(TAILLE_MORCEAU_DE_TUBE, travail.morceau));
 }
 
 // A bound on the address space (ulimit -v) leaves the counting threads a quarter of what
@@ -124,196 +73,191 @@ std::size_t Fils_dans_la_limite(std::size_t fils, std::size_t octets_par_fil)
         std::fclose(statm);
     const std::uint64_t pris = lu ? std::uint64_t{pages} * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
     const std::uint64_t reste = limite.rlim_cur > pris ? limite.rlim_cur - pris : 0;
-    return static_cast<std::size_t>(std::min<std::uint64_t>(fils, reste / 4 / octets_par_fil));
+    return static_cast<std::size_t>(
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(fils, reste / 4 / octets_par_fil)));
 }
 
-// The buffers that go round, made before anything is read: two for this thread, one for each
-// chunk in the queue and one for each counting thread.  As many counting threads as there
-// are buffers for: memory that cannot hold every thread's share still holds fewer, down to
-// none (this thread counts alone).
-std::size_t Preparer_tampons(File_de_morceaux& file, const Travail& travail, std::size_t fils)
-{
-    // Room for a chunk and what follows its cut; past that with no place to cut, the stretch
-    // is streamed.
-    file.capacite_tampon = 2 * Taille_des_morceaux(travail);
-    try {
-        while (file.libres.size() < 2 * fils + 2)
-            file.libres.push_back({std::make_unique_for_overwrite<unsigned char[]>(file.capacite_tampon), 0});
-    } catch (const std::bad_alloc&) {
-        if (file.libres.size() < 2)
-            throw;
-    }
-    return (file.libres.size() - 2) / 2;
-}
+// The turn at the pipe, and what passes from one turn to the next.
+struct Tour {
+    std::mutex verrou;
+    std::condition_variable libre;
+    bool pris = false;  // a thread has the turn
+    int descripteur = -1;
+    const Travail* travail = nullptr;
+    std::size_t taille_morceau = 0;
+    Lecture lecture;
+    Progression progression;
+    std::vector<unsigned char> reste;  // what followed the last cut
+    std::uint32_t numero = 0;  // of the last chunk or piece read
+    bool fin = false;  // the pipe is read to its end, or has failed
+    unsigned char dernier = 0;  // the last byte read
+};
 
-// What the counting threads and this one share.
-struct Atelier {
-    const Travail& travail;
-    Table_commune& table;
-    File_de_morceaux& file;
+// A thread's buffer: a chunk, and what the pipe gives past it before a place to cut is found.
+// Page-aligned, as the reader's (lecture.cpp): the kernel copies into it twice as fast.
+struct alignas(4096) Bloc_de_tube {
+    unsigned char octets[2 * TAILLE_MORCEAU_DE_TUBE];
+};
+
+struct Tampon_de_tube {
+    std::unique_ptr<Bloc_de_tube> bloc;
+    unsigned char* octets = nullptr;
+    std::size_t capacite = 0;
+    std::size_t taille = 0;
 };
 
 // A chunk ends where the text may be cut, so that nothing is under way past it; a piece of a
 // stretch streamed (`finir` false) leaves its word under way for the next piece.
-void Compter_morceau(Atelier& atelier, Part_de_fil& part, std::size_t fil, const unsigned char* octets, std::size_t n,
+void Compter_morceau(Part_de_fil& part, const Travail& travail, const unsigned char* octets, std::size_t n,
                      std::uint32_t numero, bool finir)
 {
-    Partie& partie = Commencer_troncon(part, atelier.table, fil, atelier.travail, numero);
-    Compter_bloc(octets, n, &partie);
+    Partie& partie = Commencer_troncon(part, travail, numero);
+    // In blocks that leave the cache to the thread's small table, as a range's are.
+    for (std::size_t debut = 0; debut < n; debut += TAILLE_BLOC_DE_PLAGE)
+        Compter_bloc(octets + debut, std::min(TAILLE_BLOC_DE_PLAGE, n - debut), &partie);
     if (finir)
         Finir_troncon(partie);
 }
 
-void Travailler(Atelier& atelier, Part_de_fil& part, std::size_t fil)
-{
-    File_de_morceaux& file = atelier.file;
-    try {
-        for (;;) {
-            Morceau_de_tube morceau;
-            {
-                std::unique_lock verrou(file.verrou);
-                file.disponible.wait(verrou, [&] { return !file.morceaux.empty() || file.fini; });
-                if (file.morceaux.empty())
-                    return;
-                morceau = std::move(file.morceaux.front());
-                file.morceaux.pop_front();
-            }
-            file.place.notify_one();
-            Compter_morceau(atelier, part, fil, morceau.tampon.octets.get(), morceau.tampon.taille, morceau.numero,
-                            true);
-            Rendre_tampon(file, std::move(morceau.tampon));
-        }
-    } catch (...) {
-        {
-            const std::lock_guard verrou(file.verrou);
-            if (!file.echec)
-                file.echec = std::current_exception();
-            file.fini = true;
-        }
-        file.place.notify_all();
-        file.disponible.notify_all();
-    }
-}
+// A thread that waits for its turn empties its box meanwhile, so that the thread whose turn
+// it is never waits on it for its packets.
+constexpr auto PATIENCE_DU_TOUR = std::chrono::microseconds(200);
 
-// False once a counting thread has failed: the reading stops.
-bool Deposer(File_de_morceaux& file, Morceau_de_tube morceau)
-{
-    std::unique_lock verrou(file.verrou);
-    file.place.wait(verrou, [&] { return file.morceaux.size() < file.capacite || file.echec; });
-    if (file.echec)
-        return false;
-    file.morceaux.push_back(std::move(morceau));
-    verrou.unlock();
-    file.disponible.notify_one();
-    return true;
-}
-
-// Wakes the counting threads for the last time, however the reading ended.
-struct Fermer {
-    File_de_morceaux& file;
-    ~Fermer()
+// The turn is held past the lock, which the waits need.
+struct Garde_du_tour {
+    Tour& tour;
+    ~Garde_du_tour()
     {
         {
-            const std::lock_guard verrou(file.verrou);
-            file.fini = true;
+            const std::lock_guard verrou(tour.verrou);
+            tour.pris = false;
         }
-        file.disponible.notify_all();
+        tour.libre.notify_one();
     }
 };
 
-// Reads the pipe to its end (or to the failure of a counting thread), counting its streamed
-// stretches with `part` and handing every chunk on, or counting it here when no counting
-// thread could start.
-void Lire_le_tube(int descripteur, Atelier& atelier, Part_de_fil& part, std::size_t fil, bool seul, Lecture& lecture,
-                  unsigned char& dernier)
+void Attendre_son_tour(Tour& tour, Part_de_fil& part)
 {
-    File_de_morceaux& file = atelier.file;
-    const Travail& travail = atelier.travail;
-    const std::size_t taille_morceau = Taille_des_morceaux(travail);
-    const std::size_t reste_maximal = file.capacite_tampon - taille_morceau;
-    Tampon_de_tube reste = Prendre_tampon(file);
-    std::uint32_t numero = 0;
-    bool en_flux = false;  // a stretch with no place to cut, counted here
-    Progression progression = Commencer_progression(0);
-    progression.terminal = progression.terminal && isatty(descripteur) == 0;
-    for (bool fin = false; !fin;) {
-        const std::size_t plein = std::min(file.capacite_tampon, reste.taille + taille_morceau);
-        reste.taille += Remplir_tampon(descripteur, reste.octets.get() + reste.taille, plein - reste.taille, lecture,
-                                       progression, fin);
-        if (lecture.erreur != 0)
+    std::unique_lock verrou(tour.verrou);
+    while (!tour.libre.wait_for(verrou, PATIENCE_DU_TOUR, [&] { return !tour.pris; })) {
+        verrou.unlock();
+        Relever(part);
+        if (part.echange->abandon)
+            throw Abandon{};
+        verrou.lock();
+    }
+    tour.pris = true;
+}
+
+// With the turn: fills the buffer after what the last turn left, until a place to cut (or
+// the end); a stretch with none is counted here, streamed.  Returns the chunk's number, 0
+// when there is nothing more to count.
+std::uint32_t Lire_un_morceau(Tour& tour, Part_de_fil& part, Tampon_de_tube& tampon, std::size_t& coupure)
+{
+    const Travail& travail = *tour.travail;
+    tampon.taille = tour.reste.size();
+    std::copy(tour.reste.begin(), tour.reste.end(), tampon.octets);
+    tour.reste.clear();
+    for (;;) {
+        if (tour.fin) {
+            coupure = tampon.taille;
             break;
-        unsigned char* octets = reste.octets.get();
-        if (reste.taille > 0)
-            dernier = octets[reste.taille - 1];
-        const std::size_t coupure = fin ? reste.taille : Derniere_coupure(travail, octets, reste.taille);
-        if (en_flux || (coupure == 0 && reste.taille > reste_maximal)) {
-            // Streamed to its end: the place to cut, or the whole of it for now.
-            const std::size_t jusque = coupure == 0 ? reste.taille : coupure;
-            Compter_morceau(atelier, part, fil, octets, jusque, ++numero, coupure != 0);
-            std::memmove(octets, octets + jusque, reste.taille - jusque);
-            reste.taille -= jusque;
-            en_flux = coupure == 0;
-            continue;
         }
-        if (coupure == 0)
-            continue;
-        // The chunk keeps the buffer; what follows the cut starts the next one.
-        Tampon_de_tube suivant = Prendre_tampon(file);
-        std::memcpy(suivant.octets.get(), octets + coupure, reste.taille - coupure);
-        suivant.taille = reste.taille - coupure;
-        reste.taille = coupure;
-        Morceau_de_tube morceau{std::move(reste), ++numero};
-        reste = std::move(suivant);
-        if (seul) {
-            Compter_morceau(atelier, part, fil, morceau.tampon.octets.get(), morceau.tampon.taille, morceau.numero,
-                            true);
-            Rendre_tampon(file, std::move(morceau.tampon));
-        } else if (!Deposer(file, std::move(morceau))) {
+        const std::size_t plein = std::min(tampon.capacite, tampon.taille + tour.taille_morceau);
+        tampon.taille += Remplir_tampon(tour.descripteur, tampon.octets + tampon.taille, plein - tampon.taille,
+                                        tour.lecture, tour.progression, tour.fin);
+        if (tour.lecture.erreur != 0)
+            return 0;
+        if (tampon.taille > 0)
+            tour.dernier = tampon.octets[tampon.taille - 1];
+        coupure = tour.fin ? tampon.taille : Derniere_coupure(travail, tampon.octets, tampon.taille);
+        if (coupure > 0)
             break;
+        if (tampon.taille == tampon.capacite) {
+            // No place to cut in the whole buffer: counted as it stands, the word under way
+            // going on with the next piece, which this thread counts too.
+            Compter_morceau(part, travail, tampon.octets, tampon.taille, ++tour.numero, false);
+            tampon.taille = 0;
         }
     }
-    Finir_progression(progression);
+    tour.reste.assign(tampon.octets + coupure, tampon.octets + tampon.taille);
+    return coupure > 0 ? ++tour.numero : 0;
+}
+
+void Travailler(Tour& tour, Part_de_fil& part)
+{
+    const Travail& travail = *tour.travail;
+    Tampon_de_tube tampon;
+    tampon.bloc = std::make_unique_for_overwrite<Bloc_de_tube>();
+    tampon.octets = tampon.bloc->octets;
+    tampon.capacite = 2 * tour.taille_morceau;
+    for (;;) {
+        std::size_t coupure = 0;
+        std::uint32_t numero = 0;
+        {
+            Attendre_son_tour(tour, part);
+            const Garde_du_tour garde{tour};
+            if (tour.fin && tour.reste.empty())
+                return;
+            numero = Lire_un_morceau(tour, part, tampon, coupure);
+            if (tour.lecture.erreur != 0)
+                return;
+        }
+        if (numero != 0)
+            Compter_morceau(part, travail, tampon.octets, coupure, numero, true);
+        Relever(part);
+    }
 }
 
 }  // namespace
 
 Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& comptes)
 {
-    Lecture lecture;
-    lecture.ouvert = true;
-    File_de_morceaux file;
-    // A thread's stack, its two buffers and its small table.
-    const std::size_t par_fil = (std::size_t{2} << 20) + 4 * Taille_des_morceaux(travail) + (std::size_t{1} << 20);
-    const std::size_t fils = Preparer_tampons(
-        file, travail, Fils_dans_la_limite(static_cast<std::size_t>(std::max(1, travail.fils)), par_fil));
-    file.capacite = std::max<std::size_t>(1, fils);
-    Table_commune table = Nouvelle_table(fils);
-    std::vector<Part_de_fil> parts(fils + 1);  // the last one is this thread's
-    Atelier atelier{travail, table, file};
+    Agrandir_le_tube(descripteur);
+    Tour tour;
+    tour.descripteur = descripteur;
+    tour.travail = &travail;
+    tour.taille_morceau = Taille_des_morceaux(travail);
+    tour.lecture.ouvert = true;
+    tour.progression = Commencer_progression(0);
+    tour.progression.terminal = tour.progression.terminal && isatty(descripteur) == 0;
+    // A thread's stack, its buffer and its small table.
+    const std::size_t par_fil = (std::size_t{2} << 20) + 2 * tour.taille_morceau + (std::size_t{1} << 20);
+    const std::size_t fils = Fils_dans_la_limite(static_cast<std::size_t>(std::max(1, travail.fils)), par_fil);
+    Echange echange;
+    std::vector<Part_de_fil> parts;
+    std::vector<Comptes> sommes;
     if (travail.mots && travail.regle.lettres)
         Preparer_unicode();
-    unsigned char dernier = 0;
-    {
-        std::vector<std::jthread> travailleurs;
-        for (std::size_t k = 0; k < fils; ++k) {
-            try {
-                travailleurs.emplace_back([&, k] { Travailler(atelier, parts[k], k); });
-            } catch (const std::system_error&) {
-                break;
-            }
+    const auto preparer = [&](std::size_t equipe) {
+        Preparer_echange(echange, equipe, equipe);
+        parts.resize(equipe);
+        sommes.resize(equipe);
+        for (std::size_t fil = 0; fil < equipe; ++fil)
+            Rejoindre(parts[fil], echange, fil, fil);
+    };
+    const auto faire = [&](std::size_t fil) {
+        try {
+            Travailler(tour, parts[fil]);
+            Terminer(parts[fil], sommes[fil]);
+        } catch (const Abandon&) {
+            // The thread that failed says why.
+        } catch (...) {
+            echange.abandon = true;
+            throw;
         }
-        const Fermer fermer{file};
-        Lire_le_tube(descripteur, atelier, parts[fils], fils, travailleurs.empty(), lecture, dernier);
-    }
-    if (file.echec)
-        std::rethrow_exception(file.echec);
-    if (lecture.erreur != 0)
-        return lecture;
+    };
+    En_equipe(fils, preparer, faire);
+    Finir_progression(tour.progression);
+    if (tour.lecture.erreur != 0)
+        return tour.lecture;
     comptes = Comptes{};
-    for (Part_de_fil& part : parts)
-        Verser(part, comptes);
-    comptes.dernier = dernier;
+    for (const Comptes& somme : sommes) {
+        Ajouter_caracteres(comptes, somme.octets, somme.utf8);
+        comptes.sauts_de_ligne += somme.sauts_de_ligne;
+    }
+    comptes.dernier = tour.dernier;
     if (travail.mots)
-        comptes.liste = Assembler(table, fils);
-    return lecture;
+        comptes.liste = Assembler(echange, parts.size());
+    return tour.lecture;
 }
