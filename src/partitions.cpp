@@ -51,17 +51,53 @@ void Envoyer_les_rares(const Compteur& compteur, const Liste_mots& liste, std::i
 
 namespace {
 
-// One word of a packet: four eight-byte units, then its text, padded to a unit.
-struct En_tete_d_envoi {
-    std::uint64_t empreinte;
+// One word of a packet, in as few bytes as most words need: its hash, its length and two
+// marks in four bytes, its first place in eight; its count when it is not 1, its length when
+// it does not fit in 31 bits; then its text, padded to eight bytes.
+constexpr std::uint32_t AVEC_NOMBRE = std::uint32_t{1} << 31;
+constexpr std::uint32_t LONGUEUR_A_PART = AVEC_NOMBRE - 1;
+
+struct Envoi {
+    std::uint32_t empreinte;
     std::uint64_t longueur;
     std::int64_t nombre;
     std::uint64_t premier;
+    std::size_t texte;  // where its text starts in the packet
+    std::size_t suivant;  // where the next word starts
 };
 
-std::size_t Taille_d_envoi(std::size_t longueur)
+std::size_t Taille_d_envoi(std::size_t longueur, std::int64_t nombre)
 {
-    return sizeof(En_tete_d_envoi) + (longueur + 7) / 8 * 8;
+    return 16 + (nombre != 1 ? 8 : 0) + (longueur >= LONGUEUR_A_PART ? 8 : 0) + (longueur + 7) / 8 * 8;
+}
+
+template <class T> T Charger(const unsigned char* octets, std::size_t& i)
+{
+    T valeur;
+    std::memcpy(&valeur, octets + i, sizeof valeur);
+    i += sizeof valeur;
+    return valeur;
+}
+
+template <class T> void Poser(unsigned char* octets, std::size_t& i, T valeur)
+{
+    std::memcpy(octets + i, &valeur, sizeof valeur);
+    i += sizeof valeur;
+}
+
+Envoi Lire_envoi(const unsigned char* octets, std::size_t i)
+{
+    Envoi envoi{};
+    envoi.empreinte = Charger<std::uint32_t>(octets, i);
+    const auto code = Charger<std::uint32_t>(octets, i);
+    envoi.premier = Charger<std::uint64_t>(octets, i);
+    envoi.nombre = (code & AVEC_NOMBRE) != 0 ? Charger<std::int64_t>(octets, i) : 1;
+    envoi.longueur = code & LONGUEUR_A_PART;
+    if (envoi.longueur == LONGUEUR_A_PART)
+        envoi.longueur = Charger<std::uint64_t>(octets, i);
+    envoi.texte = i;
+    envoi.suivant = i + (envoi.longueur + 7) / 8 * 8;
+    return envoi;
 }
 
 unsigned char* Octets(Paquet& paquet)
@@ -82,15 +118,24 @@ Paquet Nouveau_paquet(std::size_t expediteur)
 bool Mettre_au_paquet(Paquet& paquet, const char* texte, std::size_t longueur, std::uint32_t empreinte,
                       std::int64_t nombre, std::uint64_t premier)
 {
-    const std::size_t taille = Taille_d_envoi(longueur);
+    const std::size_t taille = Taille_d_envoi(longueur, nombre);
     if (paquet.utilise + taille + 16 > paquet.octets.size() * 8) {
         if (paquet.utilise > 0)
             return false;
         paquet.octets.resize((taille + 16 + 7) / 8);
     }
-    const En_tete_d_envoi en_tete{empreinte, longueur, nombre, premier};
-    std::memcpy(Octets(paquet) + paquet.utilise, &en_tete, sizeof en_tete);
-    std::memcpy(Octets(paquet) + paquet.utilise + sizeof en_tete, texte, longueur);
+    unsigned char* octets = Octets(paquet);
+    std::size_t i = paquet.utilise;
+    const std::uint32_t code = (nombre != 1 ? AVEC_NOMBRE : 0)
+        | static_cast<std::uint32_t>(std::min<std::size_t>(longueur, LONGUEUR_A_PART));
+    Poser(octets, i, empreinte);
+    Poser(octets, i, code);
+    Poser(octets, i, premier);
+    if (nombre != 1)
+        Poser(octets, i, nombre);
+    if (longueur >= LONGUEUR_A_PART)
+        Poser(octets, i, std::uint64_t{longueur});
+    std::memcpy(octets + i, texte, longueur);
     paquet.utilise += taille;
     return true;
 }
@@ -103,12 +148,7 @@ void Verser_paquet(Partition& partition, Paquet& paquet)
     constexpr std::size_t AVANCE_CASE = 16;
     constexpr std::size_t AVANCE_RECORD = 8;
     const unsigned char* octets = Octets(paquet);
-    const auto lire = [&](std::size_t i) {
-        En_tete_d_envoi en_tete;
-        std::memcpy(&en_tete, octets + i, sizeof en_tete);
-        return en_tete;
-    };
-    const auto suivant = [&](std::size_t i) { return i + Taille_d_envoi(lire(i).longueur); };
+    const auto suivant = [&](std::size_t i) { return Lire_envoi(octets, i).suivant; };
     const Cases& cases = partition.compteur.cases;
     std::size_t case_en_avance = 0;
     std::size_t record_en_avance = 0;
@@ -116,24 +156,26 @@ void Verser_paquet(Partition& partition, Paquet& paquet)
         case_en_avance = suivant(case_en_avance);
     for (std::size_t k = 0; k < AVANCE_RECORD && record_en_avance < paquet.utilise; ++k)
         record_en_avance = suivant(record_en_avance);
-    for (std::size_t i = 0; i < paquet.utilise; i = suivant(i)) {
+    for (std::size_t i = 0; i < paquet.utilise;) {
         if (!cases.empty()) {
             const std::size_t masque = cases.size() - 1;
             if (case_en_avance < paquet.utilise) {
-                __builtin_prefetch(&cases[lire(case_en_avance).empreinte & masque]);
-                case_en_avance = suivant(case_en_avance);
+                const Envoi loin = Lire_envoi(octets, case_en_avance);
+                __builtin_prefetch(&cases[loin.empreinte & masque]);
+                case_en_avance = loin.suivant;
             }
             if (record_en_avance < paquet.utilise) {
-                const Case& c = cases[lire(record_en_avance).empreinte & masque];
+                const Envoi proche = Lire_envoi(octets, record_en_avance);
+                const Case& c = cases[proche.empreinte & masque];
                 if (c.poignee != 0)
                     __builtin_prefetch(Record_de(partition.liste, c.poignee));
-                record_en_avance = suivant(record_en_avance);
+                record_en_avance = proche.suivant;
             }
         }
-        const En_tete_d_envoi mot = lire(i);
-        const Cle cle = Cle_connue(reinterpret_cast<const char*>(octets) + i + sizeof mot, mot.longueur,
-                                   static_cast<std::uint32_t>(mot.empreinte));
+        const Envoi mot = Lire_envoi(octets, i);
+        const Cle cle = Cle_connue(reinterpret_cast<const char*>(octets) + mot.texte, mot.longueur, mot.empreinte);
         Combiner_mot(partition.compteur, partition.liste, cle, mot.nombre, mot.premier);
+        i = mot.suivant;
     }
     paquet.utilise = 0;
 }
