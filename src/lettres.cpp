@@ -301,9 +301,27 @@ std::uint64_t Fenetre_lettres_simple(const unsigned char* p)
     return bits;
 }
 
+std::uint64_t Fenetre_speciaux_simple(const unsigned char* p)
+{
+    std::uint64_t bits = 0;
+    for (unsigned i = 0; i < 64; ++i) {
+        const unsigned s = SORTES[p[i]];
+        bits |= (s == APOSTROPHE || s == TIRET || s == NON_ASCII_A_LIRE ? std::uint64_t{1} : 0) << i;
+    }
+    return bits;
+}
+
 #ifdef STATS_TEXTE_X86
 
 namespace {
+
+// The sign bit is the byte beyond ASCII.
+unsigned Seize_speciaux_sse2(const unsigned char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i joint = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(joint, v)));
+}
 
 // A byte is ordinary when, once made lower case (| 0x20), it lies in a to z, or when it is a
 // digit; each range shifted to start at -128, so that one signed comparison tells.
@@ -326,12 +344,23 @@ std::uint64_t Fenetre_lettres_sse2(const unsigned char* p)
         | std::uint64_t{Seize_sse2(p + 32)} << 32 | std::uint64_t{Seize_sse2(p + 48)} << 48;
 }
 
+std::uint64_t Fenetre_speciaux_sse2(const unsigned char* p)
+{
+    return std::uint64_t{Seize_speciaux_sse2(p)} | std::uint64_t{Seize_speciaux_sse2(p + 16)} << 16
+        | std::uint64_t{Seize_speciaux_sse2(p + 32)} << 32 | std::uint64_t{Seize_speciaux_sse2(p + 48)} << 48;
+}
+
 #else
 
-// Elsewhere the vector form is the plain loop under its name.
+// Elsewhere the vector forms are the plain loops under their names.
 std::uint64_t Fenetre_lettres_sse2(const unsigned char* p)
 {
     return Fenetre_lettres_simple(p);
+}
+
+std::uint64_t Fenetre_speciaux_sse2(const unsigned char* p)
+{
+    return Fenetre_speciaux_simple(p);
 }
 
 #endif
@@ -403,6 +432,34 @@ void Joint(Balayage& b, Etat& e, std::size_t i, unsigned longueur, bool apostrop
     e.drapeaux |= propres;
 }
 
+// A whole window of ASCII whose every marked byte separates words, with no joiner waiting
+// before it: its words are the runs between the marks, found a run at a time rather than a
+// byte at a time.  A word under way goes on into it, and the last one goes on past it.
+void Separer(Balayage& b, Etat& e, std::size_t fenetre, std::uint64_t separateurs)
+{
+    std::size_t c = 0;  // the first byte of the window not yet looked at
+    if (e.dans_mot) {
+        if (separateurs == 0)
+            return;
+        c = static_cast<std::size_t>(std::countr_zero(separateurs));
+        Finir_mot(b, e, fenetre + c);
+    }
+    const std::uint64_t lettres = ~separateurs;
+    while (c < 64) {
+        const std::uint64_t apres = lettres >> c << c;
+        if (apres == 0)
+            return;
+        const auto debut = static_cast<std::size_t>(std::countr_zero(apres));
+        const std::uint64_t fins = separateurs >> debut << debut;
+        if (fins == 0) {
+            Lettre(b, e, fenetre + debut);
+            return;
+        }
+        c = static_cast<std::size_t>(std::countr_zero(fins));
+        Compter(b, fenetre + debut, fenetre + c, 0);
+    }
+}
+
 // Every byte that is no ASCII letter or digit is found 64 at a time by the vector scan; the
 // runs between them are letters, which need no look.  At each such byte the rule reads one
 // character: a separator, a joiner, or a letter beyond ASCII (ICU through Proprietes).
@@ -418,8 +475,16 @@ std::size_t Balayer(Balayage& b, bool fin)
     std::size_t suite = d.reprise;  // the first byte not yet read
     std::size_t arret = m;
     for (std::size_t fenetre = d.reprise; fenetre < m && arret == m; fenetre += 64) {
-        for (std::uint64_t bits = Marquer(t + fenetre, std::min<std::size_t>(64, m - fenetre), d.marqueur); bits != 0;
-             bits &= bits - 1) {
+        const std::uint64_t marques = Marquer(t + fenetre, std::min<std::size_t>(64, m - fenetre), d.marqueur);
+        if (fenetre + 64 <= m && suite <= fenetre && !e.attente && d.speciaux(t + fenetre) == 0) {
+            // Letters since the last mark, in the window before, begin a word.
+            if (suite < fenetre)
+                Lettre(b, e, suite);
+            Separer(b, e, fenetre, marques);
+            suite = fenetre + 64;
+            continue;
+        }
+        for (std::uint64_t bits = marques; bits != 0; bits &= bits - 1) {
             const std::size_t i = fenetre + static_cast<std::size_t>(std::countr_zero(bits));
             if (i < suite)
                 continue;  // a byte of the sequence just read

@@ -20,6 +20,12 @@ using Fenetre_lettres = std::uint64_t (*)(const unsigned char* p);
 std::uint64_t Fenetre_lettres_simple(const unsigned char* p);
 std::uint64_t Fenetre_lettres_sse2(const unsigned char* p);
 
+// Sets bit i exactly when p[i] is an apostrophe, a hyphen or a byte beyond ASCII: of the bytes
+// above, those that are not simply a separator.  A window without any is split by its
+// separators alone.
+std::uint64_t Fenetre_speciaux_simple(const unsigned char* p);
+std::uint64_t Fenetre_speciaux_sse2(const unsigned char* p);
+
 struct Fermer_casemap {
     void operator()(UCaseMap* carte) const;
 };
@@ -29,6 +35,7 @@ struct Fermer_casemap {
 struct Decoupe_lettres {
     bool ignorer_casse = false;
     Fenetre_lettres marqueur = Fenetre_lettres_sse2;
+    Fenetre_lettres speciaux = Fenetre_speciaux_sse2;
     std::string reste;  // the start of the word under way, or of a cut sequence, and what follows
     std::size_t reprise = 0;  // where the scan goes on in `reste`
     bool dans_mot = false;

@@ -177,6 +177,7 @@ TEST(RegleDesLettres, LeVecteurSuitLaBoucleSimple)
                 o = static_cast<unsigned char>(hasard() % 2 == 0 ? 'a' + hasard() % 26 : hasard());
             fenetre[position] = static_cast<unsigned char>(valeur);
             EXPECT_EQ(Fenetre_lettres_sse2(fenetre), Fenetre_lettres_simple(fenetre)) << valeur << " " << position;
+            EXPECT_EQ(Fenetre_speciaux_sse2(fenetre), Fenetre_speciaux_simple(fenetre)) << valeur << " " << position;
         }
     }
 }
