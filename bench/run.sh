@@ -103,6 +103,8 @@ ligne "mots, 100 Mo, >1 M de mots distincts" "$(octets zipf-100000000)" \
     "printf 'zipf-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w zipf-100000000" "0.2"
 ligne "-m -f -l, 1 Gio par un tube, contre le tube" "$(octets prose-1073741824)" \
     "cat prose-1073741824 | $programme -m -f -l -" "cat prose-1073741824 | cat > /dev/null" "1.3"
+ligne "-m -f -l, 1 Gio de prose réelle par un tube" "$(octets reelle-1073741824)" \
+    "cat reelle-1073741824 | $programme -m -f -l -" "cat reelle-1073741824 | cat > /dev/null" "-"
 ligne "-m -f -l, 1 Gio par un tube, un fil, contre le tube" "$(octets prose-1073741824)" \
     "cat prose-1073741824 | $programme -j 1 -m -f -l -" "cat prose-1073741824 | cat > /dev/null" "-"
 ligne "rapport -m -f, prose réelle, contre sort|uniq" "$(octets reelle-100000000)" \
@@ -111,6 +113,20 @@ ligne "rapport -m -f, prose réelle, contre sort|uniq" "$(octets reelle-10000000
 ligne "classement, liste de mots, contre sort|uniq" "$(octets liste)" \
     "printf 'liste\n2\n2\n0\n' | $programme" \
     "LC_ALL=C tr -s ' !\"(),.:;?' '\n' < liste | LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn" "0.25"
+
+# Two processors (taskset -c 0,1): every core against one loop on the same two.
+deux="taskset -c 0,1"
+ligne "2 processeurs : caractères, 1 Gio, contre -j 1" "$(octets prose-1073741824)" \
+    "printf 'prose-1073741824\n1\n0\n' | $deux $programme" \
+    "printf 'prose-1073741824\n1\n0\n' | $deux $programme -j 1" "1.05"
+ligne "2 processeurs : mots, prose réelle, contre -j 1" "$(octets reelle-100000000)" \
+    "printf 'reelle-100000000\n2\n0\n' | $deux $programme" "printf 'reelle-100000000\n2\n0\n' | $deux $programme -j 1" "1.05"
+ligne "2 processeurs : mots, >1 M distincts, contre -j 1" "$(octets zipf-100000000)" \
+    "printf 'zipf-100000000\n2\n0\n' | $deux $programme" "printf 'zipf-100000000\n2\n0\n' | $deux $programme -j 1" "1.05"
+ligne "2 processeurs : -L -i -f, prose réelle, contre -j 1" "$(octets reelle-100000000)" \
+    "$deux $programme -L -i -f reelle-100000000" "$deux $programme -j 1 -L -i -f reelle-100000000" "1.05"
+ligne "2 processeurs : -m -f -l par un tube, contre -j 1" "$(octets prose-100000000)" \
+    "cat prose-100000000 | $deux $programme -m -f -l -" "cat prose-100000000 | $deux $programme -j 1 -m -f -l -" "1.05"
 
 # Partial counts: one of the whole text against the -f report; the merge of 16 ranges of
 # 1 GiB against counting the file on one thread; the same 16 ranges on a local Dask cluster.
@@ -147,5 +163,7 @@ programme_seul="$programme -j 1"
 programme="$programme_seul" session "session complète, 1 Gio de prose réelle, un fil" reelle-1073741824 \
     '1\n1\n2\n3\n2\n1\n2\n3\n0\n' "< 16"
 session "session complète, 1 Gio synthétique (tous les choix)" prose-1073741824 \
+    '1\n1\n2\n3\n2\n1\n2\n3\n0\n' "<= 1,5 x un fil"
+programme="$programme_seul" session "session complète, 1 Gio synthétique, un fil" prose-1073741824 \
     '1\n1\n2\n3\n2\n1\n2\n3\n0\n' "-"
 rm -f .ta .tb .ratios .ma .memoire
