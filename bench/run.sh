@@ -3,9 +3,9 @@
 # standard tool doing comparable work, alternating the two, and prints the medians.
 #   bash bench/run.sh [RUNS]        (RUNS: counted runs of each command, 5 by default)
 # PROGRAMME=/path/to/stats-texte times that build instead, for a before-and-after table.
-# Inputs go to bench/donnees/ (about 1.4 GB), made once and kept: synthetic French text drawn
+# Inputs go to bench/donnees/ (about 2.6 GB), made once and kept: synthetic French text drawn
 # from the word list, the same with elided and plural forms (over a million distinct words),
-# and real French prose, the distribution's French documentation repeated.
+# and real French prose, the distribution's French documentation repeated, also in ISO-8859-1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -42,6 +42,12 @@ for taille in 100000000 1073741824; do
     head -c "$taille" "$donnees/.reelle" > "$donnees/reelle-$taille"
     rm -f "$donnees/.graine" "$donnees/.reelle"
 done
+
+# The real prose in ISO-8859-1 (what it cannot hold transliterated), and that text in UTF-8.
+[ -s "$donnees/latin1-100000000" ] \
+    || iconv -f UTF-8 -t ISO-8859-1//TRANSLIT "$donnees/reelle-100000000" > "$donnees/latin1-100000000"
+[ -s "$donnees/latin1-utf8-100000000" ] \
+    || iconv -f ISO-8859-1 -t UTF-8 "$donnees/latin1-100000000" > "$donnees/latin1-utf8-100000000"
 
 # The program clears the screen through `clear`; here a no-op one stands first on PATH, so
 # that the figures are the program's own.
@@ -113,6 +119,14 @@ ligne "rapport -m -f, prose réelle, contre sort|uniq" "$(octets reelle-10000000
 ligne "classement, liste de mots, contre sort|uniq" "$(octets liste)" \
     "printf 'liste\n2\n2\n0\n' | $programme" \
     "LC_ALL=C tr -s ' !\"(),.:;?' '\n' < liste | LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn" "0.25"
+
+# A text in ISO-8859-1, converted as it is counted, against the same text in UTF-8 and against
+# iconv into the program.
+ligne "-e latin1 -L -i -f, contre -L -i -f en UTF-8" "$(octets latin1-100000000)" \
+    "$programme -e latin1 -L -i -f latin1-100000000" "$programme -L -i -f latin1-utf8-100000000" "1.3"
+ligne "-e latin1 -L -i -f, contre iconv | -L -i -f" "$(octets latin1-100000000)" \
+    "$programme -e latin1 -L -i -f latin1-100000000" \
+    "iconv -f latin1 -t utf-8 latin1-100000000 | $programme -L -i -f -" "0.3"
 
 # Two processors (taskset -c 0,1): every core against one loop on the same two.
 deux="taskset -c 0,1"

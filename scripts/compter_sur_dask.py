@@ -9,7 +9,7 @@ entier.  Une plage qui échoue est recomptée par Dask ; une plage qui échoue p
 échouer le tout, avec son message et un code de retour non nul.
 
     compter_sur_dask.py [--ordonnanceur ADRESSE] [--plages N] [--travailleurs N]
-                        [-L] [-i] [-u] STATISTIQUE... FICHIER...
+                        [-L] [-i] [-u] [-e NOM] STATISTIQUE... FICHIER...
 
 Sans --ordonnanceur, une grappe locale de --travailleurs processus est lancée pour l'occasion.
 Les travailleurs d'une vraie grappe doivent voir les mêmes fichiers, aux mêmes chemins, et
@@ -82,10 +82,19 @@ def lire_arguments(arguments):
     connus, reste = lecteur.parse_known_args(arguments)
     regle, statistiques, fichiers = [], [], []
     suivant_est_un_nombre = False
+    suivant_est_un_encodage = False
     for mot in reste:
         if suivant_est_un_nombre:
             statistiques.append(mot)
             suivant_est_un_nombre = False
+        elif suivant_est_un_encodage:
+            regle.append(mot)
+            suivant_est_un_encodage = False
+        elif mot == "-e":
+            regle.append(mot)
+            suivant_est_un_encodage = True
+        elif mot.startswith("--encodage=") or (mot.startswith("-e") and len(mot) > 2):
+            regle.append(mot)
         elif mot in REGLES:
             regle.append(mot)
         elif mot in STATISTIQUES:

@@ -24,6 +24,7 @@ struct Entree {
     Sommes sommes;
     long apres_en_tete = 0;
     std::uint64_t ligne_apres_en_tete = 0;
+    std::uint64_t ligne_de_la_plage = 0;
     Flux garde;  // standard input, copied: it cannot be opened twice
 };
 
@@ -86,12 +87,20 @@ bool Lire_les_en_tetes(std::vector<Entree>& entrees, std::string& erreur)
         }
         entree.apres_en_tete = std::ftell(lecteur.flux);
         entree.ligne_apres_en_tete = lecteur.ligne;
+        // The range's line comes just before the sums'.
+        entree.ligne_de_la_plage = lecteur.ligne - 1;
         const En_tete& premier = entrees.front().en_tete;
         if (entree.en_tete.regle.lettres != premier.regle.lettres
             || entree.en_tete.regle.ignorer_casse != premier.regle.ignorer_casse
             || entree.en_tete.utf8 != premier.utf8) {
             lecteur.ligne = 2;  // the rule's line
             return Echouer(lecteur, erreur, "compté sous une autre règle que " + entrees.front().nom);
+        }
+        if (entree.en_tete.encodage != premier.encodage) {
+            lecteur.ligne = 3;  // the encoding's line
+            return Echouer(lecteur, erreur,
+                           "texte lu dans l'encodage " + entree.en_tete.encodage + ", et non " + premier.encodage
+                               + " comme " + entrees.front().nom);
         }
     }
     return true;
@@ -120,8 +129,8 @@ bool Ordonner(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& t
         std::uint64_t attendu = 0;
         for (const Entree* plage : plages) {
             if (plage->en_tete.debut != attendu) {
-                erreur = plage->nom + ":4: la plage " + std::to_string(plage->en_tete.debut) + ":"
-                    + std::to_string(plage->en_tete.fin)
+                erreur = plage->nom + ":" + std::to_string(plage->ligne_de_la_plage) + ": la plage "
+                    + std::to_string(plage->en_tete.debut) + ":" + std::to_string(plage->en_tete.fin)
                     + (plage->en_tete.debut < attendu ? " chevauche la précédente" : " laisse un trou avant elle")
                     + " (le texte " + plage->en_tete.nom + " reprend à " + std::to_string(attendu) + ")";
                 return false;
@@ -130,8 +139,9 @@ bool Ordonner(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& t
         }
         if (attendu != plages.front()->en_tete.taille) {
             const Entree* derniere = plages.back();
-            erreur = derniere->nom + ":4: les plages du texte " + derniere->en_tete.nom + " s'arrêtent à "
-                + std::to_string(attendu) + " sur " + std::to_string(derniere->en_tete.taille) + " octets";
+            erreur = derniere->nom + ":" + std::to_string(derniere->ligne_de_la_plage) + ": les plages du texte "
+                + derniere->en_tete.nom + " s'arrêtent à " + std::to_string(attendu) + " sur "
+                + std::to_string(derniere->en_tete.taille) + " octets";
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "progression.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -63,6 +64,45 @@ std::size_t Remplir_tampon(int descripteur, unsigned char* octets, std::size_t t
     return rempli;
 }
 
+namespace {
+
+void Passer(Decodage& decodage)
+{
+    const std::string& sortie = decodage.conversion.sortie;
+    if (sortie.empty())
+        return;
+    decodage.converti += sortie.size();
+    decodage.traiter(reinterpret_cast<const unsigned char*>(sortie.data()), sortie.size(), decodage.contexte);
+}
+
+}  // namespace
+
+void Convertir_bloc(const unsigned char* octets, std::size_t n, void* contexte)
+{
+    Decodage& decodage = *static_cast<Decodage*>(contexte);
+    if (!decodage.choix) {
+        decodage.choix = Choisir_encodage(decodage.demande, octets, n);
+        decodage.conversion = Commencer_conversion(decodage.choix->encodage);
+        // The byte order mark is not part of the text.
+        const auto marque = static_cast<std::size_t>(std::min<std::uint64_t>(decodage.choix->encodage.marque, n));
+        octets += marque;
+        n -= marque;
+    }
+    Convertir(decodage.conversion, octets, n, false);
+    Passer(decodage);
+}
+
+void Finir_decodage(Decodage& decodage, Lecture& lecture)
+{
+    if (decodage.choix) {
+        Convertir(decodage.conversion, nullptr, 0, true);
+        Passer(decodage);
+    }
+    lecture.encodage = decodage.choix;
+    lecture.indefinies = decodage.conversion.indefinies;
+    lecture.taille = decodage.converti;
+}
+
 void Agrandir_le_tube(int descripteur)
 {
     struct stat etat { };
@@ -85,6 +125,8 @@ Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte)
     const std::unique_ptr<Bloc> bloc(new Bloc);
     for (bool fin = false; !fin;) {
         const std::size_t n = Remplir_tampon(descripteur, bloc->octets, TAILLE_BLOC, lecture, progression, fin);
+        if (lecture.debut.empty())
+            lecture.debut.assign(reinterpret_cast<const char*>(bloc->octets), std::min(n, DEBUT_POUR_DETECTER));
         if (n > 0)
             traiter(bloc->octets, n, contexte);
     }

@@ -2,8 +2,11 @@
 // or a descriptor already open (standard input), handed over in blocks.
 #pragma once
 
+#include "encodage.hpp"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The name of the text file; written once, at start-up, by the dialogue.
@@ -18,6 +21,13 @@ struct Lecture {
     bool ouvert = false;
     int erreur = 0;  // errno of the failed open or read, 0 when the text was read to its end
     std::uint64_t taille = 0;  // bytes handed over
+    // For a text read in another encoding (-e): how it was settled, and the sequences that it
+    // does not define, each counted as U+FFFD.
+    std::optional<Choix_d_encodage> encodage;
+    std::uint64_t indefinies = 0;
+    // The first bytes of a text read from a descriptor, which cannot be read again: what the
+    // detector looks at to name a likely encoding.
+    std::string debut;
 };
 
 // Reads the file `nom` once, from its first byte to its end.
@@ -25,6 +35,24 @@ Lecture Lire_fichier(const std::string& nom, Traiter_bloc traiter, void* context
 
 // The same for a descriptor that is already open, read from where it stands to its end.
 Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte);
+
+// A text in another encoding, read by Lire_fichier or Lire_descripteur: each block converted
+// to UTF-8 before `traiter` gets it.  The encoding is settled on the first block, which the
+// reader gives whole (DEBUT_POUR_DETECTER bytes at least) unless the text is shorter.
+struct Decodage {
+    Demande_d_encodage demande;
+    Traiter_bloc traiter = nullptr;
+    void* contexte = nullptr;
+    std::optional<Choix_d_encodage> choix;
+    Conversion conversion;
+    std::uint64_t converti = 0;  // bytes of UTF-8 handed over
+};
+
+// A Traiter_bloc: `contexte` is the Decodage.
+void Convertir_bloc(const unsigned char* octets, std::size_t n, void* contexte);
+// The end of the text: what a character left under way is handed over, and `lecture` tells
+// the encoding, the sequences it does not define, and the bytes of UTF-8 handed over.
+void Finir_decodage(Decodage& decodage, Lecture& lecture);
 
 // A pipe's buffer made as large as the system allows an unprivileged process (1 MiB on
 // Linux), so that the writer and this reader each move that much at each wake-up rather

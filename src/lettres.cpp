@@ -504,6 +504,7 @@ std::size_t Balayer(Balayage& b, bool fin)
                     longueur = 1;
                     point = INVALIDE;
                 }
+                d.invalides += point == INVALIDE ? 1 : 0;
                 const unsigned proprietes = Proprietes(d, point);
                 sorte = proprietes & 7u;
                 propres = proprietes >> 3;

@@ -45,6 +45,7 @@ struct Decoupe_lettres {
     unsigned longueur_joint = 0;
     bool joint_apostrophe = false;
     unsigned drapeaux = 0;  // what the word so far holds (see lettres.cpp)
+    std::uint64_t invalides = 0;  // bytes met that begin no valid UTF-8 sequence
     std::unique_ptr<UCaseMap, Fermer_casemap> casse;  // made when first needed
     // What ICU says of each character of the Basic Multilingual Plane met so far (see
     // lettres.cpp), asked once per character rather than once per occurrence.

@@ -1,6 +1,7 @@
 #include "ligne_de_commande.hpp"
 
 #include "caracteres.hpp"
+#include "encodage.hpp"
 #include "fusion.hpp"
 #include "lecture.hpp"
 #include "mots.hpp"
@@ -24,7 +25,7 @@
 namespace {
 
 // getopt's own messages are replaced by ours (the leading ':'); the letters are those of LONGUES.
-constexpr const char OPTIONS_COURTES[] = ":comflrgn:j:tuLiPhV";
+constexpr const char OPTIONS_COURTES[] = ":comflrgn:j:e:tuLiPhV";
 
 const option LONGUES[] = {
     {"caracteres", no_argument, nullptr, 'c'},
@@ -43,6 +44,7 @@ const option LONGUES[] = {
     {"partiel", no_argument, nullptr, 'P'},
     {"plage", required_argument, nullptr, 'p' + 256},
     {"fusionner", no_argument, nullptr, 'F' + 256},
+    {"encodage", required_argument, nullptr, 'e'},
     {"tsv", no_argument, nullptr, 't'},
     {"utf8", no_argument, nullptr, 'u'},
     {"lettres", no_argument, nullptr, 'L'},
@@ -53,9 +55,9 @@ const option LONGUES[] = {
 };
 
 constexpr const char* SYNOPSIS
-    = "Usage : stats-texte [-u] [-L] [-i] [-j N] [FICHIER]\n"
-      "        stats-texte [-u] [-L] [-i] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
-      "        stats-texte [-u] [-L] [-i] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
+    = "Usage : stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [FICHIER]\n"
+      "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
+      "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
       "        stats-texte --fusionner [-t | -g] [-n N] STATISTIQUE... PARTIEL...\n"
       "        stats-texte -h | --help | -V | --version\n";
 
@@ -88,6 +90,9 @@ constexpr const char* AIDE
       "                       dialogue) ; 0, par défaut, tous les processeurs permis ; 1 une\n"
       "                       seule boucle ; les résultats ne changent pas\n"
       "  -u, --utf8           les caractères sont lus en UTF-8 (aussi dans le dialogue)\n"
+      "  -e, --encodage=NOM   le texte est converti de l'encodage NOM en UTF-8 avant d'être\n"
+      "                       compté (aussi dans le dialogue) : tout nom qu'ICU connaît\n"
+      "                       (latin1, windows-1252, UTF-16…) ; auto le devine\n"
       "  -L, --lettres        les mots d'un lecteur (aussi dans le dialogue) : le texte est lu\n"
       "                       en UTF-8, un mot est une suite de lettres, de marques et de\n"
       "                       chiffres ; une apostrophe ou un trait d'union entre deux d'entre\n"
@@ -187,6 +192,7 @@ Travail Travail_du_rapport(const Options& options)
     travail.plage_minimale = options.plage_minimale;
     travail.morceau = options.morceau;
     travail.capacite = options.capacite;
+    travail.encodage = options.encodage;
     return travail;
 }
 
@@ -293,8 +299,8 @@ std::optional<int> Verifier_fusion(const Options& options)
         return Mal_utilise("--fusionner attend un ou plusieurs comptages partiels (ou -)");
     if (options.partiel || options.plage_donnee)
         return Mal_utilise("--fusionner lit des comptages partiels : sans -P ni --plage");
-    if (options.utf8 || options.regle.lettres || options.regle.ignorer_casse)
-        return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L ni -i");
+    if (options.utf8 || options.regle.lettres || options.regle.ignorer_casse || options.encodage)
+        return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L, -i ni -e");
     if (!Demande_un_rapport(options))
         return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l ou -r)");
     return Verifier_graphique(options);
@@ -345,6 +351,13 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'g': options.graphique = true; break;
         case 't': options.tsv = true; break;
         case 'u': options.utf8 = true; break;
+        case 'e':
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            if (std::strcmp(optarg, "auto") != 0 && !Encodage_connu(optarg))
+                return Mal_utilise("encodage inconnu : ", optarg);
+            options.encodage = Demande_d_encodage{optarg, std::strcmp(optarg, "auto") == 0};
+            break;
         case 'L': options.regle.lettres = true; break;
         case 'i': options.regle.ignorer_casse = true; break;
         case 'n':
@@ -429,6 +442,64 @@ void Dire_erreur(const std::string& quoi, int erreur)
     std::fprintf(stderr, "stats-texte: %s: %s\n", quoi.c_str(), std::strerror(erreur));
 }
 
+// The encoding that the detector chose, before the statistics.
+void Dire_encodage_detecte(const Lecture& lecture)
+{
+    if (!lecture.encodage || !lecture.encodage->detecte)
+        return;
+    if (lecture.encodage->par_marque)
+        std::fprintf(stderr, "stats-texte: encodage détecté : %s (marque d'ordre des octets)\n",
+                     lecture.encodage->encodage.nom.c_str());
+    else
+        std::fprintf(stderr, "stats-texte: encodage détecté : %s (confiance %d %%)\n",
+                     lecture.encodage->encodage.nom.c_str(), lecture.encodage->confiance);
+}
+
+// After the statistics: sequences that the encoding does not define.
+void Dire_sequences_indefinies(const std::string& quoi, const Lecture& lecture)
+{
+    if (lecture.indefinies == 0 || !lecture.encodage)
+        return;
+    std::fprintf(stderr, "stats-texte: %s: %llu %s que %s ne définit pas, comptée%s comme U+FFFD\n", quoi.c_str(),
+                 static_cast<unsigned long long>(lecture.indefinies),
+                 lecture.indefinies == 1 ? "séquence" : "séquences", lecture.encodage->encodage.nom.c_str(),
+                 lecture.indefinies == 1 ? "" : "s");
+}
+
+// The first bytes of a file, read again for the detector.
+std::string Debut_du_fichier(const std::string& nom)
+{
+    std::string debut;
+    std::FILE* fichier = std::fopen(nom.c_str(), "r");
+    if (fichier == nullptr)
+        return debut;
+    debut.resize(DEBUT_POUR_DETECTER);
+    debut.resize(std::fread(debut.data(), 1, debut.size(), fichier));
+    std::fclose(fichier);
+    return debut;
+}
+
+// Read as UTF-8 (-L, -u), a text that is not: after the statistics, how many of its bytes are
+// not, and the encoding that the detector finds likely, to try.
+void Dire_utf8_invalide(const Options& options, const Comptes& comptes, const Lecture& lecture)
+{
+    std::uint64_t invalides = comptes.invalides;
+    if (options.utf8) {
+        invalides = 0;
+        for (std::uint32_t octet = 0; octet < 256; ++octet)
+            invalides += static_cast<std::uint64_t>(Compte(comptes.utf8, INVALIDE + octet));
+    }
+    if (invalides == 0)
+        return;
+    const bool entree_standard = !options.fichier || *options.fichier == "-";
+    const std::string debut = entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier);
+    const std::optional<std::string> probable
+        = Encodage_probable(reinterpret_cast<const unsigned char*>(debut.data()), debut.size());
+    std::fprintf(stderr, "stats-texte: %llu %s pas de l'UTF-8 valide%s%s\n", static_cast<unsigned long long>(invalides),
+                 invalides == 1 ? "octet n'est" : "octets ne sont", probable ? " ; essayer --encodage=" : "",
+                 probable ? probable->c_str() : "");
+}
+
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille)
 {
     Ecrire_caracteres(options, comptes.octets, comptes.utf8);
@@ -476,6 +547,8 @@ int Ecrire_le_partiel(const Options& options)
         Dire_erreur(entree_standard ? "entrée standard" : *options.fichier, lecture.erreur);
         return 1;
     }
+    if (lecture.encodage)
+        en_tete.encodage = lecture.encodage->encodage.canonique;
     Ecrire_partiel(en_tete, comptes, lecture.taille);
     return Fin_de_sortie();
 }
@@ -513,11 +586,17 @@ int Ecrire_rapport(const Options& options)
     const Travail travail = Travail_du_rapport(options);
     const Lecture lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
                                             : Compter_fichier(*options.fichier, travail, comptes);
+    const std::string quoi = entree_standard ? "entrée standard" : *options.fichier;
     if (lecture.erreur != 0) {
         // Nothing is written of a text that was not read to its end.
-        Dire_erreur(entree_standard ? "entrée standard" : *options.fichier, lecture.erreur);
+        Dire_erreur(quoi, lecture.erreur);
         return 1;
     }
+    Dire_encodage_detecte(lecture);
     Ecrire_statistiques(options, comptes, lecture.taille);
-    return Fin_de_sortie();
+    const int statut = Fin_de_sortie();
+    Dire_sequences_indefinies(quoi, lecture);
+    if (!options.encodage && (options.utf8 || options.regle.lettres))
+        Dire_utf8_invalide(options, comptes, lecture);
+    return statut;
 }

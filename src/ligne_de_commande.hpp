@@ -14,6 +14,7 @@
 
 struct Options {
     bool utf8 = false;  // -u: the character side reads UTF-8
+    std::optional<Demande_d_encodage> encodage;  // -e: the text converted from it to UTF-8
     Regle regle;  // -L, -i: how the word side cuts and folds words
     bool tsv = false;  // -t
     std::size_t premiers = std::numeric_limits<std::size_t>::max();  // -n: entries of each ranking

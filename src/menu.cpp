@@ -80,7 +80,9 @@ void Remplir(Table_des_caracteres& table, Travail travail)
 {
     travail.octets = !table.utf8;
     travail.utf8 = table.utf8;
-    if (En_plages(NomduFichier, travail)) {
+    // A text in another encoding is converted as it is counted, which the menus' own readers
+    // do not do.
+    if (travail.encodage || En_plages(NomduFichier, travail)) {
         Comptes comptes;
         Compter_fichier(NomduFichier, travail, comptes);
         table.octets = comptes.octets;
@@ -176,7 +178,7 @@ Liste_mots Extraire(Regle regle, Travail travail)
 {
     travail.mots = true;
     travail.regle = regle;
-    if (!En_plages(NomduFichier, travail))
+    if (!travail.encodage && !En_plages(NomduFichier, travail))
         return Extraire_mot({}, regle);
     Comptes comptes;
     Ecrire_lecture_des_mots(Compter_fichier(NomduFichier, travail, comptes));
@@ -204,6 +206,7 @@ Travail Partage_du_travail(const Options& options)
     travail.plage_minimale = options.plage_minimale;
     travail.morceau = options.morceau;
     travail.capacite = options.capacite;
+    travail.encodage = options.encodage;
     return travail;
 }
 

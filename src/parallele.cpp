@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include <sched.h>
@@ -32,12 +33,31 @@
 
 namespace {
 
-// The single loop.
+// The encoding of a file, settled on its first bytes (encodage.hpp).
+Choix_d_encodage Choisir_encodage_du_fichier(int descripteur, const Demande_d_encodage& demande)
+{
+    std::vector<unsigned char> debut(DEBUT_POUR_DETECTER);
+    ssize_t lu = 0;
+    do
+        lu = pread(descripteur, debut.data(), debut.size(), 0);
+    while (lu < 0 && errno == EINTR);
+    return Choisir_encodage(demande, debut.data(), lu > 0 ? static_cast<std::size_t>(lu) : 0);
+}
+
+// The single loop: lire(traiter, contexte) reads the text, handing each block to traiter.
+// A text in another encoding is converted on the way.
 template <class Lire> Lecture Compter_en_un(Lire&& lire, const Travail& travail, Comptes& comptes)
 {
     comptes = Comptes{};
     Partie partie = Commencer_partie(travail, comptes.octets, comptes.utf8);
-    const Lecture lecture = lire(partie);
+    Lecture lecture;
+    if (travail.encodage) {
+        Decodage decodage{*travail.encodage, Compter_bloc, &partie, {}, {}, 0};
+        lecture = lire(Convertir_bloc, &decodage);
+        Finir_decodage(decodage, lecture);
+    } else {
+        lecture = lire(Compter_bloc, &partie);
+    }
     Finir_partie(partie, comptes);
     return lecture;
 }
@@ -59,17 +79,19 @@ std::uint64_t Taille_des_plages(std::uint64_t taille, const Travail& travail)
 }
 
 // Where range k begins and what it counts, by the cut points (plages.hpp).
-Plage Placer(int descripteur, const Travail& travail, std::uint64_t debut, std::uint64_t fin, std::uint64_t taille,
-             Bloc_de_plage& tampon, Bilan& bilan)
+Plage Placer(int descripteur, const Travail& travail, const Encodage* encodage, std::uint64_t debut, std::uint64_t fin,
+             std::uint64_t taille, Bloc_de_plage& tampon, Bilan& bilan)
 {
     // An empty range counts nothing, not even the word that would begin at its place.
     if (debut == fin)
         return {debut, debut, AUCUNE, 0};
-    const Depart depart
-        = debut == 0 ? Depart{0, 0, 0} : Situer(descripteur, travail, debut, fin, taille, travail.mots, tampon);
+    // The text begins past a byte order mark.
+    const std::uint64_t marque = encodage != nullptr ? std::min(encodage->marque, taille) : 0;
+    const Depart depart = debut == 0 ? Depart{marque, marque, 0}
+                                     : Situer(descripteur, travail, encodage, debut, fin, taille, travail.mots, tampon);
     // Where the next range begins is where this one's words end: looked for only if it has any.
     const Depart suite = fin < taille
-        ? Situer(descripteur, travail, fin, taille, taille, travail.mots && depart.mots != AUCUNE, tampon)
+        ? Situer(descripteur, travail, encodage, fin, taille, taille, travail.mots && depart.mots != AUCUNE, tampon)
         : Depart{taille, taille, 0};
     bilan.erreur = depart.erreur != 0 ? depart.erreur : suite.erreur;
     return {depart.caracteres, suite.caracteres, depart.mots, suite.mots == AUCUNE ? taille : suite.mots};
@@ -81,7 +103,8 @@ void Relever_entre_blocs(void* contexte)
     Relever(*static_cast<Part_de_fil*>(contexte));
 }
 
-Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& travail, Comptes& comptes)
+Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& travail, const Encodage* encodage,
+                          Comptes& comptes)
 {
     const std::uint64_t pas = Taille_des_plages(taille, travail);
     std::vector<Bilan> bilans(static_cast<std::size_t>((taille + pas - 1) / pas));
@@ -104,12 +127,12 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
             const Tampon_de_plage tampon = Nouveau_tampon_de_plage();
             for (std::size_t k; (k = prochaine++) < bilans.size();) {
                 Bilan& bilan = bilans[k];
-                const Plage plage = Placer(descripteur, travail, std::min(taille, k * pas),
+                const Plage plage = Placer(descripteur, travail, encodage, std::min(taille, k * pas),
                                            std::min(taille, (k + 1) * pas), taille, *tampon, bilan);
                 if (bilan.erreur != 0)
                     continue;
                 Partie& partie = Commencer_troncon(part, travail, static_cast<std::uint32_t>(k));
-                Compter_plage(descripteur, plage, partie, *tampon, bilan, Relever_entre_blocs, &part);
+                Compter_plage(descripteur, encodage, plage, partie, *tampon, bilan, Relever_entre_blocs, &part);
                 Finir_troncon(partie);
             }
             Terminer(part, sommes[fil]);
@@ -128,6 +151,7 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
     comptes = Comptes{};
     for (const Bilan& bilan : bilans) {
         lecture.taille += bilan.lus;
+        lecture.indefinies += bilan.indefinies;
         if (lecture.erreur == 0)
             lecture.erreur = bilan.erreur;
         if (bilan.lus > 0)
@@ -136,6 +160,7 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
     for (const Comptes& somme : sommes) {
         Ajouter_caracteres(comptes, somme.octets, somme.utf8);
         comptes.sauts_de_ligne += somme.sauts_de_ligne;
+        comptes.invalides += somme.invalides;
     }
     if (travail.mots)
         comptes.liste = Assembler(echange, parts.size());
@@ -171,13 +196,19 @@ Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes&
         }
         struct stat ouvert { };
         // The file opened is the one to cut, whatever the name now stands for.
-        if (fstat(fileno(fichier), &ouvert) == 0 && S_ISREG(ouvert.st_mode)) {
+        const bool ordinaire = fstat(fileno(fichier), &ouvert) == 0 && S_ISREG(ouvert.st_mode);
+        std::optional<Choix_d_encodage> choix;
+        if (ordinaire && travail.encodage)
+            choix = Choisir_encodage_du_fichier(fileno(fichier), *travail.encodage);
+        // An encoding that no unit begins a character of is read from its start, in one loop.
+        if (ordinaire && (!choix || choix->encodage.unite > 0)) {
             // Memory that cannot hold every thread's share may still hold fewer: the file is
             // counted again on half the threads, down to the single loop below.
             for (Travail essai = travail; essai.fils > 1; essai.fils /= 2) {
                 try {
-                    const Lecture lecture = Compter_en_plages(
-                        fileno(fichier), static_cast<std::uint64_t>(ouvert.st_size), essai, comptes);
+                    Lecture lecture = Compter_en_plages(fileno(fichier), static_cast<std::uint64_t>(ouvert.st_size),
+                                                        essai, choix ? &choix->encodage : nullptr, comptes);
+                    lecture.encodage = choix;
                     std::fclose(fichier);
                     return lecture;
                 } catch (const std::bad_alloc&) {
@@ -187,7 +218,8 @@ Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes&
         }
         std::fclose(fichier);
     }
-    return Compter_en_un([&](Partie& partie) { return Lire_fichier(nom, Compter_bloc, &partie); }, travail, comptes);
+    return Compter_en_un([&](Traiter_bloc traiter, void* contexte) { return Lire_fichier(nom, traiter, contexte); },
+                         travail, comptes);
 }
 
 Lecture Compter_descripteur(int descripteur, const Travail& travail, Comptes& comptes)
@@ -196,8 +228,9 @@ Lecture Compter_descripteur(int descripteur, const Travail& travail, Comptes& co
     struct stat etat { };
     if (travail.fils > 1 && isatty(descripteur) == 0 && fstat(descripteur, &etat) == 0 && !S_ISREG(etat.st_mode))
         return Compter_un_tube(descripteur, travail, comptes);
-    return Compter_en_un([&](Partie& partie) { return Lire_descripteur(descripteur, Compter_bloc, &partie); }, travail,
-                         comptes);
+    return Compter_en_un(
+        [&](Traiter_bloc traiter, void* contexte) { return Lire_descripteur(descripteur, traiter, contexte); }, travail,
+        comptes);
 }
 
 Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::uint64_t debut, std::uint64_t fin,
@@ -223,16 +256,29 @@ Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::u
     fin = std::min(std::max(fin, debut), taille);
     if (travail.mots && travail.regle.lettres)
         Preparer_unicode();
+    std::optional<Choix_d_encodage> choix;
+    if (travail.encodage)
+        choix = Choisir_encodage_du_fichier(descripteur, *travail.encodage);
+    const Encodage* encodage = choix ? &choix->encodage : nullptr;
     const Tampon_de_plage tampon = Nouveau_tampon_de_plage();
     Bilan bilan;
-    const Plage plage = Placer(descripteur, travail, debut, fin, taille, *tampon, bilan);
+    Plage plage;
+    if (encodage != nullptr && encodage->unite == 0) {
+        // Such an encoding is read from its start: the first range counts all of the text.
+        const std::uint64_t marque = std::min(encodage->marque, taille);
+        plage = debut == 0 ? Plage{marque, taille, marque, taille} : Plage{debut, debut, AUCUNE, 0};
+    } else {
+        plage = Placer(descripteur, travail, encodage, debut, fin, taille, *tampon, bilan);
+    }
     comptes = Comptes{};
     Partie partie = Commencer_partie(travail, comptes.octets, comptes.utf8);
     if (bilan.erreur == 0)
-        Compter_plage(descripteur, plage, partie, *tampon, bilan);
+        Compter_plage(descripteur, encodage, plage, partie, *tampon, bilan);
     Finir_partie(partie, comptes);
     std::fclose(fichier);
     lecture.taille = bilan.lus;
     lecture.erreur = bilan.erreur;
+    lecture.encodage = choix;
+    lecture.indefinies = bilan.indefinies;
     return lecture;
 }

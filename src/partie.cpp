@@ -43,6 +43,7 @@ void Finir_partie(Partie& partie, Comptes& comptes)
     Finir_octets(partie.comptage);
     Finir_utf8(partie.decodeur, *partie.utf8);
     comptes.liste = Finir_extraction(partie.extraction);
+    comptes.invalides = partie.extraction.lettres.invalides;
     comptes.sauts_de_ligne = partie.sauts_de_ligne;
     comptes.dernier = partie.dernier;
 }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "caracteres.hpp"
+#include "encodage.hpp"
 #include "mots.hpp"
 #include "utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // Below this size a text is counted by one loop: threads would cost more than they save
 // (measured: see bench/run.sh).
@@ -29,6 +31,8 @@ struct Travail {
     // The distinct words that a thread's small table holds (partitions.hpp): 0 for its own
     // size; the tests make it small, so that small texts empty it often.
     std::size_t capacite = 0;
+    // The text's encoding (-e), when it is to be converted to UTF-8 before it is counted.
+    std::optional<Demande_d_encodage> encodage;
 };
 
 // The counts of a text, as one loop over it would leave them.
@@ -38,6 +42,7 @@ struct Comptes {
     Liste_mots liste;
     std::uint64_t sauts_de_ligne = 0;
     unsigned char dernier = 0;  // the last byte, when the text has one
+    std::uint64_t invalides = 0;  // bytes that the letter rule met and that are not valid UTF-8
 };
 
 struct Partie {

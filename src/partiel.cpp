@@ -157,6 +157,8 @@ void Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_
         Ajouter(tampon, "\t");
         Ajouter(tampon, Valeur_regle(en_tete, champ));
     }
+    Ajouter(tampon, "\nencodage\t");
+    Ajouter_champ(tampon, en_tete.encodage);
     Ajouter(tampon, "\ntexte\t");
     Ajouter_champ(tampon, en_tete.nom);
     Champ_entier(tampon, static_cast<std::int64_t>(en_tete.taille));
@@ -214,9 +216,9 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
     if (v.size() != 2 || v[0] != MAGIE)
         return Refuser(lecteur, "ce n'est pas un comptage partiel de stats-texte");
     std::uint64_t version = 0;
-    if (!Entier(v[1], version) || version != VERSION_DU_PARTIEL)
+    if (!Entier(v[1], version) || version < 1 || version > VERSION_DU_PARTIEL)
         return Refuser(lecteur,
-                       "version " + std::string(v[1]) + " inconnue (celle-ci lit la version "
+                       "version " + std::string(v[1]) + " inconnue (celle-ci lit les versions 1 à "
                            + std::to_string(VERSION_DU_PARTIEL) + ")");
     if (!Ligne_attendue(lecteur, "regle", 4, v))
         return false;
@@ -228,6 +230,13 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
         return Refuser(lecteur, "règle inconnue");
     en_tete.regle = {lettres, casse};
     en_tete.utf8 = utf8;
+    en_tete.encodage = "-";
+    if (version >= 2) {
+        if (!Ligne_attendue(lecteur, "encodage", 2, v))
+            return false;
+        if (!Desechapper(v[1], en_tete.encodage) || en_tete.encodage.empty())
+            return Refuser(lecteur, "ligne « encodage » illisible");
+    }
     std::int64_t modification = 0;
     if (!Ligne_attendue(lecteur, "texte", 4, v))
         return false;

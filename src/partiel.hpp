@@ -1,8 +1,11 @@
 // The partial count of a text (-P): everything that any statistic needs, exact, in a
 // line-oriented text format that another run, or another tool, reads back to merge.
 //
-//   stats-texte-partiel⇥1
+//   stats-texte-partiel⇥2
 //   regle⇥mots:octets|mots:lettres⇥casse:gardee|casse:ignoree⇥caracteres:octets|caracteres:utf8
+//   encodage⇥NOM                      the encoding that the text was converted from (-e), by
+//                                      ICU's name for it, or "-": counted as it stands
+//                                      (absent from version 1, which is read as "-")
 //   texte⇥NOM⇥TAILLE⇥MODIFICATION     the text: its name ("-": standard input), its size in
 //                                      bytes and its modification time in nanoseconds
 //   plage⇥DEBUT⇥FIN                   the bytes [DEBUT, FIN) of the text that this count holds
@@ -26,12 +29,14 @@
 #include <cstdio>
 #include <string>
 
-constexpr int VERSION_DU_PARTIEL = 1;
+// The version written; the ones before it are read still.
+constexpr int VERSION_DU_PARTIEL = 2;
 
 // Which text a partial count is of, and which range of it.
 struct En_tete {
     Regle regle;
     bool utf8 = false;
+    std::string encodage = "-";  // ICU's name of the text's encoding (-e), "-" for none
     std::string nom;
     std::uint64_t taille = 0;
     std::int64_t modification = 0;

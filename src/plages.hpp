@@ -15,6 +15,7 @@
 // Nothing here knows of threads.
 #pragma once
 
+#include "encodage.hpp"
 #include "partie.hpp"
 
 #include <cstddef>
@@ -42,9 +43,11 @@ struct Depart {
     int erreur = 0;  // errno of a failed read
 };
 
-// Looks for the words' start only when `mots`; reads through `tampon`.
-Depart Situer(int descripteur, const Travail& travail, std::uint64_t coupure, std::uint64_t limite,
-              std::uint64_t taille, bool mots, Bloc_de_plage& bloc);
+// Looks for the words' start only when `mots`; reads through `tampon`.  A text in another
+// encoding (`encodage`, of a unit) begins its characters on a unit that begins one, and its
+// words past the first character that separates them, its bytes in that encoding.
+Depart Situer(int descripteur, const Travail& travail, const Encodage* encodage, std::uint64_t coupure,
+              std::uint64_t limite, std::uint64_t taille, bool mots, Bloc_de_plage& bloc);
 
 // What one range counts: its characters, and its words (none: `mots` AUCUNE).
 struct Plage {
@@ -56,13 +59,14 @@ struct Plage {
 
 // How the reading of a range went.
 struct Bilan {
-    std::uint64_t lus = 0;  // its characters' bytes, as read
+    std::uint64_t lus = 0;  // its characters' bytes, as counted (in UTF-8, for another encoding)
     int erreur = 0;  // errno of a failed read, 0 if none
     unsigned char dernier = 0;  // the last of those bytes
+    std::uint64_t indefinies = 0;  // among its characters, sequences that the encoding does not define
 };
 
-// Counts the range into `partie`, in one pass over its bytes; its last word and sequence are
-// left under way, for the caller to end (Finir_troncon).  `apres`, when given, is called with
-// `contexte` after each block.
-void Compter_plage(int descripteur, const Plage& plage, Partie& partie, Bloc_de_plage& bloc, Bilan& bilan,
-                   void (*apres)(void* contexte) = nullptr, void* contexte = nullptr);
+// Counts the range into `partie`, in one pass over its bytes, converted to UTF-8 from
+// `encodage` when given; its last word and sequence are left under way, for the caller to end
+// (Finir_troncon).  `apres`, when given, is called with `contexte` after each block.
+void Compter_plage(int descripteur, const Encodage* encodage, const Plage& plage, Partie& partie, Bloc_de_plage& bloc,
+                   Bilan& bilan, void (*apres)(void* contexte) = nullptr, void* contexte = nullptr);

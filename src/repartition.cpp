@@ -184,6 +184,7 @@ void Terminer(Part_de_fil& part, Comptes& total)
         part.ouverts.clear();
         Ajouter_caracteres(total, part.octets, part.utf8);
         total.sauts_de_ligne += partie.sauts_de_ligne;
+        total.invalides += partie.extraction.lettres.invalides;
         part.partie.reset();
     }
     echange.finis.fetch_add(1, std::memory_order_acq_rel);

@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -91,7 +92,61 @@ struct Tour {
     std::uint32_t numero = 0;  // of the last chunk or piece read
     bool fin = false;  // the pipe is read to its end, or has failed
     unsigned char dernier = 0;  // the last byte read
+    // A text in another encoding: the pipe's bytes as read, converted into `converti`, which
+    // the turns take from; the encoding is settled on the first of them.
+    std::optional<Decodage> decodage;
+    std::vector<unsigned char> brut;
+    bool brut_fini = false;
+    std::size_t pris_du_converti = 0;
+    std::uint64_t donne = 0;  // bytes of UTF-8 taken
 };
+
+// Reads the next bytes of the pipe and converts them, in place of what `converti` held.
+void Lire_et_convertir(Tour& tour)
+{
+    Decodage& decodage = *tour.decodage;
+    bool fin = false;
+    std::size_t n
+        = Remplir_tampon(tour.descripteur, tour.brut.data(), tour.brut.size(), tour.lecture, tour.progression, fin);
+    tour.brut_fini = fin;
+    const unsigned char* octets = tour.brut.data();
+    if (!decodage.choix && (n > 0 || fin)) {
+        decodage.choix = Choisir_encodage(decodage.demande, octets, n);
+        decodage.conversion = Commencer_conversion(decodage.choix->encodage);
+        const auto marque = static_cast<std::size_t>(std::min<std::uint64_t>(decodage.choix->encodage.marque, n));
+        octets += marque;
+        n -= marque;
+    }
+    Convertir(decodage.conversion, octets, n, fin);
+    tour.pris_du_converti = 0;
+}
+
+// With the turn: up to `place` bytes of the text, converted to UTF-8 from another encoding.
+std::size_t Remplir(Tour& tour, unsigned char* octets, std::size_t place)
+{
+    if (!tour.decodage)
+        return Remplir_tampon(tour.descripteur, octets, place, tour.lecture, tour.progression, tour.fin);
+    const std::string& converti = tour.decodage->conversion.sortie;
+    std::size_t donnes = 0;
+    while (donnes < place && tour.lecture.erreur == 0) {
+        if (tour.pris_du_converti == converti.size()) {
+            if (tour.brut_fini) {
+                tour.fin = true;
+                break;
+            }
+            Lire_et_convertir(tour);
+            continue;
+        }
+        const std::size_t k = std::min(place - donnes, converti.size() - tour.pris_du_converti);
+        std::copy_n(converti.begin() + static_cast<std::ptrdiff_t>(tour.pris_du_converti), k, octets + donnes);
+        donnes += k;
+        tour.pris_du_converti += k;
+    }
+    if (tour.lecture.erreur != 0)
+        tour.fin = true;
+    tour.donne += donnes;
+    return donnes;
+}
 
 // A thread's buffer: a chunk, and what the pipe gives past it before a place to cut is found.
 // Page-aligned, as the reader's (lecture.cpp): the kernel copies into it twice as fast.
@@ -164,12 +219,14 @@ std::uint32_t Lire_un_morceau(Tour& tour, Part_de_fil& part, Tampon_de_tube& tam
             break;
         }
         const std::size_t plein = std::min(tampon.capacite, tampon.taille + tour.taille_morceau);
-        tampon.taille += Remplir_tampon(tour.descripteur, tampon.octets + tampon.taille, plein - tampon.taille,
-                                        tour.lecture, tour.progression, tour.fin);
+        tampon.taille += Remplir(tour, tampon.octets + tampon.taille, plein - tampon.taille);
         if (tour.lecture.erreur != 0)
             return 0;
         if (tampon.taille > 0)
             tour.dernier = tampon.octets[tampon.taille - 1];
+        if (tour.lecture.debut.empty())
+            tour.lecture.debut.assign(reinterpret_cast<const char*>(tampon.octets),
+                                      std::min(tampon.taille, DEBUT_POUR_DETECTER));
         coupure = tour.fin ? tampon.taille : Derniere_coupure(travail, tampon.octets, tampon.taille);
         if (coupure > 0)
             break;
@@ -221,6 +278,11 @@ Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& compte
     tour.lecture.ouvert = true;
     tour.progression = Commencer_progression(0);
     tour.progression.terminal = tour.progression.terminal && isatty(descripteur) == 0;
+    if (travail.encodage) {
+        tour.decodage.emplace();
+        tour.decodage->demande = *travail.encodage;
+        tour.brut.resize(TAILLE_MORCEAU_DE_TUBE);
+    }
     // A thread's stack, its buffer and its small table.
     const std::size_t par_fil = (std::size_t{2} << 20) + 2 * tour.taille_morceau + (std::size_t{1} << 20);
     const std::size_t fils = Fils_dans_la_limite(static_cast<std::size_t>(std::max(1, travail.fils)), par_fil);
@@ -249,12 +311,18 @@ Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& compte
     };
     En_equipe(fils, preparer, faire);
     Finir_progression(tour.progression);
+    if (tour.decodage) {
+        tour.lecture.encodage = tour.decodage->choix;
+        tour.lecture.indefinies = tour.decodage->conversion.indefinies;
+        tour.lecture.taille = tour.donne;
+    }
     if (tour.lecture.erreur != 0)
         return tour.lecture;
     comptes = Comptes{};
     for (const Comptes& somme : sommes) {
         Ajouter_caracteres(comptes, somme.octets, somme.utf8);
         comptes.sauts_de_ligne += somme.sauts_de_ligne;
+        comptes.invalides += somme.invalides;
     }
     comptes.dernier = tour.dernier;
     if (travail.mots)

@@ -42,9 +42,9 @@ std::string Usage(const std::string& message)
 {
     return "stats-texte: " + message
         + "\n"
-          "Usage : stats-texte [-u] [-L] [-i] [-j N] [FICHIER]\n"
-          "        stats-texte [-u] [-L] [-i] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
-          "        stats-texte [-u] [-L] [-i] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
+          "Usage : stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [FICHIER]\n"
+          "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
+          "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
           "        stats-texte --fusionner [-t | -g] [-n N] STATISTIQUE... PARTIEL...\n"
           "        stats-texte -h | --help | -V | --version\n"
           "Essayez « stats-texte --help » pour plus d'informations.\n";
@@ -134,7 +134,8 @@ const Cas CAS[] = {
      Total(10) + Caractere("\xc3\xa9", 2, 20) + Caractere("\\x1B", 1, 10) + Caractere("2", 1, 10)
          + Caractere("J", 1, 10) + Caractere("[", 1, 10) + Caractere("t", 1, 10) + Caractere("\xe2\x82\xac", 1, 10)
          + Caractere("\\x80", 1, 10) + Caractere("\\xC3", 1, 10),
-     "",
+     // Two bytes that are not UTF-8: said after the statistics, with what the detector guesses.
+     "stats-texte: 2 octets ne sont pas de l'UTF-8 valide ; essayer --encodage=windows-1251\n",
      0},
     // Each sort of character that -u escapes, and a four-byte one that it writes whole, in
     // both forms; equal counts in key order.
@@ -348,7 +349,7 @@ const Cas CAS[] = {
      {"--fusionner", "-L", "-m", "chat.txt"},
      "",
      "",
-     Usage("--fusionner prend la règle des comptages partiels : sans -u, -L ni -i"),
+     Usage("--fusionner prend la règle des comptages partiels : sans -u, -L, -i ni -e"),
      2},
     {"fin_des_options", {"-m", "--", "-f"}, "", "", "stats-texte: -f: No such file or directory\n", 1},
     {"fin_des_options_puis_fichier", {"-m", "--", "chat.txt"}, "", Mots(4), "", 0},
@@ -398,7 +399,8 @@ TEST(LigneDeCommande, AideComplete)
     const Execution resultat = Lancer(dossier, {"-h"});
     EXPECT_EQ(resultat.statut, 0);
     EXPECT_EQ(resultat.erreurs, "");
-    for (const char* attendu : {"Usage : stats-texte [-u] [-L] [-i] [-j N] [FICHIER]",
+    for (const char* attendu : {"Usage : stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [FICHIER]",
+                                "--encodage=NOM",
                                 "--fils=N",
                                 "--caracteres",
                                 "--lettres",
@@ -481,7 +483,13 @@ TEST(LigneDeCommande, LeRapportEcritCeQueLesMenusEcrivent)
                     continue;
                 }
                 EXPECT_EQ(ecrit.sortie, dessous + action) << quoi;
-                EXPECT_EQ(ecrit.erreurs, "") << quoi;
+                // Read as UTF-8, a text that is not gets one line more, on standard error alone.
+                if (!ecrit.erreurs.empty()) {
+                    EXPECT_TRUE(utf8 && ecrit.erreurs.starts_with("stats-texte: ")
+                                && ecrit.erreurs.find("pas de l'UTF-8 valide") != std::string::npos
+                                && ecrit.erreurs.find('\n') == ecrit.erreurs.size() - 1)
+                        << quoi << ": " << ecrit.erreurs;
+                }
                 EXPECT_EQ(ecrit.statut, 0) << quoi;
             }
         }

@@ -46,7 +46,7 @@ TEST(Partiel, LeFormat)
     const std::string en_tete = "texte\tt\\tx.txt\t17\t" + Modification(chemin) + "\nplage\t0\t17\n";
     const Execution octets = Lancer(dossier, {"-P", "t\tx.txt"});
     EXPECT_EQ(octets.sortie,
-              "stats-texte-partiel\t1\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\n" + en_tete
+              "stats-texte-partiel\t2\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\n" + en_tete
                   + "sommes\t17\t17\t2\t2\t16\t1\t169\n"
                     "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
                     "c\t116\t2\nc\t169\t4\nc\t195\t4\n"
@@ -54,14 +54,15 @@ TEST(Partiel, LeFormat)
     EXPECT_EQ(octets.statut, 0);
     const Execution lettres = Lancer(dossier, {"-P", "-L", "-i", "-u", "t\tx.txt"});
     EXPECT_EQ(lettres.sortie,
-              "stats-texte-partiel\t1\nregle\tmots:lettres\tcasse:ignoree\tcaracteres:utf8\n" + en_tete
+              "stats-texte-partiel\t2\nregle\tmots:lettres\tcasse:ignoree\tcaracteres:utf8\nencodage\t-\n" + en_tete
                   + "sommes\t17\t13\t5\t4\t10\t1\t169\n"
                     "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
                     "c\t116\t2\nc\t233\t4\n"
                     "m\t0\t1\tl'\nm\t1\t2\t\xc3\xa9t\xc3\xa9\nm\t2\t1\ta\nm\t3\t1\tb\nfin\n");
-    EXPECT_EQ(Lancer(dossier, {"-P", "-"}, "").sortie,
-              "stats-texte-partiel\t1\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\ntexte\t-\t0\t0\n"
-              "plage\t0\t0\nsommes\t0\t0\t0\t0\t0\t0\t-1\nfin\n");
+    EXPECT_EQ(
+        Lancer(dossier, {"-P", "-"}, "").sortie,
+        "stats-texte-partiel\t2\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\ntexte\t-\t0\t0\n"
+        "plage\t0\t0\nsommes\t0\t0\t0\t0\t0\t0\t-1\nfin\n");
     const Execution absent = Lancer(dossier, {"-P", "absent"}, "", {"LC_ALL=C"});
     EXPECT_EQ(absent.sortie, "");
     EXPECT_EQ(absent.erreurs, "stats-texte: absent: No such file or directory\n");
@@ -120,8 +121,8 @@ TEST(Partiel, LesComptagesRefuses)
     const Mauvais cas[] = {
         {"pas_un_partiel", "un deux trois\n", "mauvais:1: ce n'est pas un comptage partiel de stats-texte"},
         {"vide", "", "mauvais:0: fichier vide : ce n'est pas un comptage partiel"},
-        {"version_inconnue", remplacer(bon, "partiel\t1", "partiel\t2"),
-         "mauvais:1: version 2 inconnue (celle-ci lit la version 1)"},
+        {"version_inconnue", remplacer(bon, "partiel\t2", "partiel\t3"),
+         "mauvais:1: version 3 inconnue (celle-ci lit les versions 1 à 2)"},
         {"tronque", tronque,
          "mauvais:" + lignes(tronque) + ": fin du fichier avant la ligne « fin » : comptage tronqué"},
         {"somme_alteree", altere,
@@ -143,13 +144,13 @@ TEST(Partiel, LesComptagesRefuses)
     // Ranges of one text: overlapping, or leaving part of it out.
     const Execution chevauchent = Lancer(dossier, {"--fusionner", "-m", "debut", "bon"});
     EXPECT_EQ(chevauchent.erreurs,
-              "stats-texte: bon:4: la plage 0:18 chevauche la précédente (le texte texte reprend à 9)\n");
+              "stats-texte: bon:5: la plage 0:18 chevauche la précédente (le texte texte reprend à 9)\n");
     EXPECT_EQ(chevauchent.statut, 1);
     const Execution trou = Lancer(dossier, {"--fusionner", "-m", "fin"});
     EXPECT_EQ(trou.erreurs,
-              "stats-texte: fin:4: la plage 9:18 laisse un trou avant elle (le texte texte reprend à 0)\n");
+              "stats-texte: fin:5: la plage 9:18 laisse un trou avant elle (le texte texte reprend à 0)\n");
     const Execution manque = Lancer(dossier, {"--fusionner", "-m", "debut"});
-    EXPECT_EQ(manque.erreurs, "stats-texte: debut:4: les plages du texte texte s'arrêtent à 9 sur 18 octets\n");
+    EXPECT_EQ(manque.erreurs, "stats-texte: debut:5: les plages du texte texte s'arrêtent à 9 sur 18 octets\n");
     EXPECT_EQ(manque.sortie, "");
     // And the good ones, in any order, from a file or standard input.
     EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "fin", "-"}, debut).sortie,
