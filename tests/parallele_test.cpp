@@ -36,6 +36,9 @@ std::vector<std::string> Textes()
         "STRASSE Stra\xc3\x9f"
         "e ",
         "9,5 ",
+        // Separators of two and three bytes, which a cut may fall inside.
+        "\xc2\xab" + std::string(40, 'g') + "\xc2\xbb",
+        std::string(30, 'h') + "\xe2\x80\xa6" + std::string(30, 'k'),
     };
     std::vector<std::string> textes;
     std::mt19937 hasard(29);
