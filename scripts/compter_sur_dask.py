@@ -11,6 +11,9 @@ entier.  Une plage qui échoue est recomptée par Dask ; une plage qui échoue p
     compter_sur_dask.py [--ordonnanceur ADRESSE] [--plages N] [--travailleurs N]
                         [-L] [-i] [-u] [-e NOM] STATISTIQUE... FICHIER...
 
+-s N (--segments=N) fait compter aux travailleurs les segments de N mots, que la réunion
+classe comme stats-texte -s N sur le corpus entier.
+
 Sans --ordonnanceur, une grappe locale de --travailleurs processus est lancée pour l'occasion.
 Les travailleurs d'une vraie grappe doivent voir les mêmes fichiers, aux mêmes chemins, et
 avoir stats-texte dans leur PATH (ou --programme).
@@ -83,8 +86,19 @@ def lire_arguments(arguments):
     regle, statistiques, fichiers = [], [], []
     suivant_est_un_nombre = False
     suivant_est_un_encodage = False
+    suivant_est_une_longueur = False
     for mot in reste:
-        if suivant_est_un_nombre:
+        if suivant_est_une_longueur:
+            # The workers count the segments and the merge ranks them.
+            regle += ["-s", mot]
+            statistiques += ["-s", mot]
+            suivant_est_une_longueur = False
+        elif mot == "-s":
+            suivant_est_une_longueur = True
+        elif mot.startswith("--segments=") or (mot.startswith("-s") and len(mot) > 2):
+            regle.append(mot)
+            statistiques.append(mot)
+        elif suivant_est_un_nombre:
             statistiques.append(mot)
             suivant_est_un_nombre = False
         elif suivant_est_un_encodage:
@@ -108,8 +122,8 @@ def lire_arguments(arguments):
             fichiers.append(mot)
     if not fichiers:
         lecteur.error("au moins un fichier")
-    if not any(s in statistiques for s in ("-c", "-o", "-m", "-f", "-l", "-r")):
-        lecteur.error("au moins une statistique (-c, -o, -m, -f, -l ou -r)")
+    if not any(s in ("-c", "-o", "-m", "-f", "-l", "-r") or s.startswith(("-s", "--segments=")) for s in statistiques):
+        lecteur.error("au moins une statistique (-c, -o, -m, -f, -l, -r ou -s)")
     return connus, regle, statistiques, fichiers
 
 

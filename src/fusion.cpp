@@ -24,7 +24,6 @@ struct Entree {
     Sommes sommes;
     long apres_en_tete = 0;
     std::uint64_t ligne_apres_en_tete = 0;
-    std::uint64_t ligne_de_la_plage = 0;
     Flux garde;  // standard input, copied: it cannot be opened twice
 };
 
@@ -74,7 +73,23 @@ bool Echouer(Lecteur_partiel& lecteur, std::string& erreur, const std::string& r
     return false;
 }
 
-bool Lire_les_en_tetes(std::vector<Entree>& entrees, std::string& erreur)
+// The segments asked must be those that each input counted.
+bool Verifier_segments(const Entree& entree, Lecteur_partiel& lecteur, std::size_t segments, std::string& erreur)
+{
+    if (segments == 0 || entree.en_tete.segments == segments)
+        return true;
+    // A count of a version without segments has no line of them: the first line of rows.
+    lecteur.ligne = entree.en_tete.ligne_des_segments > 0 ? entree.en_tete.ligne_des_segments : lecteur.ligne;
+    if (entree.en_tete.segments == 0)
+        return Echouer(lecteur, erreur,
+                       "ce comptage ne compte pas les segments : -s " + std::to_string(segments)
+                           + " demande des comptages partiels faits avec -P -s " + std::to_string(segments));
+    return Echouer(lecteur, erreur,
+                   "segments de " + std::to_string(entree.en_tete.segments) + " mots, et non "
+                       + std::to_string(segments) + " comme demandé par -s");
+}
+
+bool Lire_les_en_tetes(std::vector<Entree>& entrees, std::size_t segments, std::string& erreur)
 {
     for (Entree& entree : entrees) {
         Flux flux;
@@ -87,8 +102,6 @@ bool Lire_les_en_tetes(std::vector<Entree>& entrees, std::string& erreur)
         }
         entree.apres_en_tete = std::ftell(lecteur.flux);
         entree.ligne_apres_en_tete = lecteur.ligne;
-        // The range's line comes just before the sums'.
-        entree.ligne_de_la_plage = lecteur.ligne - 1;
         const En_tete& premier = entrees.front().en_tete;
         if (entree.en_tete.regle.lettres != premier.regle.lettres
             || entree.en_tete.regle.ignorer_casse != premier.regle.ignorer_casse
@@ -102,6 +115,8 @@ bool Lire_les_en_tetes(std::vector<Entree>& entrees, std::string& erreur)
                            "texte lu dans l'encodage " + entree.en_tete.encodage + ", et non " + premier.encodage
                                + " comme " + entrees.front().nom);
         }
+        if (!Verifier_segments(entree, lecteur, segments, erreur))
+            return false;
     }
     return true;
 }
@@ -129,7 +144,7 @@ bool Ordonner(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& t
         std::uint64_t attendu = 0;
         for (const Entree* plage : plages) {
             if (plage->en_tete.debut != attendu) {
-                erreur = plage->nom + ":" + std::to_string(plage->ligne_de_la_plage) + ": la plage "
+                erreur = plage->nom + ":" + std::to_string(plage->en_tete.ligne_de_la_plage) + ": la plage "
                     + std::to_string(plage->en_tete.debut) + ":" + std::to_string(plage->en_tete.fin)
                     + (plage->en_tete.debut < attendu ? " chevauche la précédente" : " laisse un trou avant elle")
                     + " (le texte " + plage->en_tete.nom + " reprend à " + std::to_string(attendu) + ")";
@@ -139,9 +154,9 @@ bool Ordonner(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& t
         }
         if (attendu != plages.front()->en_tete.taille) {
             const Entree* derniere = plages.back();
-            erreur = derniere->nom + ":" + std::to_string(derniere->ligne_de_la_plage) + ": les plages du texte "
-                + derniere->en_tete.nom + " s'arrêtent à " + std::to_string(attendu) + " sur "
-                + std::to_string(derniere->en_tete.taille) + " octets";
+            erreur = derniere->nom + ":" + std::to_string(derniere->en_tete.ligne_de_la_plage)
+                + ": les plages du texte " + derniere->en_tete.nom + " s'arrêtent à " + std::to_string(attendu)
+                + " sur " + std::to_string(derniere->en_tete.taille) + " octets";
             return false;
         }
     }
@@ -169,7 +184,8 @@ std::uint64_t Longueur(const std::string& mot, Regle regle)
 }
 
 // The rows of one input, added to the union; its sums checked against them.
-bool Ajouter_rangees(Entree& entree, Fusion& fusion, Compteur& compteur, std::string& erreur)
+bool Ajouter_rangees(Entree& entree, Fusion& fusion, Compteur& compteur, Compteur& compteur_des_segments,
+                     std::string& erreur)
 {
     Flux flux;
     if (!Ouvrir(entree, flux, erreur))
@@ -180,18 +196,29 @@ bool Ajouter_rangees(Entree& entree, Fusion& fusion, Compteur& compteur, std::st
     Sommes vu;
     std::uint64_t cle_precedente = 0;
     bool premiere_cle = true;
-    for (Rangee rangee; Lire_rangee(lecteur, rangee);) {
+    for (Rangee rangee; Lire_rangee(lecteur, rangee, entree.en_tete.segments);) {
         if (rangee.sorte == Rangee::Fin) {
             const Sommes& dit = entree.sommes;
             if (vu.caracteres != dit.caracteres || vu.mots != dit.mots || vu.distincts != dit.distincts
                 || vu.longueur != dit.longueur || (!fusion.utf8 && dit.caracteres != dit.octets)
-                || (dit.octets == 0) != (dit.dernier < 0))
+                || (dit.octets == 0) != (dit.dernier < 0) || vu.segments != dit.segments
+                || vu.segments_distincts != dit.segments_distincts)
                 return Echouer(lecteur, erreur, "les sommes ne sont pas celles des lignes : comptage altéré");
             return true;
         }
+        if (rangee.sorte == Rangee::Segment) {
+            if (rangee.cle != vu.segments_distincts)
+                return Echouer(lecteur, erreur, "rang " + std::to_string(rangee.cle) + " hors d'ordre");
+            ++vu.segments_distincts;
+            vu.segments += rangee.nombre;
+            if (fusion.segments > 0)
+                Compter_mot_fois(compteur_des_segments, fusion.comptes.segments, Faire_cle(rangee.mot),
+                                 static_cast<std::int64_t>(rangee.nombre));
+            continue;
+        }
         if (rangee.sorte == Rangee::Caractere) {
             if (rangee.cle >= (fusion.utf8 ? CLES : 256) || (!premiere_cle && rangee.cle <= cle_precedente)
-                || vu.distincts > 0)
+                || vu.distincts > 0 || vu.segments_distincts > 0)
                 return Echouer(lecteur, erreur, "caractère hors d'ordre ou inconnu");
             premiere_cle = false;
             cle_precedente = rangee.cle;
@@ -199,7 +226,7 @@ bool Ajouter_rangees(Entree& entree, Fusion& fusion, Compteur& compteur, std::st
             Ajouter_caractere(fusion, rangee.cle, rangee.nombre);
             continue;
         }
-        if (rangee.cle != vu.distincts)
+        if (rangee.cle != vu.distincts || vu.segments_distincts > 0)
             return Echouer(lecteur, erreur, "rang " + std::to_string(rangee.cle) + " hors d'ordre");
         ++vu.distincts;
         vu.mots += rangee.nombre;
@@ -213,24 +240,26 @@ bool Ajouter_rangees(Entree& entree, Fusion& fusion, Compteur& compteur, std::st
 
 }  // namespace
 
-bool Fusionner_partiels(const std::vector<std::string>& noms, Fusion& fusion, std::string& erreur)
+bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segments, Fusion& fusion, std::string& erreur)
 {
     std::vector<Entree> entrees(noms.size());
     for (std::size_t i = 0; i < noms.size(); ++i)
         entrees[i].nom = noms[i];
     std::vector<std::vector<Entree*>> textes;
-    if (!Lire_les_en_tetes(entrees, erreur) || !Ordonner(entrees, textes, erreur))
+    if (!Lire_les_en_tetes(entrees, segments, erreur) || !Ordonner(entrees, textes, erreur))
         return false;
+    fusion.segments = segments;
     fusion.regle = entrees.front().en_tete.regle;
     fusion.utf8 = entrees.front().en_tete.utf8;
     Compteur compteur;
+    Compteur compteur_des_segments;
     std::uint64_t lignes = 0;
     for (const auto& plages : textes) {
         std::uint64_t sauts = 0;
         std::uint64_t octets = 0;
         int dernier = -1;
         for (Entree* plage : plages) {
-            if (!Ajouter_rangees(*plage, fusion, compteur, erreur))
+            if (!Ajouter_rangees(*plage, fusion, compteur, compteur_des_segments, erreur))
                 return false;
             sauts += plage->sommes.sauts;
             octets += plage->sommes.octets;

@@ -4,6 +4,7 @@
 
 #include "partie.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,11 +14,14 @@ struct Fusion {
     bool utf8 = false;
     Comptes comptes;  // its sauts_de_ligne are the lines of the union, its dernier a line feed
     std::uint64_t octets = 0;
+    std::size_t segments = 0;  // the words of the segments merged, 0 for none
 };
 
 // Reads the partial counts named (- for standard input) once each and merges them: the
 // ranges of one text, in whatever order they come, are that text, and must cover it exactly;
 // several texts are counted one after the other, in the order of the arguments, as if a
-// delimiter stood between them.  False, with the reason in `erreur` (naming the file and the
-// line), for an input that is no partial count, of another rule, altered or cut short.
-bool Fusionner_partiels(const std::vector<std::string>& noms, Fusion& fusion, std::string& erreur);
+// delimiter stood between them.  With `segments`, the segments of so many words too, which
+// each input must hold.  False, with the reason in `erreur` (naming the file and the line),
+// for an input that is no partial count, of another rule, altered or cut short.
+bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segments, Fusion& fusion,
+                        std::string& erreur);

@@ -419,6 +419,15 @@ void Ajouter_au_lot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
     compteur.lot[compteur.suivant++ % TAILLE_LOT] = cle;
 }
 
+void Remettre_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle, std::uint64_t debut, std::uint64_t fin)
+{
+    if (compteur.observateur.mot != nullptr) {
+        compteur.observateur.mot(compteur.observateur.contexte, cle, debut, fin);
+        return;
+    }
+    Ajouter_au_lot(compteur, liste, cle);
+}
+
 void Vider_lot(Compteur& compteur, Liste_mots& liste)
 {
     while (compteur.premier != compteur.suivant)

@@ -51,6 +51,16 @@ struct Textes_gardes {
     std::size_t capacite = 0;  // bytes in the last piece
 };
 
+// What a splitter hands on instead of counting, for what looks at the text's words in their
+// places (the concordance, the segments): each word, its key and its bytes [debut, fin) in
+// the text, and, when `fin_de_phrase` is set, each end of a sentence, in the order of the
+// text.
+struct Observateur {
+    void (*mot)(void* contexte, const Cle& cle, std::uint64_t debut, std::uint64_t fin) = nullptr;
+    void (*fin_de_phrase)(void* contexte) = nullptr;
+    void* contexte = nullptr;
+};
+
 struct Compteur {
     Cases cases;
     std::size_t occupees = 0;
@@ -71,7 +81,12 @@ struct Compteur {
     // its place, to `a_cote` (with `contexte`), which copies what it keeps of it.
     bool figee = false;
     void (*a_cote)(void* contexte, const Cle& cle, std::uint64_t position) = nullptr;
+    Observateur observateur;
 };
+
+// Hands a word that a splitter found, its bytes in the text being [debut, fin): to the
+// observer when there is one, else counted.
+void Remettre_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle, std::uint64_t debut, std::uint64_t fin);
 
 // The place of a word's occurrence in the whole text, for counts made apart and combined:
 // the number of the piece of text that it was met in (a range of a file, a chunk of a pipe,

@@ -53,6 +53,7 @@ constexpr std::array<unsigned char, 256> SORTES = [] {
 constexpr unsigned A_COMPOSER = 1;  // a character whose NFC quick check is not Yes
 constexpr unsigned TYPOGRAPHIQUE = 2;  // an U+2019 apostrophe, written U+0027 when counted
 constexpr unsigned A_PLIER = 4;  // a character beyond ASCII that case folding changes
+constexpr unsigned ESPACE = 8;  // of Unicode's White_Space (beside the three above, in the table)
 constexpr unsigned MAJUSCULES = 8;  // an ASCII capital
 constexpr unsigned JOINT = 16;  // a joiner inside: the word can no longer be an elided form
 
@@ -121,6 +122,8 @@ unsigned char Proprietes_icu(std::uint32_t point)
         proprietes |= A_COMPOSER << 3;
     if (u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_CASEFOLDED) != 0)
         proprietes |= A_PLIER << 3;
+    if (u_isUWhiteSpace(c) != 0)
+        proprietes |= ESPACE << 3;
     return static_cast<unsigned char>(proprietes);
 }
 
@@ -269,6 +272,7 @@ struct Balayage {
     Liste_mots& liste;
     const unsigned char* t;
     std::size_t m;
+    std::uint64_t origine;  // where t[0] is in the text
 };
 
 // A word whose counted form is its bytes is counted straight from them, with no copy.
@@ -277,16 +281,42 @@ void Compter(Balayage& b, std::size_t debut, std::size_t fin, unsigned drapeaux)
     if (b.d.ignorer_casse && A_des_capitales(b.t + debut, fin - debut, b.m - debut))
         drapeaux |= MAJUSCULES;
     const bool plier = b.d.ignorer_casse && (drapeaux & (MAJUSCULES | A_PLIER)) != 0;
+    const std::uint64_t de = b.origine + debut;
+    const std::uint64_t a = b.origine + fin;
     if ((drapeaux & (A_COMPOSER | TYPOGRAPHIQUE)) == 0 && !plier) {
-        Ajouter_au_lot(b.compteur, b.liste, Faire_cle_dans_bloc(b.t, debut, fin, b.m));
+        Remettre_mot(b.compteur, b.liste, Faire_cle_dans_bloc(b.t, debut, fin, b.m), de, a);
         return;
     }
     const std::string_view mot(reinterpret_cast<const char*>(b.t) + debut, fin - debut);
     if ((drapeaux & (A_COMPOSER | TYPOGRAPHIQUE | A_PLIER)) == 0) {
-        Ajouter_au_lot(b.compteur, b.liste, Garder_en_minuscules(b.compteur, mot.data(), mot.size()));
+        Remettre_mot(b.compteur, b.liste, Garder_en_minuscules(b.compteur, mot.data(), mot.size()), de, a);
         return;
     }
-    Ajouter_au_lot(b.compteur, b.liste, Garder(b.compteur, Forme_comptee(b.d, mot, drapeaux)));
+    Remettre_mot(b.compteur, b.liste, Garder(b.compteur, Forme_comptee(b.d, mot, drapeaux)), de, a);
+}
+
+// The ends of sentences, for the segments: . ! ? ; : and U+2026, and a blank line (two line
+// feeds with nothing but white space between them).  `caractere` is a byte of ASCII or a code
+// point, `espace` whether it is White_Space.
+void Suivre_les_phrases(Balayage& b, std::uint32_t caractere, bool espace)
+{
+    const Observateur& observateur = b.compteur.observateur;
+    if (caractere == '\n') {
+        if (++b.d.sauts == 2)
+            observateur.fin_de_phrase(observateur.contexte);
+        return;
+    }
+    if (espace)
+        return;
+    b.d.sauts = 0;
+    if (caractere == '.' || caractere == '!' || caractere == '?' || caractere == ';' || caractere == ':'
+        || caractere == 0x2026)
+        observateur.fin_de_phrase(observateur.contexte);
+}
+
+bool Espace_ascii(std::uint32_t octet)
+{
+    return octet == ' ' || (octet >= '\t' && octet <= '\r');
 }
 
 }  // namespace
@@ -473,10 +503,11 @@ std::size_t Balayer(Balayage& b, bool fin)
     const std::size_t m = b.m;
     Etat e{d.dans_mot, d.debut, d.attente, d.joint, d.longueur_joint, d.joint_apostrophe, d.drapeaux};
     std::size_t suite = d.reprise;  // the first byte not yet read
+    const bool phrases = b.compteur.observateur.fin_de_phrase != nullptr;
     std::size_t arret = m;
     for (std::size_t fenetre = d.reprise; fenetre < m && arret == m; fenetre += 64) {
         const std::uint64_t marques = Marquer(t + fenetre, std::min<std::size_t>(64, m - fenetre), d.marqueur);
-        if (fenetre + 64 <= m && suite <= fenetre && !e.attente && d.speciaux(t + fenetre) == 0) {
+        if (fenetre + 64 <= m && suite <= fenetre && !e.attente && !phrases && d.speciaux(t + fenetre) == 0) {
             // Letters since the last mark, in the window before, begin a word.
             if (suite < fenetre)
                 Lettre(b, e, suite);
@@ -488,11 +519,15 @@ std::size_t Balayer(Balayage& b, bool fin)
             const std::size_t i = fenetre + static_cast<std::size_t>(std::countr_zero(bits));
             if (i < suite)
                 continue;  // a byte of the sequence just read
-            if (i > suite)
+            if (i > suite) {
                 Lettre(b, e, suite);
+                d.sauts = 0;
+            }
             unsigned sorte = SORTES[t[i]];
             unsigned longueur = 1;
             unsigned propres = 0;
+            std::uint32_t caractere = t[i];
+            bool espace = false;
             if (sorte == NON_ASCII_A_LIRE) {
                 std::uint32_t point = 0;
                 longueur = Sequence(t + i, m - i, point);
@@ -504,10 +539,12 @@ std::size_t Balayer(Balayage& b, bool fin)
                     longueur = 1;
                     point = INVALIDE;
                 }
-                d.invalides += point == INVALIDE ? 1 : 0;
+                d.invalides += point == INVALIDE && b.origine + i < d.fin_des_invalides ? 1 : 0;
                 const unsigned proprietes = Proprietes(d, point);
                 sorte = proprietes & 7u;
-                propres = proprietes >> 3;
+                propres = (proprietes >> 3) & 7u;
+                caractere = point;
+                espace = ((proprietes >> 3) & ESPACE) != 0;
             }
             if (sorte == LETTRE) {
                 Lettre(b, e, i);
@@ -517,6 +554,8 @@ std::size_t Balayer(Balayage& b, bool fin)
             } else if (e.dans_mot) {
                 Finir_mot(b, e, i);
             }
+            if (phrases)
+                Suivre_les_phrases(b, caractere, espace || (caractere < 0x80 && Espace_ascii(caractere)));
             suite = i + longueur;
             // The rest of a sequence is no further character: its bits go with it.
             if (longueur > 1 && i - fenetre + longueur <= 64)
@@ -525,6 +564,7 @@ std::size_t Balayer(Balayage& b, bool fin)
     }
     if (arret == m && suite < m) {
         Lettre(b, e, suite);
+        d.sauts = 0;
         suite = m;
     }
     if (arret == m)
@@ -556,7 +596,7 @@ void Garder_reste(Decoupe_lettres& d, const unsigned char* t, std::size_t m, std
 }
 
 void Passer(Decoupe_lettres& d, Compteur& compteur, Liste_mots& liste, const unsigned char* octets, std::size_t n,
-            bool fin)
+            bool fin, std::uint64_t origine)
 {
     // Straight from the block when nothing is carried; otherwise behind what is.
     const bool depuis_reste = !d.reste.empty();
@@ -564,7 +604,7 @@ void Passer(Decoupe_lettres& d, Compteur& compteur, Liste_mots& liste, const uns
         d.reste.append(reinterpret_cast<const char*>(octets), n);
     const auto* t = depuis_reste ? reinterpret_cast<const unsigned char*>(d.reste.data()) : octets;
     const std::size_t m = depuis_reste ? d.reste.size() : n;
-    Balayage b{d, compteur, liste, t, m};
+    Balayage b{d, compteur, liste, t, m, origine - (m - n)};
     const std::size_t arret = Balayer(b, fin);
     // The keys in the pipeline point into these bytes, which are about to move.
     Vider_lot(compteur, liste);
@@ -574,12 +614,12 @@ void Passer(Decoupe_lettres& d, Compteur& compteur, Liste_mots& liste, const uns
 }  // namespace
 
 void Decouper_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& liste, const unsigned char* octets,
-                      std::size_t n)
+                      std::size_t n, std::uint64_t origine)
 {
-    Passer(decoupe, compteur, liste, octets, n, false);
+    Passer(decoupe, compteur, liste, octets, n, false, origine);
 }
 
-void Finir_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& liste)
+void Finir_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& liste, std::uint64_t origine)
 {
     // A word under way is always in `reste`, from its first byte: nothing carried, no word.
     if (decoupe.reste.empty()) {
@@ -587,7 +627,7 @@ void Finir_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& lis
         decoupe.attente = false;
         return;
     }
-    Passer(decoupe, compteur, liste, nullptr, 0, true);
+    Passer(decoupe, compteur, liste, nullptr, 0, true, origine);
     decoupe.reste.clear();
     decoupe.reprise = 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ struct Decoupe_lettres {
     bool joint_apostrophe = false;
     unsigned drapeaux = 0;  // what the word so far holds (see lettres.cpp)
     std::uint64_t invalides = 0;  // bytes met that begin no valid UTF-8 sequence
+    // Where the text that `invalides` counts ends: bytes read past it are another's.
+    std::uint64_t fin_des_invalides = std::numeric_limits<std::uint64_t>::max();
+    unsigned sauts = 0;  // line feeds since the last character that is no white space, for the segments
     std::unique_ptr<UCaseMap, Fermer_casemap> casse;  // made when first needed
     // What ICU says of each character of the Basic Multilingual Plane met so far (see
     // lettres.cpp), asked once per character rather than once per occurrence.
@@ -54,12 +58,13 @@ struct Decoupe_lettres {
     std::string travail2;
 };
 
-// Counts the words of one block; a word that the end of the block cuts goes on in the next.
+// Counts the words of one block, which begins at `origine` in the text; a word that the end
+// of the block cuts goes on in the next.
 void Decouper_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& liste, const unsigned char* octets,
-                      std::size_t n);
+                      std::size_t n, std::uint64_t origine = 0);
 
-// The end of the text ends the word under way.
-void Finir_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& liste);
+// The end of the text, at `origine`, ends the word under way.
+void Finir_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& liste, std::uint64_t origine = 0);
 
 // Where a text may be cut without changing its words: just past the first character of
 // t[0, n) that separates words (t[0] beginning a character), or n + 1 when no such

@@ -1,22 +1,17 @@
 #include "ligne_de_commande.hpp"
 
-#include "caracteres.hpp"
+#include "concordance.hpp"
 #include "encodage.hpp"
-#include "fusion.hpp"
-#include "lecture.hpp"
-#include "mots.hpp"
 #include "parallele.hpp"
-#include "partiel.hpp"
+#include "segments.hpp"
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <getopt.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef STATS_TEXTE_VERSION
 #define STATS_TEXTE_VERSION "inconnue"
@@ -25,7 +20,7 @@
 namespace {
 
 // getopt's own messages are replaced by ours (the leading ':'); the letters are those of LONGUES.
-constexpr const char OPTIONS_COURTES[] = ":comflrgn:j:e:tuLiPhV";
+constexpr const char OPTIONS_COURTES[] = ":comflrs:k:gn:j:e:tuLiPhV";
 
 const option LONGUES[] = {
     {"caracteres", no_argument, nullptr, 'c'},
@@ -34,6 +29,8 @@ const option LONGUES[] = {
     {"frequences", no_argument, nullptr, 'f'},
     {"longueur", no_argument, nullptr, 'l'},
     {"resume", no_argument, nullptr, 'r'},
+    {"segments", required_argument, nullptr, 's'},
+    {"concordance", required_argument, nullptr, 'k'},
     {"graphique", no_argument, nullptr, 'g'},
     {"premiers", required_argument, nullptr, 'n'},
     {"fils", required_argument, nullptr, 'j'},
@@ -79,6 +76,11 @@ constexpr const char* AIDE
       "  -l, --longueur       la moyenne du nombre de caractères par mot\n"
       "  -r, --resume         un résumé : lignes, mots, mots distincts, mots employés une\n"
       "                       seule fois, le mot le plus long\n"
+      "  -s, --segments=N     les segments répétés : chaque suite de N mots (2 à 10) d'une\n"
+      "                       même phrase qui revient, classée comme les mots\n"
+      "  -k, --concordance=MOT  chaque occurrence de MOT dans son contexte, une ligne par\n"
+      "                       occurrence, dans l'ordre du texte ; -k plusieurs fois : chacun\n"
+      "                       de ces mots ; avec -g, où chacun se trouve dans le texte\n"
       "\n"
       "Options :\n"
       "  -n, --premiers=N     chaque classement s'arrête après ses N premières entrées\n"
@@ -161,84 +163,6 @@ bool Lire_nombre(const char* texte, std::size_t& nombre)
     return reste == fin || erreur == std::errc::result_out_of_range;
 }
 
-bool Cote_caracteres(const Options& options)
-{
-    return options.caracteres || options.occurrences;
-}
-
-bool Cote_mots(const Options& options)
-{
-    return options.mots || options.frequences || options.longueur || options.resume;
-}
-
-// A chart shows the first twenty entries unless -n says otherwise.
-constexpr std::size_t PREMIERS_DU_GRAPHIQUE = 20;
-
-std::size_t Premiers(const Options& options)
-{
-    return options.graphique && !options.premiers_donne ? PREMIERS_DU_GRAPHIQUE : options.premiers;
-}
-
-// What the report counts, all in one reading of the text.
-Travail Travail_du_rapport(const Options& options)
-{
-    Travail travail;
-    travail.octets = Cote_caracteres(options) && !options.utf8;
-    travail.utf8 = Cote_caracteres(options) && options.utf8;
-    travail.mots = Cote_mots(options);
-    travail.regle = options.regle;
-    travail.lignes = options.resume;
-    travail.fils = Fils(options);
-    travail.plage_minimale = options.plage_minimale;
-    travail.morceau = options.morceau;
-    travail.capacite = options.capacite;
-    travail.encodage = options.encodage;
-    return travail;
-}
-
-// A last line without its line feed is still a line, as an editor shows it.
-std::uint64_t Lignes(const Comptes& comptes, std::uint64_t taille)
-{
-    return comptes.sauts_de_ligne + (taille > 0 && comptes.dernier != '\n' ? 1 : 0);
-}
-
-void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const Tableau_utf8& utf8)
-{
-    const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
-    if (options.caracteres)
-        Ecrire_total_caracteres(options.utf8 ? Nb_char_utf8(utf8, 1) : Nb_char(tableau, 1), forme);
-    if (options.occurrences && options.graphique) {
-        if (options.utf8)
-            Dessiner_occurrences_utf8(utf8, Premiers(options));
-        else
-            Dessiner_occurrences(tableau, Premiers(options));
-    } else if (options.occurrences) {
-        if (options.utf8)
-            Ecrire_occurrences_utf8(utf8, options.premiers, forme);
-        else
-            Ecrire_occurrences(tableau, options.premiers, forme);
-    }
-}
-
-void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint64_t lignes)
-{
-    const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
-    // The sentence that the word menu writes under itself for an empty file, before what
-    // its choices write.
-    if (vide && forme == Forme::Texte && (options.mots || options.frequences || options.longueur))
-        Ecrire_texte_vide();
-    if (options.mots)
-        Ecrire_nombre_de_mots(Nb_mot(liste, 1), forme);
-    if (options.frequences && options.graphique)
-        Dessiner_frequences(liste, Premiers(options));
-    else if (options.frequences)
-        Ecrire_frequences(liste, options.premiers, forme);
-    if (options.longueur)
-        Ecrire_moyenne(liste, forme, options.regle);
-    if (options.resume)
-        Ecrire_resume(liste, lignes, forme, options.regle);
-}
-
 // The whole number that an option takes (-n, -j); the status of bad usage when it is none.
 std::optional<int> Lire_valeur(char** argv, bool longue, int lettre, std::size_t& nombre)
 {
@@ -267,9 +191,11 @@ bool Lire_plage(const char* texte, Options& options)
     return true;
 }
 
+// What a partial count cannot go with: it holds everything, and -s adds its segments.
 bool Une_statistique(const Options& options)
 {
-    return Demande_un_rapport(options) || options.tsv || options.graphique || options.premiers_donne;
+    return Cote_caracteres(options) || Cote_mots(options) || !options.concordance.empty() || options.tsv
+        || options.graphique || options.premiers_donne;
 }
 
 // -g draws a ranking, for a person.
@@ -277,8 +203,9 @@ std::optional<int> Verifier_graphique(const Options& options)
 {
     if (options.graphique && options.tsv)
         return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
-    if (options.graphique && !options.occurrences && !options.frequences)
-        return Mal_utilise("-g dessine un classement : il va avec -o ou -f");
+    if (options.graphique && !options.occurrences && !options.frequences && options.segments == 0
+        && options.concordance.empty())
+        return Mal_utilise("-g dessine un classement ou une concordance : il va avec -o, -f, -s ou -k");
     return std::nullopt;
 }
 
@@ -287,7 +214,7 @@ std::optional<int> Verifier_partiel(const Options& options)
     if (!options.partiel)
         return Mal_utilise("--plage va avec -P (--partiel)");
     if (Une_statistique(options))
-        return Mal_utilise("-P écrit un comptage partiel, sans statistique ni -t, -g ou -n");
+        return Mal_utilise("-P écrit un comptage partiel, sans statistique ni -t, -g ou -n (-s y ajoute les segments)");
     if (options.plage_donnee && (!options.fichier || *options.fichier == "-"))
         return Mal_utilise("--plage compte une partie d'un fichier, non de l'entrée standard");
     return std::nullopt;
@@ -301,9 +228,27 @@ std::optional<int> Verifier_fusion(const Options& options)
         return Mal_utilise("--fusionner lit des comptages partiels : sans -P ni --plage");
     if (options.utf8 || options.regle.lettres || options.regle.ignorer_casse || options.encodage)
         return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L, -i ni -e");
+    if (!options.concordance.empty())
+        return Mal_utilise("--fusionner lit des comptages partiels, non le texte que -k cite");
     if (!Demande_un_rapport(options))
-        return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l ou -r)");
+        return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l, -r, -s ou -k)");
     return Verifier_graphique(options);
+}
+
+// Each word asked of the concordance is one word by the rule in force, or it could never be
+// found.
+std::optional<int> Verifier_concordance(const Options& options)
+{
+    for (const std::string& mot : options.concordance) {
+        const std::size_t mots = Mots_selon_la_regle(options.regle, mot).size();
+        if (mots == 0)
+            return Mal_utilise(("-k cherche un mot, et « " + mot + " » n'en contient aucun").c_str());
+        if (mots > 1)
+            return Mal_utilise(
+                ("-k cherche un mot, et « " + mot + " » en fait " + std::to_string(mots) + " selon la règle des mots")
+                    .c_str());
+    }
+    return std::nullopt;
 }
 
 // An abbreviation that more than one long option begins with.
@@ -348,6 +293,15 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'f': options.frequences = true; break;
         case 'l': options.longueur = true; break;
         case 'r': options.resume = true; break;
+        case 's':
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            if (!Lire_nombre(optarg, options.segments) || options.segments < SEGMENT_LE_PLUS_COURT
+                || options.segments > SEGMENT_LE_PLUS_LONG)
+                return Mal_utilise(
+                    (Option_tapee(argv, longue >= 0, c) + " attend un nombre de mots de 2 à 10 : ").c_str(), optarg);
+            break;
+        case 'k': options.concordance.emplace_back(optarg); break;
         case 'g': options.graphique = true; break;
         case 't': options.tsv = true; break;
         case 'u': options.utf8 = true; break;
@@ -408,10 +362,12 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         return Verifier_partiel(options);
     if (!Demande_un_rapport(options)) {
         if (options.tsv || options.premiers_donne)
-            return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f, -l ou -r)");
+            return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f, -l, -r, -s ou -k)");
         if (options.fichier == "-")
-            return Mal_utilise("l'entrée standard se lit avec une statistique (-c, -o, -m, -f, -l ou -r)");
+            return Mal_utilise("l'entrée standard se lit avec une statistique (-c, -o, -m, -f, -l, -r, -s ou -k)");
     }
+    if (const auto statut = Verifier_concordance(options))
+        return statut;
     return Verifier_graphique(options);
 }
 
@@ -425,178 +381,22 @@ int Fils(const Options& options)
     return static_cast<int>(std::min<std::size_t>(options.fils, static_cast<std::size_t>(processeurs)));
 }
 
+bool Cote_caracteres(const Options& options)
+{
+    return options.caracteres || options.occurrences;
+}
+
+bool Cote_mots(const Options& options)
+{
+    return options.mots || options.frequences || options.longueur || options.resume;
+}
+
 bool Demande_un_rapport(const Options& options)
 {
-    return Cote_caracteres(options) || Cote_mots(options);
+    return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || !options.concordance.empty();
 }
 
 bool Hors_du_dialogue(const Options& options)
 {
     return Demande_un_rapport(options) || options.partiel || options.fusionner;
-}
-
-namespace {
-
-void Dire_erreur(const std::string& quoi, int erreur)
-{
-    std::fprintf(stderr, "stats-texte: %s: %s\n", quoi.c_str(), std::strerror(erreur));
-}
-
-// The encoding that the detector chose, before the statistics.
-void Dire_encodage_detecte(const Lecture& lecture)
-{
-    if (!lecture.encodage || !lecture.encodage->detecte)
-        return;
-    if (lecture.encodage->par_marque)
-        std::fprintf(stderr, "stats-texte: encodage détecté : %s (marque d'ordre des octets)\n",
-                     lecture.encodage->encodage.nom.c_str());
-    else
-        std::fprintf(stderr, "stats-texte: encodage détecté : %s (confiance %d %%)\n",
-                     lecture.encodage->encodage.nom.c_str(), lecture.encodage->confiance);
-}
-
-// After the statistics: sequences that the encoding does not define.
-void Dire_sequences_indefinies(const std::string& quoi, const Lecture& lecture)
-{
-    if (lecture.indefinies == 0 || !lecture.encodage)
-        return;
-    std::fprintf(stderr, "stats-texte: %s: %llu %s que %s ne définit pas, comptée%s comme U+FFFD\n", quoi.c_str(),
-                 static_cast<unsigned long long>(lecture.indefinies),
-                 lecture.indefinies == 1 ? "séquence" : "séquences", lecture.encodage->encodage.nom.c_str(),
-                 lecture.indefinies == 1 ? "" : "s");
-}
-
-// The first bytes of a file, read again for the detector.
-std::string Debut_du_fichier(const std::string& nom)
-{
-    std::string debut;
-    std::FILE* fichier = std::fopen(nom.c_str(), "r");
-    if (fichier == nullptr)
-        return debut;
-    debut.resize(DEBUT_POUR_DETECTER);
-    debut.resize(std::fread(debut.data(), 1, debut.size(), fichier));
-    std::fclose(fichier);
-    return debut;
-}
-
-// Read as UTF-8 (-L, -u), a text that is not: after the statistics, how many of its bytes are
-// not, and the encoding that the detector finds likely, to try.
-void Dire_utf8_invalide(const Options& options, const Comptes& comptes, const Lecture& lecture)
-{
-    std::uint64_t invalides = comptes.invalides;
-    if (options.utf8) {
-        invalides = 0;
-        for (std::uint32_t octet = 0; octet < 256; ++octet)
-            invalides += static_cast<std::uint64_t>(Compte(comptes.utf8, INVALIDE + octet));
-    }
-    if (invalides == 0)
-        return;
-    const bool entree_standard = !options.fichier || *options.fichier == "-";
-    const std::string debut = entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier);
-    const std::optional<std::string> probable
-        = Encodage_probable(reinterpret_cast<const unsigned char*>(debut.data()), debut.size());
-    std::fprintf(stderr, "stats-texte: %llu %s pas de l'UTF-8 valide%s%s\n", static_cast<unsigned long long>(invalides),
-                 invalides == 1 ? "octet n'est" : "octets ne sont", probable ? " ; essayer --encodage=" : "",
-                 probable ? probable->c_str() : "");
-}
-
-void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille)
-{
-    Ecrire_caracteres(options, comptes.octets, comptes.utf8);
-    if (Cote_mots(options))
-        Ecrire_mots(options, comptes.liste, taille == 0, Lignes(comptes, taille));
-}
-
-// Everything counted, as a partial count needs it.
-Travail Travail_du_partiel(const Options& options)
-{
-    Travail travail = Travail_du_rapport(options);
-    travail.octets = !options.utf8;
-    travail.utf8 = options.utf8;
-    travail.mots = true;
-    travail.lignes = true;
-    return travail;
-}
-
-int Ecrire_le_partiel(const Options& options)
-{
-    const Travail travail = Travail_du_partiel(options);
-    const bool entree_standard = !options.fichier || *options.fichier == "-";
-    En_tete en_tete;
-    en_tete.regle = options.regle;
-    en_tete.utf8 = options.utf8;
-    en_tete.nom = entree_standard ? "-" : *options.fichier;
-    Comptes comptes;
-    Lecture lecture;
-    if (options.plage_donnee) {
-        lecture = Compter_une_plage(*options.fichier, travail, options.debut, options.fin, comptes, en_tete.taille,
-                                    en_tete.modification);
-        en_tete.debut = std::min(options.debut, en_tete.taille);
-        en_tete.fin = std::min(std::max(options.fin, options.debut), en_tete.taille);
-    } else {
-        lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
-                                  : Compter_fichier(*options.fichier, travail, comptes);
-        struct stat etat { };
-        if (!entree_standard && stat(options.fichier->c_str(), &etat) == 0)
-            en_tete.modification
-                = static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec;
-        en_tete.taille = lecture.taille;
-        en_tete.fin = lecture.taille;
-    }
-    if (lecture.erreur != 0) {
-        Dire_erreur(entree_standard ? "entrée standard" : *options.fichier, lecture.erreur);
-        return 1;
-    }
-    if (lecture.encodage)
-        en_tete.encodage = lecture.encodage->encodage.canonique;
-    Ecrire_partiel(en_tete, comptes, lecture.taille);
-    return Fin_de_sortie();
-}
-
-int Ecrire_la_fusion(const Options& options)
-{
-    Fusion fusion;
-    std::string erreur;
-    if (!Fusionner_partiels(options.partiels, fusion, erreur)) {
-        std::fprintf(stderr, "stats-texte: %s\n", erreur.c_str());
-        return 1;
-    }
-    // The statistics as the rule of the partial counts gives them.
-    Options selon = options;
-    selon.utf8 = fusion.utf8;
-    selon.regle = fusion.regle;
-    Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
-    return Fin_de_sortie();
-}
-
-}  // namespace
-
-int Ecrire_rapport(const Options& options)
-{
-    // The system's messages in the user's language and charset; never the numeric category,
-    // so that every figure keeps its decimal point.
-    std::setlocale(LC_MESSAGES, "");
-    std::setlocale(LC_CTYPE, "");
-    if (options.fusionner)
-        return Ecrire_la_fusion(options);
-    if (options.partiel)
-        return Ecrire_le_partiel(options);
-    Comptes comptes;
-    const bool entree_standard = !options.fichier || *options.fichier == "-";
-    const Travail travail = Travail_du_rapport(options);
-    const Lecture lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
-                                            : Compter_fichier(*options.fichier, travail, comptes);
-    const std::string quoi = entree_standard ? "entrée standard" : *options.fichier;
-    if (lecture.erreur != 0) {
-        // Nothing is written of a text that was not read to its end.
-        Dire_erreur(quoi, lecture.erreur);
-        return 1;
-    }
-    Dire_encodage_detecte(lecture);
-    Ecrire_statistiques(options, comptes, lecture.taille);
-    const int statut = Fin_de_sortie();
-    Dire_sequences_indefinies(quoi, lecture);
-    if (!options.encodage && (options.utf8 || options.regle.lettres))
-        Dire_utf8_invalide(options, comptes, lecture);
-    return statut;
 }

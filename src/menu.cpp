@@ -4,6 +4,7 @@
 #include "ligne_de_commande.hpp"
 #include "mots.hpp"
 #include "parallele.hpp"
+#include "rapport.hpp"
 #include "saisie.hpp"
 #include "sortie.hpp"
 

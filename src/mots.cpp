@@ -39,16 +39,26 @@ Cle Cle_du_mot(Extraction& extraction, const unsigned char* octets, std::size_t 
 }
 
 // For the text carried in `report`, which is about to be reused: counted at once, after the
-// words met before it.
-void Compter_report(Extraction& extraction)
+// words met before it; it began at `debut` in the text.
+void Compter_report(Extraction& extraction, std::uint64_t debut)
 {
     Vider_lot(extraction.compteur, extraction.liste);
     if (!extraction.report.empty()) {
         if (extraction.regle.ignorer_casse)
             Plier_ascii(extraction.report.data(), extraction.report.size());
-        Compter_mot(extraction.compteur, extraction.liste, Faire_cle(extraction.report));
+        const Cle cle = Faire_cle(extraction.report);
+        if (extraction.compteur.observateur.mot != nullptr)
+            Remettre_mot(extraction.compteur, extraction.liste, cle, debut, debut + extraction.report.size());
+        else
+            Compter_mot(extraction.compteur, extraction.liste, cle);
     }
     extraction.report.clear();
+}
+
+// The delimiters that end a sentence, for the segments.
+bool Fin_de_phrase(unsigned char octet)
+{
+    return octet == '.' || octet == '!' || octet == '?' || octet == ';' || octet == ':';
 }
 
 // The run octets[debut, fin) ends at the boundary byte octets[fin].  A run that began in an
@@ -60,13 +70,18 @@ void Finir_course(Extraction& extraction, const unsigned char* octets, std::size
     if (!extraction.ignorer) {
         if (extraction.report.empty()) {
             if (fin > debut)
-                Ajouter_au_lot(extraction.compteur, extraction.liste, Cle_du_mot(extraction, octets, debut, fin, n));
+                Remettre_mot(extraction.compteur, extraction.liste, Cle_du_mot(extraction, octets, debut, fin, n),
+                             extraction.origine + debut, extraction.origine + fin);
         } else {
+            const std::uint64_t depuis = extraction.origine - extraction.report.size();
             extraction.report.append(reinterpret_cast<const char*>(octets) + debut, fin - debut);
-            Compter_report(extraction);
+            Compter_report(extraction, depuis);
         }
     }
     extraction.ignorer = CLASSES[octets[fin]] == ZERO;
+    const Observateur& observateur = extraction.compteur.observateur;
+    if (observateur.fin_de_phrase != nullptr && Fin_de_phrase(octets[fin]))
+        observateur.fin_de_phrase(observateur.contexte);
 }
 
 // While a zero byte has cut the run under way, further zero bytes change nothing: a window
@@ -106,16 +121,51 @@ void Fin_de_ligne(Tampon& fin, std::int64_t nb, std::int64_t total, Forme forme)
     Ajouter(fin, forme == Forme::Tsv ? "\n" : " %\n");
 }
 
-void Ligne_de_frequence(Tampon& tampon, const Mot* mot, const Tampon& fin, Forme forme)
+void Ligne_de_frequence(Tampon& tampon, const Mot* mot, const Tampon& fin, Forme forme, const char* debut)
 {
     const std::string_view texte(mot->texte);
     if (forme == Forme::Tsv) {
         Ajouter_champ(tampon, texte);
     } else {
-        Ajouter(tampon, "Le mot ");
+        Ajouter(tampon, debut);
         Ajouter(tampon, texte);
     }
     Ajouter(tampon, fin.texte);
+}
+
+// The ranking of the words, or of the segments, those that occur `minimum` times at least.
+void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Forme forme, const char* debut, const char* en_tete,
+                          std::int64_t minimum)
+{
+    const std::int64_t total = Nb_mot(liste, 1);
+    Tampon tampon;
+    if (forme == Forme::Tsv)
+        Ajouter(tampon, en_tete);
+    const Ordre ordre = Ordre_frequence(liste);
+    Tampon fin;
+    for (std::size_t i = 0; i < ordre.size() && i < limite && ordre[i]->nb >= minimum; ++i) {
+        Mot* mot = ordre[i];
+        mot->deja_affiche = 1;
+        if (i == 0 || mot->nb != ordre[i - 1]->nb)
+            Fin_de_ligne(fin, mot->nb, total, forme);
+        Ligne_de_frequence(tampon, mot, fin, forme, debut);
+        if (!Ecrire_si_plein(tampon))
+            return;
+    }
+    Ecrire(tampon);
+}
+
+void Dessiner_un_classement(Liste_mots& liste, std::size_t limite, std::int64_t minimum)
+{
+    const std::int64_t total = Nb_mot(liste, 1);
+    const Ordre ordre = Ordre_frequence(liste);
+    std::vector<Barre> barres;
+    for (std::size_t i = 0; i < ordre.size() && i < limite && ordre[i]->nb >= minimum; ++i) {
+        ordre[i]->deja_affiche = 1;
+        const double pourcentage = static_cast<double>(ordre[i]->nb) * 100.0 / static_cast<double>(total);
+        barres.push_back({Caracteres_du_mot(ordre[i]->texte), ordre[i]->nb, pourcentage});
+    }
+    Ecrire_graphique(barres, Largeur_de_sortie());
 }
 
 }  // namespace
@@ -126,9 +176,63 @@ void Liberer_liste(Liste_mots& liste)
     liste.arene = Arene{};
 }
 
+namespace {
+
+// The observer of the words in their places (index.hpp): each word is counted, or goes to
+// the segments, or both, and to what else observes them.  Past the segments' limit, where
+// only segments are completed, no word is counted.
+void Voir_un_mot(void* contexte, const Cle& cle, std::uint64_t debut, std::uint64_t fin)
+{
+    Extraction& extraction = *static_cast<Extraction*>(contexte);
+    Segmenteur* segmenteur = extraction.segmenteur.get();
+    if (extraction.compter_mots && (segmenteur == nullptr || debut < segmenteur->limite))
+        Compter_mot(extraction.compteur, extraction.liste, cle);
+    if (segmenteur != nullptr) {
+        if (extraction.compter_mots)
+            Segmenter_mot(*segmenteur, extraction.compteur_des_segments, extraction.segments, cle, debut);
+        else
+            Segmenter_mot(*segmenteur, extraction.compteur, extraction.liste, cle, debut);
+    }
+    if (extraction.suite.mot != nullptr)
+        extraction.suite.mot(extraction.suite.contexte, cle, debut, fin);
+}
+
+void Voir_une_fin_de_phrase(void* contexte)
+{
+    Finir_la_phrase(*static_cast<Extraction*>(contexte)->segmenteur);
+}
+
+// The observer's context is the extraction, wherever it now stands.
+void Observer(Extraction& extraction)
+{
+    if (extraction.segmenteur)
+        extraction.compteur.observateur = {Voir_un_mot, Voir_une_fin_de_phrase, &extraction};
+    else if (extraction.suite.mot != nullptr)
+        extraction.compteur.observateur = {Voir_un_mot, nullptr, &extraction};
+}
+
+}  // namespace
+
+Extraction Commencer_segments(Regle regle, std::size_t segments, bool mots_aussi)
+{
+    Extraction extraction = Commencer_extraction(regle);
+    extraction.segmenteur = std::make_unique<Segmenteur>();
+    extraction.segmenteur->longueur = segments;
+    extraction.compter_mots = mots_aussi;
+    return extraction;
+}
+
+Extraction Commencer_observation(Regle regle, Observateur suite)
+{
+    Extraction extraction = Commencer_extraction(regle);
+    extraction.compter_mots = false;
+    extraction.suite = suite;
+    return extraction;
+}
+
 Extraction Commencer_extraction(Regle regle)
 {
-    Extraction extraction{regle, {}, Choisir_marqueur(), {}, {}, {}, false, {}};
+    Extraction extraction{regle, {}, Choisir_marqueur(), {}, {}, {}, false, 0, {}, true, {}, {}, {}, {}};
     extraction.lettres.ignorer_casse = regle.ignorer_casse;
     return extraction;
 }
@@ -140,8 +244,10 @@ Extraction Commencer_extraction(Regle regle)
 void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte)
 {
     Extraction& extraction = *static_cast<Extraction*>(contexte);
+    Observer(extraction);
     if (extraction.regle.lettres) {
-        Decouper_lettres(extraction.lettres, extraction.compteur, extraction.liste, octets, n);
+        Decouper_lettres(extraction.lettres, extraction.compteur, extraction.liste, octets, n, extraction.origine);
+        extraction.origine += n;
         return;
     }
     const std::size_t fenetres = (n + 63) / 64;
@@ -164,14 +270,16 @@ void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte)
         extraction.report.append(reinterpret_cast<const char*>(octets) + debut, n - debut);
     // The batch points into this block, which the reader is about to overwrite.
     Vider_lot(extraction.compteur, extraction.liste);
+    extraction.origine += n;
 }
 
 void Finir_texte(Extraction& extraction)
 {
+    Observer(extraction);
     if (extraction.regle.lettres)
-        Finir_lettres(extraction.lettres, extraction.compteur, extraction.liste);
+        Finir_lettres(extraction.lettres, extraction.compteur, extraction.liste, extraction.origine);
     else
-        Compter_report(extraction);
+        Compter_report(extraction, extraction.origine - extraction.report.size());
     extraction.ignorer = false;
 }
 
@@ -179,6 +287,7 @@ Liste_mots Finir_extraction(Extraction& extraction)
 {
     Finir_texte(extraction);
     extraction.compteur = Compteur{};
+    extraction.compteur_des_segments = Compteur{};
     return std::move(extraction.liste);
 }
 
@@ -257,35 +366,23 @@ Ordre Ordre_frequence(const Liste_mots& liste)
 
 void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme)
 {
-    const std::int64_t total = Nb_mot(liste, 1);
-    Tampon tampon;
-    if (forme == Forme::Tsv)
-        Ajouter(tampon, "mot\tnombre\tpourcentage\n");
-    const Ordre ordre = Ordre_frequence(liste);
-    Tampon fin;
-    for (std::size_t i = 0; i < ordre.size() && i < limite; ++i) {
-        Mot* mot = ordre[i];
-        mot->deja_affiche = 1;
-        if (i == 0 || mot->nb != ordre[i - 1]->nb)
-            Fin_de_ligne(fin, mot->nb, total, forme);
-        Ligne_de_frequence(tampon, mot, fin, forme);
-        if (!Ecrire_si_plein(tampon))
-            return;
-    }
-    Ecrire(tampon);
+    Ecrire_un_classement(liste, limite, forme, "Le mot ", "mot\tnombre\tpourcentage\n", 1);
 }
 
 void Dessiner_frequences(Liste_mots& liste, std::size_t limite)
 {
-    const std::int64_t total = Nb_mot(liste, 1);
-    const Ordre ordre = Ordre_frequence(liste);
-    std::vector<Barre> barres;
-    for (std::size_t i = 0; i < ordre.size() && i < limite; ++i) {
-        ordre[i]->deja_affiche = 1;
-        const double pourcentage = static_cast<double>(ordre[i]->nb) * 100.0 / static_cast<double>(total);
-        barres.push_back({Caracteres_du_mot(ordre[i]->texte), ordre[i]->nb, pourcentage});
-    }
-    Ecrire_graphique(barres, Largeur_de_sortie());
+    Dessiner_un_classement(liste, limite, 1);
+}
+
+// A segment that occurs once is no repeated segment.
+void Ecrire_segments(Liste_mots& segments, std::size_t limite, Forme forme)
+{
+    Ecrire_un_classement(segments, limite, forme, "Le segment ", "segment\tnombre\tpourcentage\n", 2);
+}
+
+void Dessiner_segments(Liste_mots& segments, std::size_t limite)
+{
+    Dessiner_un_classement(segments, limite, 2);
 }
 
 namespace {

@@ -6,10 +6,12 @@
 #include "lecture.hpp"
 #include "lettres.hpp"
 #include "liste.hpp"
+#include "segments.hpp"
 #include "sortie.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,10 +35,24 @@ struct Extraction {
     std::vector<std::uint64_t> bornes;  // of the block under way
     std::string report;  // the text of a run that goes on past the end of a block
     bool ignorer = false;  // a zero byte has ended the text of the run under way
+    std::uint64_t origine = 0;  // where the next block begins in the text, for the observer
     Decoupe_lettres lettres;
+    // Whether the words are counted; without them, only what observes them sees them.
+    bool compter_mots = true;
+    // With -s: the segments of the words, counted beside them in an index of their own, or in
+    // their place in `compteur` and `liste` when the words are not counted.
+    std::unique_ptr<Segmenteur> segmenteur;
+    Compteur compteur_des_segments;
+    Liste_mots segments;
+    // What else sees each word in its place (the concordance).
+    Observateur suite;
 };
 
 Extraction Commencer_extraction(Regle regle = {});
+// Counting the segments of `segments` words, and with `mots_aussi` the words too.
+Extraction Commencer_segments(Regle regle, std::size_t segments, bool mots_aussi);
+// Handing each word to `suite` in its place, none counted.
+Extraction Commencer_observation(Regle regle, Observateur suite);
 // A Traiter_bloc: `contexte` is the Extraction.
 void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte);
 // The end of a stretch of text ends the run under way; the counts go on with whatever
@@ -71,6 +87,10 @@ void Ecrire_nombre_de_mots(std::int64_t total, Forme forme);
 void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme);
 // The first `limite` entries of the ranking as a bar chart (graphique.hpp), marked printed.
 void Dessiner_frequences(Liste_mots& liste, std::size_t limite);
+// The same rankings of the segments (segments.hpp) that occur twice at least, relative to all
+// the segments of the text.
+void Ecrire_segments(Liste_mots& segments, std::size_t limite, Forme forme);
+void Dessiner_segments(Liste_mots& segments, std::size_t limite);
 // The summary: lines (`lignes`, counted from the text), words, distinct words, words used once,
 // and the longest word, in the unit of the mean, the first in the text among equals.
 void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Forme forme, Regle regle);

@@ -185,7 +185,18 @@ bool En_plages(const std::string& nom, const Travail& travail)
         && S_ISREG(etat.st_mode) && static_cast<std::uint64_t>(etat.st_size) >= 2 * travail.plage_minimale;
 }
 
-Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes& comptes)
+namespace {
+
+// The segments of a text counted alone are its list: they go where the segments go.
+void Ranger_les_segments(const Travail& travail, Comptes& comptes)
+{
+    if (travail.segments > 0 && travail.segments_seuls) {
+        comptes.segments = std::move(comptes.liste);
+        comptes.liste = Liste_mots{};
+    }
+}
+
+Lecture Compter_fichier_une_fois(const std::string& nom, const Travail& travail, Comptes& comptes)
 {
     if (En_plages(nom, travail)) {
         std::FILE* fichier = std::fopen(nom.c_str(), "r");
@@ -222,15 +233,45 @@ Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes&
                          travail, comptes);
 }
 
+}  // namespace
+
+Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes& comptes)
+{
+    // The threads share out the words of a text, or its segments, not both at once: then the
+    // file is read twice, its segments the second time.
+    if (travail.segments > 0 && !travail.segments_seuls && En_plages(nom, travail)) {
+        Travail mots = travail;
+        mots.segments = 0;
+        Lecture lecture = Compter_fichier_une_fois(nom, mots, comptes);
+        if (lecture.erreur != 0)
+            return lecture;
+        Travail segments = travail;
+        segments.octets = segments.utf8 = segments.lignes = false;
+        segments.segments_seuls = true;
+        Comptes des_segments;
+        const Lecture seconde = Compter_fichier_une_fois(nom, segments, des_segments);
+        lecture.erreur = seconde.erreur;
+        comptes.segments = std::move(des_segments.liste);
+        return lecture;
+    }
+    Lecture lecture = Compter_fichier_une_fois(nom, travail, comptes);
+    Ranger_les_segments(travail, comptes);
+    return lecture;
+}
+
 Lecture Compter_descripteur(int descripteur, const Travail& travail, Comptes& comptes)
 {
     // Text typed at a terminal comes a line at a time: one loop reads it as it comes.
     struct stat etat { };
-    if (travail.fils > 1 && isatty(descripteur) == 0 && fstat(descripteur, &etat) == 0 && !S_ISREG(etat.st_mode))
+    // Segments go on from one chunk of a pipe to the next: one loop counts them.
+    if (travail.fils > 1 && travail.segments == 0 && isatty(descripteur) == 0 && fstat(descripteur, &etat) == 0
+        && !S_ISREG(etat.st_mode))
         return Compter_un_tube(descripteur, travail, comptes);
-    return Compter_en_un(
+    Lecture lecture = Compter_en_un(
         [&](Traiter_bloc traiter, void* contexte) { return Lire_descripteur(descripteur, traiter, contexte); }, travail,
         comptes);
+    Ranger_les_segments(travail, comptes);
+    return lecture;
 }
 
 Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::uint64_t debut, std::uint64_t fin,
@@ -275,6 +316,7 @@ Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::u
     if (bilan.erreur == 0)
         Compter_plage(descripteur, encodage, plage, partie, *tampon, bilan);
     Finir_partie(partie, comptes);
+    Ranger_les_segments(travail, comptes);
     std::fclose(fichier);
     lecture.taille = bilan.lus;
     lecture.erreur = bilan.erreur;

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 Partie Commencer_partie(const Travail& travail, Tableau_occ& octets, Tableau_utf8& utf8)
 {
-    return Partie{&travail, &octets, {&octets, {}, 0}, &utf8, {}, Commencer_extraction(travail.regle)};
+    return Partie{&travail,
+                  &octets,
+                  {&octets, {}, 0},
+                  &utf8,
+                  {},
+                  travail.segments > 0 ? Commencer_segments(travail.regle, travail.segments, !travail.segments_seuls)
+                                       : Commencer_extraction(travail.regle)};
 }
 
 void Compter_caracteres(Partie& partie, const unsigned char* octets, std::size_t n)
@@ -43,6 +50,7 @@ void Finir_partie(Partie& partie, Comptes& comptes)
     Finir_octets(partie.comptage);
     Finir_utf8(partie.decodeur, *partie.utf8);
     comptes.liste = Finir_extraction(partie.extraction);
+    comptes.segments = std::move(partie.extraction.segments);
     comptes.invalides = partie.extraction.lettres.invalides;
     comptes.sauts_de_ligne = partie.sauts_de_ligne;
     comptes.dernier = partie.dernier;

@@ -33,6 +33,9 @@ struct Travail {
     std::size_t capacite = 0;
     // The text's encoding (-e), when it is to be converted to UTF-8 before it is counted.
     std::optional<Demande_d_encodage> encodage;
+    // The segments of so many words (-s), beside the words, or in their place in `liste`.
+    std::size_t segments = 0;
+    bool segments_seuls = false;
 };
 
 // The counts of a text, as one loop over it would leave them.
@@ -43,6 +46,7 @@ struct Comptes {
     std::uint64_t sauts_de_ligne = 0;
     unsigned char dernier = 0;  // the last byte, when the text has one
     std::uint64_t invalides = 0;  // bytes that the letter rule met and that are not valid UTF-8
+    Liste_mots segments;  // with -s, beside the words
 };
 
 struct Partie {

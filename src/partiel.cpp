@@ -1,6 +1,7 @@
 #include "partiel.hpp"
 
 #include "lettres.hpp"
+#include "segments.hpp"
 #include "sortie.hpp"
 
 #include <charconv>
@@ -145,6 +146,40 @@ bool Ligne_attendue(Lecteur_partiel& lecteur, std::string_view etiquette, std::s
     return true;
 }
 
+// The list holds the last word first: written in the order of first occurrence.
+bool Ecrire_rangees(Tampon& tampon, const Liste_mots& liste, const char* sorte)
+{
+    std::vector<const Mot*> ordre;
+    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
+        ordre.push_back(mot);
+    for (std::size_t rang = 0; rang < ordre.size(); ++rang) {
+        const Mot* mot = ordre[ordre.size() - 1 - rang];
+        Ajouter(tampon, sorte);
+        Champ_entier(tampon, static_cast<std::int64_t>(rang));
+        Champ_entier(tampon, mot->nb);
+        Ajouter(tampon, "\t");
+        Ajouter_champ(tampon, mot->texte);
+        Ajouter(tampon, "\n");
+        if (!Ecrire_si_plein(tampon))
+            return false;
+    }
+    return true;
+}
+
+// N words, each one at least, joined by single spaces.
+bool Segment_de(std::string_view segment, std::size_t mots)
+{
+    std::size_t espaces = 0;
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] != ' ')
+            continue;
+        if (i == 0 || i + 1 == segment.size() || segment[i - 1] == ' ')
+            return false;
+        ++espaces;
+    }
+    return !segment.empty() && espaces + 1 == mots;
+}
+
 }  // namespace
 
 void Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets)
@@ -179,25 +214,23 @@ void Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_
          {octets, Caracteres(en_tete, comptes), mots, distincts, longueur, comptes.sauts_de_ligne})
         Champ_entier(tampon, static_cast<std::int64_t>(somme));
     Champ_entier(tampon, octets == 0 ? -1 : comptes.dernier);
+    const Liste_mots aucun;
+    const Liste_mots& segments = en_tete.segments > 0 ? comptes.segments : aucun;
+    std::uint64_t nombre = 0;
+    std::uint64_t distincts_segments = 0;
+    for (const Mot* segment = segments.tete; segment != nullptr; segment = segment->suivant) {
+        nombre += static_cast<std::uint64_t>(segment->nb);
+        ++distincts_segments;
+    }
+    Ajouter(tampon, "\nsegments");
+    for (std::uint64_t somme : {static_cast<std::uint64_t>(en_tete.segments), nombre, distincts_segments})
+        Champ_entier(tampon, static_cast<std::int64_t>(somme));
     Ajouter(tampon, "\n");
     Ecrire_caracteres(tampon, en_tete, comptes);
-    // The list holds the last word first: written in the order of first occurrence.
-    std::vector<const Mot*> ordre;
-    for (const Mot* mot = comptes.liste.tete; mot != nullptr; mot = mot->suivant)
-        ordre.push_back(mot);
-    for (std::size_t rang = 0; rang < ordre.size(); ++rang) {
-        const Mot* mot = ordre[ordre.size() - 1 - rang];
-        Ajouter(tampon, "m");
-        Champ_entier(tampon, static_cast<std::int64_t>(rang));
-        Champ_entier(tampon, mot->nb);
-        Ajouter(tampon, "\t");
-        Ajouter_champ(tampon, mot->texte);
-        Ajouter(tampon, "\n");
-        if (!Ecrire_si_plein(tampon))
-            return;
+    if (Ecrire_rangees(tampon, comptes.liste, "m") && Ecrire_rangees(tampon, segments, "s")) {
+        Ajouter(tampon, "fin\n");
+        Ecrire(tampon);
     }
-    Ajouter(tampon, "fin\n");
-    Ecrire(tampon);
 }
 
 bool Refuser(Lecteur_partiel& lecteur, const std::string& raison)
@@ -245,6 +278,7 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
     en_tete.modification = modification;
     if (!Ligne_attendue(lecteur, "plage", 3, v))
         return false;
+    en_tete.ligne_de_la_plage = lecteur.ligne;
     if (!Entier(v[1], en_tete.debut) || !Entier(v[2], en_tete.fin) || en_tete.debut > en_tete.fin
         || en_tete.fin > en_tete.taille)
         return Refuser(lecteur, "ligne « plage » illisible ou hors du texte");
@@ -256,10 +290,22 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
         || !Entier_signe(v[7], dernier) || dernier < -1 || dernier > 255)
         return Refuser(lecteur, "ligne « sommes » illisible");
     sommes.dernier = static_cast<int>(dernier);
+    en_tete.segments = 0;
+    if (version >= 3) {
+        if (!Ligne_attendue(lecteur, "segments", 4, v))
+            return false;
+        std::uint64_t mots = 0;
+        if (!Entier(v[1], mots) || (mots != 0 && (mots < SEGMENT_LE_PLUS_COURT || mots > SEGMENT_LE_PLUS_LONG))
+            || !Entier(v[2], sommes.segments) || !Entier(v[3], sommes.segments_distincts)
+            || (mots == 0 && sommes.segments != 0))
+            return Refuser(lecteur, "ligne « segments » illisible");
+        en_tete.segments = static_cast<std::size_t>(mots);
+        en_tete.ligne_des_segments = lecteur.ligne;
+    }
     return true;
 }
 
-bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee)
+bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee, std::size_t segments)
 {
     if (!Lire_ligne(lecteur))
         return Refuser(lecteur, "fin du fichier avant la ligne « fin » : comptage tronqué");
@@ -275,6 +321,12 @@ bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee)
     if (v.size() == 4 && v[0] == "m" && Entier(v[1], rangee.cle) && Entier(v[2], rangee.nombre) && rangee.nombre > 0
         && Desechapper(v[3], rangee.mot) && !rangee.mot.empty() && rangee.mot.find('\0') == std::string::npos) {
         rangee.sorte = Rangee::Mot;
+        return true;
+    }
+    if (v.size() == 4 && v[0] == "s" && segments > 0 && Entier(v[1], rangee.cle) && Entier(v[2], rangee.nombre)
+        && rangee.nombre > 0 && Desechapper(v[3], rangee.mot) && Segment_de(rangee.mot, segments)
+        && rangee.mot.find('\0') == std::string::npos) {
+        rangee.sorte = Rangee::Segment;
         return true;
     }
     return Refuser(lecteur, "ligne illisible");

@@ -1,7 +1,7 @@
 // The partial count of a text (-P): everything that any statistic needs, exact, in a
 // line-oriented text format that another run, or another tool, reads back to merge.
 //
-//   stats-texte-partiel⇥2
+//   stats-texte-partiel⇥3
 //   regle⇥mots:octets|mots:lettres⇥casse:gardee|casse:ignoree⇥caracteres:octets|caracteres:utf8
 //   encodage⇥NOM                      the encoding that the text was converted from (-e), by
 //                                      ICU's name for it, or "-": counted as it stands
@@ -10,10 +10,14 @@
 //                                      bytes and its modification time in nanoseconds
 //   plage⇥DEBUT⇥FIN                   the bytes [DEBUT, FIN) of the text that this count holds
 //   sommes⇥OCTETS⇥CARACTERES⇥MOTS⇥DISTINCTS⇥LONGUEUR⇥SAUTS⇥DERNIER
+//   segments⇥N⇥NOMBRE⇥DISTINCTS       the segments of N words (-s N) that begin in the range,
+//                                      N 0 when none were counted (absent before version 3)
 //   c⇥CLE⇥NOMBRE                      a character: a byte (0 to 255), or under caracteres:utf8
 //                                      a code point, or 1114112 + a byte of a broken sequence
 //   m⇥RANG⇥NOMBRE⇥MOT                 a distinct word, RANG 0, 1, 2… in the order of its first
 //                                      occurrence in the range
+//   s⇥RANG⇥NOMBRE⇥SEGMENT             a distinct segment, its N words joined by a space,
+//                                      ranked as words are
 //   fin
 //
 // Fields are separated by a tab; in NOM and MOT, backslash, tab, line feed and carriage return
@@ -25,12 +29,13 @@
 
 #include "partie.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 // The version written; the ones before it are read still.
-constexpr int VERSION_DU_PARTIEL = 2;
+constexpr int VERSION_DU_PARTIEL = 3;
 
 // Which text a partial count is of, and which range of it.
 struct En_tete {
@@ -42,6 +47,10 @@ struct En_tete {
     std::int64_t modification = 0;
     std::uint64_t debut = 0;
     std::uint64_t fin = 0;
+    std::size_t segments = 0;  // the words of the segments counted, 0 for none
+    // Where the range's and the segments' lines were read, for messages.
+    std::uint64_t ligne_de_la_plage = 0;
+    std::uint64_t ligne_des_segments = 0;
 };
 
 // Writes the partial count of `comptes`, `octets` bytes counted, on standard output.
@@ -64,6 +73,8 @@ struct Sommes {
     std::uint64_t longueur = 0;
     std::uint64_t sauts = 0;
     int dernier = -1;
+    std::uint64_t segments = 0;
+    std::uint64_t segments_distincts = 0;
 };
 
 // The lines before the rows.  False, with the reason in lecteur.erreur, for a file that is
@@ -72,13 +83,14 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes);
 
 // One row after the header.
 struct Rangee {
-    enum Sorte { Caractere, Mot, Fin } sorte = Fin;
-    std::uint64_t cle = 0;  // the character's key, or the word's rank
+    enum Sorte { Caractere, Mot, Segment, Fin } sorte = Fin;
+    std::uint64_t cle = 0;  // the character's key, or the word's or the segment's rank
     std::uint64_t nombre = 0;
     std::string mot;
 };
 
-bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee);
+// `segments`: the words in a segment, which an s row must hold.
+bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee, std::size_t segments);
 
 // Says what is wrong at the line just read.
 bool Refuser(Lecteur_partiel& lecteur, const std::string& raison);

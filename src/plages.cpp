@@ -2,9 +2,12 @@
 
 #include "decoupage.hpp"
 #include "lettres.hpp"
+#include "segments.hpp"
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,62 @@ Depart Situer_converti(int descripteur, const Travail& travail, const Encodage& 
     return depart;
 }
 
+// The words of a range begin at `debut` in the text; its segments, if any, anew.
+void Commencer_les_mots(Partie& partie, std::uint64_t debut)
+{
+    partie.extraction.origine = debut;
+    partie.extraction.lettres.sauts = 0;
+    if (partie.extraction.segmenteur)
+        Recommencer_les_segments(*partie.extraction.segmenteur);
+}
+
+// Words past `debut`, as long as segments wait for them.
+void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut, Partie& partie, Bloc_de_plage& bloc,
+                  Bilan& bilan)
+{
+    const Segmenteur* segmenteur = partie.extraction.segmenteur.get();
+    std::optional<Conversion> conversion;
+    if (encodage != nullptr)
+        conversion = Commencer_conversion(*encodage);
+    // The next word is nearly always a few bytes away: a small read first, larger ones after.
+    for (std::size_t lecture = 4096, position = debut; !segmenteur->fini;
+         lecture = std::min(2 * lecture, TAILLE_BLOC_DE_PLAGE)) {
+        const ssize_t lu = Lire_a(descripteur, bloc.octets, lecture, position, AUCUNE);
+        if (lu < 0) {
+            bilan.erreur = errno;
+            return;
+        }
+        position += static_cast<std::uint64_t>(lu);
+        const unsigned char* octets = bloc.octets;
+        auto n = static_cast<std::size_t>(lu);
+        if (conversion) {
+            Convertir(*conversion, bloc.octets, n, lu == 0);
+            octets = reinterpret_cast<const unsigned char*>(conversion->sortie.data());
+            n = conversion->sortie.size();
+        }
+        if (n > 0)
+            Extraire_bloc(octets, n, &partie.extraction);
+        if (lu == 0)
+            return;
+    }
+}
+
+// The last segments begun in the range take their words past its end, as far as they need
+// (converted from `encodage` when given).
+void Finir_les_segments(int descripteur, const Encodage* encodage, const Plage& plage, Partie& partie,
+                        Bloc_de_plage& bloc, Bilan& bilan)
+{
+    Segmenteur* segmenteur = partie.extraction.segmenteur.get();
+    if (segmenteur == nullptr)
+        return;
+    Borner_les_segments(*segmenteur, partie.extraction.origine);
+    // The bytes past the range are the next range's, which says what is wrong with them.
+    partie.extraction.lettres.fin_des_invalides = partie.extraction.origine;
+    Lire_au_dela(descripteur, encodage, plage.fin_des_mots, partie, bloc, bilan);
+    Finir_texte(partie.extraction);
+    partie.extraction.lettres.fin_des_invalides = std::numeric_limits<std::uint64_t>::max();
+}
+
 // Compter_plage for a text in another encoding: cut where its characters and its words
 // begin and end, each piece converted on its own, since each begins on a character.
 void Compter_plage_converti(int descripteur, const Encodage& encodage, const Plage& plage, Partie& partie,
@@ -125,6 +184,9 @@ void Compter_plage_converti(int descripteur, const Encodage& encodage, const Pla
         points.insert(points.end(), {plage.mots, plage.fin_des_mots});
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
+    // Positions in the text converted: where its words' places are measured.
+    if (mots)
+        Commencer_les_mots(partie, 0);
     for (std::size_t j = 0; j + 1 < points.size(); ++j) {
         const std::uint64_t de = points[j];
         const std::uint64_t a = points[j + 1];
@@ -156,6 +218,8 @@ void Compter_plage_converti(int descripteur, const Encodage& encodage, const Pla
         if (caracteres)
             bilan.indefinies += conversion.indefinies;
     }
+    if (mots)
+        Finir_les_segments(descripteur, &encodage, plage, partie, bloc, bilan);
 }
 
 }  // namespace
@@ -233,6 +297,8 @@ void Compter_plage(int descripteur, const Encodage* encodage, const Plage& plage
     const bool mots = partie.travail->mots && plage.mots != AUCUNE;
     const std::uint64_t debut = std::min(plage.caracteres, mots ? plage.mots : AUCUNE);
     const std::uint64_t arret = std::max(plage.fin_des_caracteres, mots ? plage.fin_des_mots : 0);
+    if (mots)
+        Commencer_les_mots(partie, plage.mots);
     for (std::uint64_t position = debut; position < arret;) {
         const ssize_t lu = Lire_a(descripteur, tampon, TAILLE_BLOC_DE_PLAGE, position, arret);
         if (lu <= 0) {
@@ -259,4 +325,6 @@ void Compter_plage(int descripteur, const Encodage* encodage, const Plage& plage
             apres(contexte);
         position += n;
     }
+    if (mots)
+        Finir_les_segments(descripteur, nullptr, plage, partie, bloc, bilan);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Le comptage d'un texte sur une grappe Dask locale de 4 processus, contre stats-texte sur le
-fichier entier, octet pour octet : la règle des octets, puis -L -i ; puis un travailleur tué
-pendant le comptage, sans que le résultat change.
+fichier entier, octet pour octet : la règle des octets, puis -L -i, puis -L -i avec les
+segments ; puis un travailleur tué pendant le comptage, sans que le résultat change.
 
     dask_test.py STATS_TEXTE
 Code de retour 77 (ignoré par CTest) quand Dask manque : paquet Debian python3-distributed.
@@ -45,19 +45,21 @@ def texte(chemin, octets):
         sortie.write("".join(morceaux))
 
 
-def entier(programme, regle, fichier):
-    return subprocess.run([programme, *regle, *STATISTIQUES, fichier], capture_output=True, check=True).stdout
+def entier(programme, regle, fichier, segments=()):
+    return subprocess.run([programme, *regle, *STATISTIQUES, *segments, fichier], capture_output=True,
+                          check=True).stdout
 
 
-def par_dask(client, programme, regle, fichier, attente=0.0, tuer=False):
-    taches = compter_sur_dask.soumettre(client, programme, regle, [fichier], 16, attente)
+def par_dask(client, programme, regle, fichier, attente=0.0, tuer=False, segments=()):
+    taches = compter_sur_dask.soumettre(client, programme, [*regle, *segments], [fichier], 16, attente)
     if tuer:
         # Once some ranges are done and others run, one worker goes, its work with it.
         while not any(t.done() for t in taches):
             time.sleep(0.05)
         pids = client.run(os.getpid)
         os.kill(next(iter(pids.values())), signal.SIGKILL)
-    fusion = compter_sur_dask.fusionner(programme, STATISTIQUES, client.gather(taches), capture_output=True)
+    fusion = compter_sur_dask.fusionner(programme, [*STATISTIQUES, *segments], client.gather(taches),
+                                        capture_output=True)
     return fusion.stdout if fusion.returncode == 0 else fusion.stderr
 
 
@@ -76,6 +78,11 @@ def main():
                 etat = "ok" if obtenu == attendu else "DIFFÉRENT"
                 echecs += obtenu != attendu
                 print(f"16 plages de 50 Mo, règle {' '.join(regle) or 'des octets'} : {etat}")
+            attendu = entier(programme, ["-L", "-i"], fichier, ["-s", "3"])
+            obtenu = par_dask(client, programme, ["-L", "-i"], fichier, segments=["-s", "3"])
+            etat = "ok" if obtenu == attendu else "DIFFÉRENT"
+            echecs += obtenu != attendu
+            print(f"16 plages de 50 Mo, segments de 3 mots : {etat}")
             attendu = entier(programme, ["-L", "-i"], fichier)
             obtenu = par_dask(client, programme, ["-L", "-i"], fichier, attente=0.3, tuer=True)
             etat = "ok" if obtenu == attendu else "DIFFÉRENT"
@@ -86,10 +93,11 @@ def main():
             grappe.close()
         # The script end to end, and a range that fails for good.
         resultat = subprocess.run([sys.executable, os.path.join(ICI, "..", "scripts", "compter_sur_dask.py"),
-                                   "--programme", programme, "--plages", "5", "-m", "-f", fichier],
+                                   "--programme", programme, "--plages", "5", "-L", "-m", "-f", "-s", "2",
+                                   fichier],
                                   capture_output=True, check=False)
         etat = "ok" if resultat.returncode == 0 and resultat.stdout == subprocess.run(
-            [programme, "-m", "-f", fichier], capture_output=True, check=True).stdout else "DIFFÉRENT"
+            [programme, "-L", "-m", "-f", "-s", "2", fichier], capture_output=True, check=True).stdout else "DIFFÉRENT"
         echecs += etat != "ok"
         print(f"le script sur une grappe locale : {etat}")
         absent = subprocess.run([sys.executable, os.path.join(ICI, "..", "scripts", "compter_sur_dask.py"),
@@ -98,7 +106,7 @@ def main():
         etat = "ok" if absent.returncode != 0 and b"absent" in absent.stderr else "ACCEPTÉ"
         echecs += etat != "ok"
         print(f"une plage qui échoue pour de bon : {etat}")
-    print(f"{5 - echecs} passed, {echecs} failed")
+    print(f"{6 - echecs} passed, {echecs} failed")
     return 1 if echecs else 0
 
 

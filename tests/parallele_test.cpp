@@ -102,6 +102,45 @@ TEST(Parallele, CommeLaBoucleSimple)
     }
 }
 
+// Segments cross the ends of ranges and of pipe chunks: each range reads on as far as its
+// last segment needs, and sentences end on every side of a cut.
+TEST(Parallele, LesSegmentsCommeLaBoucleSimple)
+{
+    std::vector<std::string> textes = Textes();
+    std::string phrases;
+    std::mt19937 hasard(41);
+    const std::vector<std::string> pieces
+        = {"de la mer ", "De la ", "MER. ", "\n\n", "\n \xc2\xa0\n", "\xe2\x80\xa6", "a\n", "x; ", "l'homme "};
+    while (phrases.size() < 20'000)
+        phrases += pieces[hasard() % pieces.size()];
+    textes.push_back(phrases);
+    Dossier dossier;
+    int numero = 0;
+    for (const std::string& texte : textes) {
+        const std::string nom = "texte" + std::to_string(numero++);
+        dossier.ecrire(nom, texte);
+        for (const std::vector<std::string>& mode :
+             {std::vector<std::string>{"-s", "2"}, {"-L", "-i", "-s", "3", "-f"}, {"-L", "-s", "10", "-t"}}) {
+            std::vector<std::string> seul = mode;
+            seul.insert(seul.end(), {"-j", "1", nom});
+            const Execution reference = Lancer(dossier, seul);
+            ASSERT_EQ(reference.statut, 0) << reference.erreurs;
+            for (const char* plage : {"7", "61", "1000"}) {
+                for (const char* fils : {"2", "7", "0"}) {
+                    std::vector<std::string> plusieurs = mode;
+                    plusieurs.insert(plusieurs.end(), {"-j", fils, std::string("--taille-de-plage=") + plage, nom});
+                    EXPECT_EQ(Lancer(dossier, plusieurs).sortie, reference.sortie)
+                        << nom << " -j " << fils << " plage " << plage;
+                    std::vector<std::string> par_tube = {"sh", "-c", "cat \"$0\" | \"$@\" -", nom, Programme()};
+                    par_tube.insert(par_tube.end(), plusieurs.begin(), plusieurs.end() - 1);
+                    EXPECT_EQ(Executer(dossier, par_tube).sortie, reference.sortie)
+                        << nom << " par un tube, -j " << fils << " plage " << plage;
+                }
+            }
+        }
+    }
+}
+
 // The dialogue counts with every thread too: its screens do not change.
 TEST(Parallele, LeDialogueNeChangePas)
 {

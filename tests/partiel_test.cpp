@@ -46,23 +46,23 @@ TEST(Partiel, LeFormat)
     const std::string en_tete = "texte\tt\\tx.txt\t17\t" + Modification(chemin) + "\nplage\t0\t17\n";
     const Execution octets = Lancer(dossier, {"-P", "t\tx.txt"});
     EXPECT_EQ(octets.sortie,
-              "stats-texte-partiel\t2\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\n" + en_tete
-                  + "sommes\t17\t17\t2\t2\t16\t1\t169\n"
+              "stats-texte-partiel\t3\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\n" + en_tete
+                  + "sommes\t17\t17\t2\t2\t16\t1\t169\nsegments\t0\t0\t0\n"
                     "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
                     "c\t116\t2\nc\t169\t4\nc\t195\t4\n"
                     "m\t0\t1\tL'\xc3\xa9t\xc3\xa9\nm\t1\t1\ta\\\\b\\n\xc3\xa9t\xc3\xa9\nfin\n");
     EXPECT_EQ(octets.statut, 0);
     const Execution lettres = Lancer(dossier, {"-P", "-L", "-i", "-u", "t\tx.txt"});
     EXPECT_EQ(lettres.sortie,
-              "stats-texte-partiel\t2\nregle\tmots:lettres\tcasse:ignoree\tcaracteres:utf8\nencodage\t-\n" + en_tete
-                  + "sommes\t17\t13\t5\t4\t10\t1\t169\n"
+              "stats-texte-partiel\t3\nregle\tmots:lettres\tcasse:ignoree\tcaracteres:utf8\nencodage\t-\n" + en_tete
+                  + "sommes\t17\t13\t5\t4\t10\t1\t169\nsegments\t0\t0\t0\n"
                     "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
                     "c\t116\t2\nc\t233\t4\n"
                     "m\t0\t1\tl'\nm\t1\t2\t\xc3\xa9t\xc3\xa9\nm\t2\t1\ta\nm\t3\t1\tb\nfin\n");
     EXPECT_EQ(
         Lancer(dossier, {"-P", "-"}, "").sortie,
-        "stats-texte-partiel\t2\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\ntexte\t-\t0\t0\n"
-        "plage\t0\t0\nsommes\t0\t0\t0\t0\t0\t0\t-1\nfin\n");
+        "stats-texte-partiel\t3\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\ntexte\t-\t0\t0\n"
+        "plage\t0\t0\nsommes\t0\t0\t0\t0\t0\t0\t-1\nsegments\t0\t0\t0\nfin\n");
     const Execution absent = Lancer(dossier, {"-P", "absent"}, "", {"LC_ALL=C"});
     EXPECT_EQ(absent.sortie, "");
     EXPECT_EQ(absent.erreurs, "stats-texte: absent: No such file or directory\n");
@@ -121,8 +121,8 @@ TEST(Partiel, LesComptagesRefuses)
     const Mauvais cas[] = {
         {"pas_un_partiel", "un deux trois\n", "mauvais:1: ce n'est pas un comptage partiel de stats-texte"},
         {"vide", "", "mauvais:0: fichier vide : ce n'est pas un comptage partiel"},
-        {"version_inconnue", remplacer(bon, "partiel\t2", "partiel\t3"),
-         "mauvais:1: version 3 inconnue (celle-ci lit les versions 1 à 2)"},
+        {"version_inconnue", remplacer(bon, "partiel\t3", "partiel\t4"),
+         "mauvais:1: version 4 inconnue (celle-ci lit les versions 1 à 3)"},
         {"tronque", tronque,
          "mauvais:" + lignes(tronque) + ": fin du fichier avant la ligne « fin » : comptage tronqué"},
         {"somme_alteree", altere,
@@ -222,6 +222,75 @@ TEST(Partiel, LesPlagesFusionneesSontLeTexte)
             EXPECT_EQ(resultat.statut, 0);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The segments of a range are those that begin in it, followed past its end: merged, the
+// whole text's, whatever the cuts; a merge that asks for segments refuses counts without them.
+TEST(Partiel, LesSegmentsFusionnes)
+{
+    Dossier dossier;
+    dossier.ecrire("petit", "a b a b");
+    const Execution format = Lancer(dossier, {"-P", "-s", "2", "petit"});
+    EXPECT_NE(format.sortie.find("\nsegments\t2\t3\t2\n"), std::string::npos) << format.sortie;
+    EXPECT_NE(format.sortie.find("\ns\t0\t2\ta b\ns\t1\t1\tb a\nfin\n"), std::string::npos) << format.sortie;
+    const std::vector<std::string> pieces
+        = {"De la mer ", "de la ", "MER. ", "l'homme ", "\xc3\xa9t\xc3\xa9 ", "\n\n", "\xe2\x80\xa6 ", "a\n", "x; "};
+    std::mt19937 hasard(37);
+    std::string texte;
+    while (texte.size() < 3000)
+        texte += pieces[hasard() % pieces.size()];
+    dossier.ecrire("texte", texte);
+    for (const std::vector<std::string>& regle : {std::vector<std::string>{}, {"-L", "-i"}}) {
+        for (const char* longueur : {"2", "4"}) {
+            std::vector<std::string> fusion = {"--fusionner", "-f", "-t", "-s", longueur};
+            for (std::size_t debut = 0; debut < texte.size(); debut += 97) {
+                std::vector<std::string> partiel = regle;
+                partiel.insert(partiel.end(), {"-P", "-s", longueur, Plage(debut, debut + 97), "texte"});
+                const std::string nom = Nom(debut);
+                dossier.ecrire(nom, Lancer(dossier, partiel).sortie);
+                fusion.push_back(nom);
+            }
+            std::vector<std::string> entier = regle;
+            entier.insert(entier.end(), {"-f", "-t", "-s", longueur, "texte"});
+            EXPECT_EQ(Lancer(dossier, fusion).sortie, Lancer(dossier, entier).sortie) << longueur;
+        }
+    }
+    dossier.ecrire("sans", Lancer(dossier, {"-P", "petit"}).sortie);
+    dossier.ecrire("deux", format.sortie);
+    const Execution sans = Lancer(dossier, {"--fusionner", "-s", "2", "sans"});
+    EXPECT_EQ(sans.erreurs,
+              "stats-texte: sans:7: ce comptage ne compte pas les segments : -s 2 demande des comptages partiels "
+              "faits avec -P -s 2\n");
+    EXPECT_EQ(sans.statut, 1);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-s", "3", "deux"}).erreurs,
+              "stats-texte: deux:7: segments de 2 mots, et non 3 comme demandé par -s\n");
+    // Without -s, the segments that a count holds are checked but not needed.
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "deux"}).sortie, Mots(4));
+}
+
+// Counts written by the versions before, without the encoding's line (1) or the segments'
+// (1 and 2), merge with today's.
+TEST(Partiel, LesVersionsAnciennes)
+{
+    Dossier dossier;
+    dossier.ecrire("v1",
+                   "stats-texte-partiel\t1\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\n"
+                   "texte\ta\t7\t0\nplage\t0\t7\nsommes\t7\t7\t2\t2\t6\t0\t120\n"
+                   "c\t32\t1\nc\t100\t1\nc\t101\t1\nc\t110\t1\nc\t117\t2\nc\t120\t1\n"
+                   "m\t0\t1\tun\nm\t1\t1\tdeux\nfin\n");
+    dossier.ecrire("v2",
+                   "stats-texte-partiel\t2\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\n"
+                   "encodage\t-\ntexte\tb\t4\t0\nplage\t0\t4\nsommes\t4\t4\t1\t1\t4\t0\t120\n"
+                   "c\t100\t1\nc\t101\t1\nc\t117\t1\nc\t120\t1\nm\t0\t1\tdeux\nfin\n");
+    dossier.ecrire("c", "trois deux");
+    dossier.ecrire("v3", Lancer(dossier, {"-P", "c"}).sortie);
+    dossier.ecrire("tout", "un deux deux trois deux");
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "v1", "v2", "v3"}).sortie,
+              Lancer(dossier, {"-m", "-f", "tout"}).sortie);
 }
 
 }  // namespace

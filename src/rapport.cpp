@@ -1,0 +1,260 @@
+#include "rapport.hpp"
+
+#include "caracteres.hpp"
+#include "encodage.hpp"
+#include "fusion.hpp"
+#include "lecture.hpp"
+#include "ligne_de_commande.hpp"
+#include "mots.hpp"
+#include "parallele.hpp"
+#include "partiel.hpp"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A chart shows the first twenty entries unless -n says otherwise.
+constexpr std::size_t PREMIERS_DU_GRAPHIQUE = 20;
+
+std::size_t Premiers(const Options& options)
+{
+    return options.graphique && !options.premiers_donne ? PREMIERS_DU_GRAPHIQUE : options.premiers;
+}
+
+// What the report counts, all in one reading of the text.
+Travail Travail_du_rapport(const Options& options)
+{
+    Travail travail;
+    travail.octets = Cote_caracteres(options) && !options.utf8;
+    travail.utf8 = Cote_caracteres(options) && options.utf8;
+    travail.mots = Cote_mots(options) || options.segments > 0;
+    travail.segments = options.segments;
+    travail.segments_seuls = !Cote_mots(options);
+    travail.regle = options.regle;
+    travail.lignes = options.resume;
+    travail.fils = Fils(options);
+    travail.plage_minimale = options.plage_minimale;
+    travail.morceau = options.morceau;
+    travail.capacite = options.capacite;
+    travail.encodage = options.encodage;
+    return travail;
+}
+
+// A last line without its line feed is still a line, as an editor shows it.
+std::uint64_t Lignes(const Comptes& comptes, std::uint64_t taille)
+{
+    return comptes.sauts_de_ligne + (taille > 0 && comptes.dernier != '\n' ? 1 : 0);
+}
+
+void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const Tableau_utf8& utf8)
+{
+    const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
+    if (options.caracteres)
+        Ecrire_total_caracteres(options.utf8 ? Nb_char_utf8(utf8, 1) : Nb_char(tableau, 1), forme);
+    if (options.occurrences && options.graphique) {
+        if (options.utf8)
+            Dessiner_occurrences_utf8(utf8, Premiers(options));
+        else
+            Dessiner_occurrences(tableau, Premiers(options));
+    } else if (options.occurrences) {
+        if (options.utf8)
+            Ecrire_occurrences_utf8(utf8, options.premiers, forme);
+        else
+            Ecrire_occurrences(tableau, options.premiers, forme);
+    }
+}
+
+void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint64_t lignes)
+{
+    const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
+    // The sentence that the word menu writes under itself for an empty file, before what
+    // its choices write.
+    if (vide && forme == Forme::Texte && (options.mots || options.frequences || options.longueur))
+        Ecrire_texte_vide();
+    if (options.mots)
+        Ecrire_nombre_de_mots(Nb_mot(liste, 1), forme);
+    if (options.frequences && options.graphique)
+        Dessiner_frequences(liste, Premiers(options));
+    else if (options.frequences)
+        Ecrire_frequences(liste, options.premiers, forme);
+    if (options.longueur)
+        Ecrire_moyenne(liste, forme, options.regle);
+    if (options.resume)
+        Ecrire_resume(liste, lignes, forme, options.regle);
+}
+
+void Dire_erreur(const std::string& quoi, int erreur)
+{
+    std::fprintf(stderr, "stats-texte: %s: %s\n", quoi.c_str(), std::strerror(erreur));
+}
+
+// The encoding that the detector chose, before the statistics.
+void Dire_encodage_detecte(const Lecture& lecture)
+{
+    if (!lecture.encodage || !lecture.encodage->detecte)
+        return;
+    if (lecture.encodage->par_marque)
+        std::fprintf(stderr, "stats-texte: encodage détecté : %s (marque d'ordre des octets)\n",
+                     lecture.encodage->encodage.nom.c_str());
+    else
+        std::fprintf(stderr, "stats-texte: encodage détecté : %s (confiance %d %%)\n",
+                     lecture.encodage->encodage.nom.c_str(), lecture.encodage->confiance);
+}
+
+// After the statistics: sequences that the encoding does not define.
+void Dire_sequences_indefinies(const std::string& quoi, const Lecture& lecture)
+{
+    if (lecture.indefinies == 0 || !lecture.encodage)
+        return;
+    std::fprintf(stderr, "stats-texte: %s: %llu %s que %s ne définit pas, comptée%s comme U+FFFD\n", quoi.c_str(),
+                 static_cast<unsigned long long>(lecture.indefinies),
+                 lecture.indefinies == 1 ? "séquence" : "séquences", lecture.encodage->encodage.nom.c_str(),
+                 lecture.indefinies == 1 ? "" : "s");
+}
+
+// The first bytes of a file, read again for the detector.
+std::string Debut_du_fichier(const std::string& nom)
+{
+    std::string debut;
+    std::FILE* fichier = std::fopen(nom.c_str(), "r");
+    if (fichier == nullptr)
+        return debut;
+    debut.resize(DEBUT_POUR_DETECTER);
+    debut.resize(std::fread(debut.data(), 1, debut.size(), fichier));
+    std::fclose(fichier);
+    return debut;
+}
+
+// Read as UTF-8 (-L, -u), a text that is not: after the statistics, how many of its bytes are
+// not, and the encoding that the detector finds likely, to try.
+void Dire_utf8_invalide(const Options& options, const Comptes& comptes, const Lecture& lecture)
+{
+    std::uint64_t invalides = comptes.invalides;
+    if (options.utf8) {
+        invalides = 0;
+        for (std::uint32_t octet = 0; octet < 256; ++octet)
+            invalides += static_cast<std::uint64_t>(Compte(comptes.utf8, INVALIDE + octet));
+    }
+    if (invalides == 0)
+        return;
+    const bool entree_standard = !options.fichier || *options.fichier == "-";
+    const std::string debut = entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier);
+    const std::optional<std::string> probable
+        = Encodage_probable(reinterpret_cast<const unsigned char*>(debut.data()), debut.size());
+    std::fprintf(stderr, "stats-texte: %llu %s pas de l'UTF-8 valide%s%s\n", static_cast<unsigned long long>(invalides),
+                 invalides == 1 ? "octet n'est" : "octets ne sont", probable ? " ; essayer --encodage=" : "",
+                 probable ? probable->c_str() : "");
+}
+
+void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille)
+{
+    Ecrire_caracteres(options, comptes.octets, comptes.utf8);
+    if (Cote_mots(options))
+        Ecrire_mots(options, comptes.liste, taille == 0, Lignes(comptes, taille));
+    if (options.segments > 0 && options.graphique)
+        Dessiner_segments(comptes.segments, Premiers(options));
+    else if (options.segments > 0)
+        Ecrire_segments(comptes.segments, options.premiers, options.tsv ? Forme::Tsv : Forme::Texte);
+}
+
+// Everything counted, as a partial count needs it.
+Travail Travail_du_partiel(const Options& options)
+{
+    Travail travail = Travail_du_rapport(options);
+    travail.octets = !options.utf8;
+    travail.utf8 = options.utf8;
+    travail.mots = true;
+    travail.lignes = true;
+    travail.segments_seuls = false;
+    return travail;
+}
+
+int Ecrire_le_partiel(const Options& options)
+{
+    const Travail travail = Travail_du_partiel(options);
+    const bool entree_standard = !options.fichier || *options.fichier == "-";
+    En_tete en_tete;
+    en_tete.regle = options.regle;
+    en_tete.utf8 = options.utf8;
+    en_tete.segments = options.segments;
+    en_tete.nom = entree_standard ? "-" : *options.fichier;
+    Comptes comptes;
+    Lecture lecture;
+    if (options.plage_donnee) {
+        lecture = Compter_une_plage(*options.fichier, travail, options.debut, options.fin, comptes, en_tete.taille,
+                                    en_tete.modification);
+        en_tete.debut = std::min(options.debut, en_tete.taille);
+        en_tete.fin = std::min(std::max(options.fin, options.debut), en_tete.taille);
+    } else {
+        lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
+                                  : Compter_fichier(*options.fichier, travail, comptes);
+        struct stat etat { };
+        if (!entree_standard && stat(options.fichier->c_str(), &etat) == 0)
+            en_tete.modification
+                = static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec;
+        en_tete.taille = lecture.taille;
+        en_tete.fin = lecture.taille;
+    }
+    if (lecture.erreur != 0) {
+        Dire_erreur(entree_standard ? "entrée standard" : *options.fichier, lecture.erreur);
+        return 1;
+    }
+    if (lecture.encodage)
+        en_tete.encodage = lecture.encodage->encodage.canonique;
+    Ecrire_partiel(en_tete, comptes, lecture.taille);
+    return Fin_de_sortie();
+}
+
+int Ecrire_la_fusion(const Options& options)
+{
+    Fusion fusion;
+    std::string erreur;
+    if (!Fusionner_partiels(options.partiels, options.segments, fusion, erreur)) {
+        std::fprintf(stderr, "stats-texte: %s\n", erreur.c_str());
+        return 1;
+    }
+    // The statistics as the rule of the partial counts gives them.
+    Options selon = options;
+    selon.utf8 = fusion.utf8;
+    selon.regle = fusion.regle;
+    Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
+    return Fin_de_sortie();
+}
+
+}  // namespace
+
+int Ecrire_rapport(const Options& options)
+{
+    // The system's messages in the user's language and charset; never the numeric category,
+    // so that every figure keeps its decimal point.
+    std::setlocale(LC_MESSAGES, "");
+    std::setlocale(LC_CTYPE, "");
+    if (options.fusionner)
+        return Ecrire_la_fusion(options);
+    if (options.partiel)
+        return Ecrire_le_partiel(options);
+    Comptes comptes;
+    const bool entree_standard = !options.fichier || *options.fichier == "-";
+    const Travail travail = Travail_du_rapport(options);
+    const Lecture lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
+                                            : Compter_fichier(*options.fichier, travail, comptes);
+    const std::string quoi = entree_standard ? "entrée standard" : *options.fichier;
+    if (lecture.erreur != 0) {
+        // Nothing is written of a text that was not read to its end.
+        Dire_erreur(quoi, lecture.erreur);
+        return 1;
+    }
+    Dire_encodage_detecte(lecture);
+    Ecrire_statistiques(options, comptes, lecture.taille);
+    const int statut = Fin_de_sortie();
+    Dire_sequences_indefinies(quoi, lecture);
+    if (!options.encodage && (options.utf8 || options.regle.lettres))
+        Dire_utf8_invalide(options, comptes, lecture);
+    return statut;
+}
