@@ -128,6 +128,15 @@ ligne "-e latin1 -L -i -f, contre iconv | -L -i -f" "$(octets latin1-100000000)"
     "$programme -e latin1 -L -i -f latin1-100000000" \
     "iconv -f latin1 -t utf-8 latin1-100000000 | $programme -L -i -f -" "0.3"
 
+# Words in their context, written into a file as a user keeps them, against grep's lines; the
+# segments of two words against counting the words at all.
+ligne "-L -i -k paquet, 1 Gio, contre grep -n -w -i" "$(octets reelle-1073741824)" \
+    "$programme -L -i -k paquet reelle-1073741824 > .concordance" \
+    "grep -n -w -i -F paquet reelle-1073741824 > .concordance" "0.5"
+ligne "-L -i -s 2 -n 20, 100 Mo, contre wc -w" "$(octets reelle-100000000)" \
+    "$programme -L -i -s 2 -n 20 reelle-100000000" "LC_ALL=C wc -w reelle-100000000" "0.3"
+rm -f .concordance
+
 # Two processors (taskset -c 0,1): every core against one loop on the same two.
 deux="taskset -c 0,1"
 ligne "2 processeurs : caractères, 1 Gio, contre -j 1" "$(octets prose-1073741824)" \

@@ -6,18 +6,18 @@ _stats_texte()
     [ "$COMP_CWORD" -gt 0 ] && precedent=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
     case $precedent in
-        -n|--premiers|-j|--fils|--plage) return 0 ;;
+        -n|--premiers|-j|--fils|--plage|-s|--segments|-k|--concordance) return 0 ;;
         -e|--encodage)
             COMPREPLY=($(compgen -W 'auto latin1 ISO-8859-15 windows-1252 cp850 macintosh UTF-8 UTF-16 UTF-16LE UTF-16BE UTF-32' -- "$mot"))
             return 0 ;;
     esac
     case $mot in
         -*)
-            local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur -r --resume -g --graphique
+            local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur -r --resume -s --segments= -k --concordance= -g --graphique
                 -n --premiers= -j --fils= -t --tsv -u --utf8 -e --encodage= -L --lettres -i --ignorer-casse -P --partiel --plage= --fusionner
                 -h --help -V --version'
             COMPREPLY=($(compgen -W "$options" -- "$mot"))
-            # --premiers= et --fils= attendent leur nombre juste après le signe égal.
+            # --premiers=, --fils=, --segments=… attendent leur nombre juste après le signe égal.
             [ "${#COMPREPLY[@]}" -eq 1 ] && [[ ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             ;;
         *)

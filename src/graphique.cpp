@@ -33,25 +33,12 @@ int Colonnes(std::uint32_t point)
     return (U_MASK(u_charType(c)) & sans_largeur) != 0 ? 0 : 1;
 }
 
-// A label as it is written: each character escaped as in a TSV field, so that only printable
-// text reaches the terminal, with its width in columns.
-struct Piece {
-    std::string texte;
-    int colonnes;
-};
-
 std::vector<Piece> Pieces(const std::vector<std::uint32_t>& etiquette)
 {
     std::vector<Piece> pieces;
-    for (std::uint32_t cle : etiquette) {
-        Tampon tampon;
-        Ajouter_caractere_utf8(tampon, cle, Forme::Tsv);
-        // An escape is ASCII, one column a byte; a character written whole takes its own.
-        const bool entier
-            = cle < INVALIDE && tampon.texte.size() > 1 && static_cast<unsigned char>(tampon.texte[0]) >= 0x80;
-        const int colonnes = entier ? Colonnes(cle) : static_cast<int>(tampon.texte.size());
-        pieces.push_back({std::move(tampon.texte), colonnes});
-    }
+    pieces.reserve(etiquette.size());
+    for (std::uint32_t cle : etiquette)
+        pieces.push_back(Piece_de(cle));
     return pieces;
 }
 
@@ -108,7 +95,29 @@ void Aligner_a_droite(std::string& ligne, const std::string& texte, std::size_t 
     ligne += texte;
 }
 
+// The largest count's digits.
+int Chiffres(std::int64_t nombre)
+{
+    return static_cast<int>(Nombre(nombre).size());
+}
+
 }  // namespace
+
+Piece Piece_de(std::uint32_t cle)
+{
+    Tampon tampon;
+    Ajouter_caractere_utf8(tampon, cle, Forme::Tsv);
+    // An escape is ASCII, one column a byte; a character written whole takes its own.
+    const bool entier
+        = cle < INVALIDE && tampon.texte.size() > 1 && static_cast<unsigned char>(tampon.texte[0]) >= 0x80;
+    const int colonnes = entier ? Colonnes(cle) : static_cast<int>(tampon.texte.size());
+    return {std::move(tampon.texte), colonnes};
+}
+
+int Colonnes_d_etiquette(const std::vector<std::uint32_t>& etiquette, int place)
+{
+    return Couper(Pieces(etiquette), place).colonnes;
+}
 
 std::vector<std::uint32_t> Caracteres_du_mot(std::string_view texte)
 {
@@ -178,6 +187,62 @@ void Ecrire_graphique(const std::vector<Barre>& barres, int largeur)
         ligne.append(static_cast<std::size_t>(place_barre - (huitiemes + 7) / 8), ' ');
         Aligner_a_droite(ligne, Nombre(barres[i].nombre), colonne_nombre + 1);
         Aligner_a_droite(ligne, Pourcentage(barres[i].pourcentage), colonne_pourcentage + 1);
+        Ajouter(tampon, ligne);
+        Ajouter(tampon, "\n");
+    }
+    Ecrire(tampon);
+}
+
+namespace {
+
+// The room of the labels: the widest, cut to a third of the line, and a space after it.
+int Colonne_d_etiquettes(const std::vector<std::vector<std::uint32_t>>& etiquettes, int largeur)
+{
+    int colonne = 0;
+    for (const auto& etiquette : etiquettes)
+        colonne = std::max(colonne, Colonnes_d_etiquette(etiquette, largeur / 3));
+    return colonne;
+}
+
+// A cell of a strip: none, a space; else from one eighth (U+2581) to a whole block (U+2588),
+// in proportion to the fullest.
+std::string Cellule(std::int64_t nombre, std::int64_t plus_grand)
+{
+    if (nombre == 0)
+        return " ";
+    const auto huitiemes = std::clamp<std::int64_t>(
+        std::llround(static_cast<double>(nombre) * 8.0 / static_cast<double>(plus_grand)), 1, 8);
+    std::string cellule = "\u2580";
+    cellule.back() = static_cast<char>(cellule.back() + huitiemes);
+    return cellule;
+}
+
+}  // namespace
+
+int Cases_de_bandes(const std::vector<std::vector<std::uint32_t>>& etiquettes, int chiffres, int largeur)
+{
+    return std::max(1, largeur - Colonne_d_etiquettes(etiquettes, largeur) - 2 - chiffres);
+}
+
+void Ecrire_bandes(const std::vector<Bande>& bandes, int largeur)
+{
+    std::vector<std::vector<std::uint32_t>> etiquettes;
+    std::int64_t plus_grand_nombre = 0;
+    for (const Bande& b : bandes) {
+        etiquettes.push_back(b.etiquette);
+        plus_grand_nombre = std::max(plus_grand_nombre, b.nombre);
+    }
+    const int colonne = Colonne_d_etiquettes(etiquettes, largeur);
+    const int chiffres = Chiffres(plus_grand_nombre);
+    Tampon tampon;
+    for (const Bande& b : bandes) {
+        const Piece etiquette = Couper(Pieces(b.etiquette), largeur / 3);
+        std::string ligne = etiquette.texte;
+        ligne.append(static_cast<std::size_t>(colonne - etiquette.colonnes) + 1, ' ');
+        const std::int64_t plus_grand = b.cases.empty() ? 0 : *std::max_element(b.cases.begin(), b.cases.end());
+        for (std::int64_t nombre : b.cases)
+            ligne += Cellule(nombre, plus_grand);
+        Aligner_a_droite(ligne, Nombre(b.nombre), static_cast<std::size_t>(chiffres) + 1);
         Ajouter(tampon, ligne);
         Ajouter(tampon, "\n");
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,17 @@ struct Barre {
 // The characters of a word's bytes, broken sequences byte by byte.
 std::vector<std::uint32_t> Caracteres_du_mot(std::string_view texte);
 
+// A character as a label shows it: escaped as in a TSV field, so that only printable text
+// reaches the terminal, with the columns that it takes there.
+struct Piece {
+    std::string texte;
+    int colonnes;
+};
+Piece Piece_de(std::uint32_t cle);
+
+// The columns that a label takes, cut as a chart cuts it to `place` columns.
+int Colonnes_d_etiquette(const std::vector<std::uint32_t>& etiquette, int place);
+
 // The width to draw in: the terminal's columns when standard output is one, else $COLUMNS
 // when it is a positive number, else 80; never under 40.
 int Largeur_de_sortie();
@@ -25,3 +37,19 @@ int Largeur_de_sortie();
 // length in eighths its count over the first row's times that room, rounded, and at least
 // one eighth for a count that is not 0.
 void Ecrire_graphique(const std::vector<Barre>& barres, int largeur);
+
+// Where in a text something lives (-g -k): one row per word, its label, one cell per slice
+// of equal length of the text, drawn in eighths of a block by its occurrences against the
+// row's fullest cell, then its count.
+struct Bande {
+    std::vector<std::uint32_t> etiquette;
+    std::vector<std::int64_t> cases;
+    std::int64_t nombre;
+};
+
+// The cells that rows of these labels take at `largeur` when their counts take `chiffres`
+// digits.
+int Cases_de_bandes(const std::vector<std::vector<std::uint32_t>>& etiquettes, int chiffres, int largeur);
+
+// Writes the rows; their cells are as many as Cases_de_bandes gives.
+void Ecrire_bandes(const std::vector<Bande>& bandes, int largeur);

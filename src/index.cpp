@@ -432,7 +432,12 @@ void Vider_lot(Compteur& compteur, Liste_mots& liste)
 {
     while (compteur.premier != compteur.suivant)
         Compter_le_plus_ancien(compteur, liste);
-    compteur.gardes = Textes_gardes{};
+    // No key points into the texts kept any more: the last piece is kept for the next ones,
+    // rather than given back and asked again at every block.
+    Textes_gardes& gardes = compteur.gardes;
+    if (gardes.morceaux.size() > 1)
+        gardes.morceaux.erase(gardes.morceaux.begin(), gardes.morceaux.end() - 1);
+    gardes.utilise = 0;
 }
 
 char* Reserver(Compteur& compteur, std::size_t octets)

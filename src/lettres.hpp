@@ -34,28 +34,28 @@ struct Fermer_casemap {
 // The state of the splitting between two blocks: the bytes not yet used up (the word under
 // way, or a UTF-8 sequence cut by the end of the block) and where the scan of them stands.
 struct Decoupe_lettres {
-    bool ignorer_casse = false;
     Fenetre_lettres marqueur = Fenetre_lettres_sse2;
     Fenetre_lettres speciaux = Fenetre_speciaux_sse2;
     std::string reste;  // the start of the word under way, or of a cut sequence, and what follows
     std::size_t reprise = 0;  // where the scan goes on in `reste`
-    bool dans_mot = false;
     std::size_t debut = 0;  // of the word under way
-    bool attente = false;  // a joiner ends the word so far: what follows decides its fate
-    std::size_t joint = 0;  // where that joiner stands
-    unsigned longueur_joint = 0;
-    bool joint_apostrophe = false;
-    unsigned drapeaux = 0;  // what the word so far holds (see lettres.cpp)
+    std::size_t joint = 0;  // where a joiner that ends the word so far stands
     std::uint64_t invalides = 0;  // bytes met that begin no valid UTF-8 sequence
     // Where the text that `invalides` counts ends: bytes read past it are another's.
     std::uint64_t fin_des_invalides = std::numeric_limits<std::uint64_t>::max();
-    unsigned sauts = 0;  // line feeds since the last character that is no white space, for the segments
     std::unique_ptr<UCaseMap, Fermer_casemap> casse;  // made when first needed
     // What ICU says of each character of the Basic Multilingual Plane met so far (see
     // lettres.cpp), asked once per character rather than once per occurrence.
     std::unique_ptr<unsigned char[]> proprietes;
     std::string travail;  // the word being folded or normalised
     std::string travail2;
+    unsigned longueur_joint = 0;
+    unsigned drapeaux = 0;  // what the word so far holds (see lettres.cpp)
+    unsigned sauts = 0;  // line feeds since the last character that is no white space, for the segments
+    bool ignorer_casse = false;
+    bool dans_mot = false;
+    bool attente = false;  // a joiner ends the word so far: what follows decides its fate
+    bool joint_apostrophe = false;
 };
 
 // Counts the words of one block, which begins at `origine` in the text; a word that the end

@@ -206,9 +206,9 @@ void Voir_une_fin_de_phrase(void* contexte)
 void Observer(Extraction& extraction)
 {
     if (extraction.segmenteur)
-        extraction.compteur.observateur = {Voir_un_mot, Voir_une_fin_de_phrase, &extraction};
+        extraction.compteur.observateur = {Voir_un_mot, Voir_une_fin_de_phrase, nullptr, &extraction};
     else if (extraction.suite.mot != nullptr)
-        extraction.compteur.observateur = {Voir_un_mot, nullptr, &extraction};
+        extraction.compteur.observateur = {Voir_un_mot, nullptr, nullptr, &extraction};
 }
 
 }  // namespace
@@ -245,6 +245,8 @@ void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte)
 {
     Extraction& extraction = *static_cast<Extraction*>(contexte);
     Observer(extraction);
+    if (extraction.suite.bloc != nullptr)
+        extraction.suite.bloc(extraction.suite.contexte, octets, n);
     if (extraction.regle.lettres) {
         Decouper_lettres(extraction.lettres, extraction.compteur, extraction.liste, octets, n, extraction.origine);
         extraction.origine += n;

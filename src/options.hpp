@@ -13,11 +13,21 @@
 #include <vector>
 
 struct Options {
-    bool utf8 = false;  // -u: the character side reads UTF-8
     std::optional<Demande_d_encodage> encodage;  // -e: the text converted from it to UTF-8
-    Regle regle;  // -L, -i: how the word side cuts and folds words
-    bool tsv = false;  // -t
     std::size_t premiers = std::numeric_limits<std::size_t>::max();  // -n: entries of each ranking
+    std::size_t segments = 0;  // -s: the segments of so many words that repeat, 0 for none
+    std::vector<std::string> concordance;  // -k: the words whose occurrences are shown, as typed
+    std::optional<std::string> fichier;  // "-": standard input
+    std::size_t fils = 0;  // -j: threads that count, 0 for every processor allowed
+    std::uint64_t debut = 0;  // --plage=DEBUT:FIN
+    std::uint64_t fin = 0;
+    std::vector<std::string> partiels;  // --fusionner: the arguments are partial counts
+    std::uint64_t plage_minimale = PLAGE_MINIMALE;  // lowered by the tests only
+    std::uint64_t morceau = 0;  // the size of ranges and chunks, set by the tests only
+    std::size_t capacite = 0;  // of each thread's small table, set by the tests only
+    Regle regle;  // -L, -i: how the word side cuts and folds words
+    bool utf8 = false;  // -u: the character side reads UTF-8
+    bool tsv = false;  // -t
     bool premiers_donne = false;
     // The statistics asked, always written in this order.
     bool caracteres = false;  // -c
@@ -26,18 +36,8 @@ struct Options {
     bool frequences = false;  // -f
     bool longueur = false;  // -l
     bool resume = false;  // -r
-    std::size_t segments = 0;  // -s: the segments of so many words that repeat, 0 for none
-    std::vector<std::string> concordance;  // -k: the words whose occurrences are shown, as typed
     bool graphique = false;  // -g: the rankings as bar charts
-    std::optional<std::string> fichier;  // "-": standard input
-    std::size_t fils = 0;  // -j: threads that count, 0 for every processor allowed
     bool partiel = false;  // -P: the partial count instead of a report
-    bool plage_donnee = false;  // --plage=DEBUT:FIN
-    std::uint64_t debut = 0;
-    std::uint64_t fin = 0;
-    bool fusionner = false;  // --fusionner: the arguments are partial counts
-    std::vector<std::string> partiels;
-    std::uint64_t plage_minimale = PLAGE_MINIMALE;  // lowered by the tests only
-    std::uint64_t morceau = 0;  // the size of ranges and chunks, set by the tests only
-    std::size_t capacite = 0;  // of each thread's small table, set by the tests only
+    bool plage_donnee = false;
+    bool fusionner = false;
 };

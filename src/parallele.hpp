@@ -3,6 +3,7 @@
 // tube, repartition) alone do.
 #pragma once
 
+#include "concordance.hpp"
 #include "lecture.hpp"
 #include "partie.hpp"
 
@@ -29,3 +30,7 @@ Lecture Compter_descripteur(int descripteur, const Travail& travail, Comptes& co
 // and `modification` say which file was read.
 Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::uint64_t debut, std::uint64_t fin,
                           Comptes& comptes, std::uint64_t& taille, std::int64_t& modification);
+
+// The concordance of a regular file that En_plages cuts into ranges, searched on
+// `travail.fils` threads, written as the single loop writes it (concordance.hpp).
+Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const Demande_de_concordance& demande);

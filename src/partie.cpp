@@ -7,13 +7,17 @@
 
 Partie Commencer_partie(const Travail& travail, Tableau_occ& octets, Tableau_utf8& utf8)
 {
-    return Partie{&travail,
+    Partie partie{&travail,
                   &octets,
                   {&octets, {}, 0},
                   &utf8,
                   {},
                   travail.segments > 0 ? Commencer_segments(travail.regle, travail.segments, !travail.segments_seuls)
                                        : Commencer_extraction(travail.regle)};
+    partie.extraction.suite = travail.suite;
+    if (!travail.compter_mots)
+        partie.extraction.compter_mots = false;
+    return partie;
 }
 
 void Compter_caracteres(Partie& partie, const unsigned char* octets, std::size_t n)

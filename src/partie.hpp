@@ -36,6 +36,10 @@ struct Travail {
     // The segments of so many words (-s), beside the words, or in their place in `liste`.
     std::size_t segments = 0;
     bool segments_seuls = false;
+    // What else sees each word in its place (the concordance), and whether the words are
+    // counted too.  An observer sees the text in its order: one loop reads it.
+    Observateur suite;
+    bool compter_mots = true;
 };
 
 // The counts of a text, as one loop over it would leave them.

@@ -1,8 +1,10 @@
 #include "rapport.hpp"
 
 #include "caracteres.hpp"
+#include "concordance.hpp"
 #include "encodage.hpp"
 #include "fusion.hpp"
+#include "graphique.hpp"
 #include "lecture.hpp"
 #include "ligne_de_commande.hpp"
 #include "mots.hpp"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -44,6 +47,59 @@ Travail Travail_du_rapport(const Options& options)
     travail.capacite = options.capacite;
     travail.encodage = options.encodage;
     return travail;
+}
+
+// What the report reads the text for, the concordance aside.
+bool Des_statistiques(const Options& options)
+{
+    return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0;
+}
+
+// The occurrence in bold on a terminal, as a person reads it, unless NO_COLOR says not to.
+bool En_gras(const Options& options)
+{
+    const char* sans_couleur = std::getenv("NO_COLOR");
+    return !options.tsv && isatty(STDOUT_FILENO) == 1 && (sans_couleur == nullptr || *sans_couleur == '\0');
+}
+
+Demande_de_concordance Demande_du_rapport(const Options& options)
+{
+    Demande_de_concordance demande = Demander_concordance(options.regle, options.concordance);
+    demande.premiers = options.premiers;
+    demande.forme = options.tsv ? Forme::Tsv : Forme::Texte;
+    demande.graphique = options.graphique;
+    demande.gras = En_gras(options);
+    demande.largeur = Largeur_de_sortie();
+    return demande;
+}
+
+// The concordance of a file, read for it alone: on every core when it is cut into ranges,
+// else in one loop.
+Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& demande)
+{
+    Travail travail;
+    travail.mots = true;
+    travail.compter_mots = false;
+    travail.regle = options.regle;
+    travail.fils = Fils(options);
+    travail.plage_minimale = options.plage_minimale;
+    travail.morceau = options.morceau;
+    travail.encodage = options.encodage;
+    if (!options.encodage && En_plages(*options.fichier, travail))
+        return Citer_en_plages(*options.fichier, travail, demande);
+    Concordance concordance;
+    Lecture lecture;
+    if (!Commencer_concordance(concordance, demande)) {
+        lecture.erreur = concordance.erreur;
+        return lecture;
+    }
+    travail.suite = Observer_concordance(concordance);
+    Comptes comptes;
+    lecture = Compter_fichier(*options.fichier, travail, comptes);
+    if (lecture.erreur == 0 && !Finir_concordance(concordance))
+        lecture.erreur = concordance.erreur;
+    Fermer_concordance(concordance);
+    return lecture;
 }
 
 // A last line without its line feed is still a line, as an editor shows it.
@@ -239,22 +295,58 @@ int Ecrire_rapport(const Options& options)
         return Ecrire_la_fusion(options);
     if (options.partiel)
         return Ecrire_le_partiel(options);
-    Comptes comptes;
     const bool entree_standard = !options.fichier || *options.fichier == "-";
-    const Travail travail = Travail_du_rapport(options);
-    const Lecture lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
-                                            : Compter_fichier(*options.fichier, travail, comptes);
     const std::string quoi = entree_standard ? "entrée standard" : *options.fichier;
-    if (lecture.erreur != 0) {
-        // Nothing is written of a text that was not read to its end.
-        Dire_erreur(quoi, lecture.erreur);
-        return 1;
+    const bool concordance = !options.concordance.empty();
+    const Demande_de_concordance demande = concordance ? Demande_du_rapport(options) : Demande_de_concordance{};
+    // A pipe is read once: its concordance is found in the same reading as its statistics.
+    Concordance de_l_entree;
+    Travail travail = Travail_du_rapport(options);
+    if (concordance && entree_standard) {
+        if (!Commencer_concordance(de_l_entree, demande)) {
+            Dire_erreur("fichier temporaire", de_l_entree.erreur);
+            return 1;
+        }
+        travail.mots = true;
+        travail.compter_mots = Cote_mots(options) || options.segments > 0;
+        travail.suite = Observer_concordance(de_l_entree);
     }
-    Dire_encodage_detecte(lecture);
-    Ecrire_statistiques(options, comptes, lecture.taille);
+    Comptes comptes;
+    Lecture lecture;
+    if (Des_statistiques(options) || entree_standard) {
+        lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
+                                  : Compter_fichier(*options.fichier, travail, comptes);
+        if (lecture.erreur != 0) {
+            // Nothing is written of a text that was not read to its end.
+            Dire_erreur(quoi, lecture.erreur);
+            Fermer_concordance(de_l_entree);
+            return 1;
+        }
+        Dire_encodage_detecte(lecture);
+        Ecrire_statistiques(options, comptes, lecture.taille);
+    }
+    if (concordance && entree_standard) {
+        const bool ecrite = Finir_concordance(de_l_entree);
+        Fermer_concordance(de_l_entree);
+        if (!ecrite) {
+            Dire_erreur("fichier temporaire", de_l_entree.erreur);
+            return 1;
+        }
+    } else if (concordance) {
+        const Lecture citee = Citer_le_fichier(options, demande);
+        if (citee.erreur != 0) {
+            Dire_erreur(quoi, citee.erreur);
+            Fin_de_sortie();
+            return 1;
+        }
+        if (!Des_statistiques(options)) {
+            Dire_encodage_detecte(citee);
+            lecture = citee;
+        }
+    }
     const int statut = Fin_de_sortie();
     Dire_sequences_indefinies(quoi, lecture);
-    if (!options.encodage && (options.utf8 || options.regle.lettres))
+    if (Des_statistiques(options) && !options.encodage && (options.utf8 || options.regle.lettres))
         Dire_utf8_invalide(options, comptes, lecture);
     return statut;
 }

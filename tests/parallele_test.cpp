@@ -141,6 +141,53 @@ TEST(Parallele, LesSegmentsCommeLaBoucleSimple)
     }
 }
 
+// The concordance of a file, searched range by range on every core, filtered before it is
+// split, and written in the order of the text, is the single loop's, which a pipe gets: with
+// spellings that only the rule makes one form (the Kelvin sign, a ligature, the typographic
+// apostrophe, decomposed accents), a form beyond ASCII, and a form in every other word.
+TEST(Parallele, LaConcordanceCommeLaBoucleSimple)
+{
+    std::vector<std::string> textes = Textes();
+    std::string formes;
+    std::mt19937 hasard(43);
+    const std::vector<std::string> pieces
+        = {"\xe2\x84\xaa ",        "\xef\xac\x81n ",     "fin ", "FIN\n", "aujourd\xe2\x80\x99hui ", "l'homme ",
+           "e\xcc\x81te\xcc\x81 ", "\xc3\xa9t\xc3\xa9 ", "k ",   "\t\n",  std::string(90, 'y') + " "};
+    while (formes.size() < 20'000)
+        formes += pieces[hasard() % pieces.size()];
+    textes.push_back(formes);
+    Dossier dossier;
+    int numero = 0;
+    for (const std::string& texte : textes) {
+        const std::string nom = "texte" + std::to_string(numero++);
+        dossier.ecrire(nom, texte);
+        for (const std::vector<std::string>& mode : {std::vector<std::string>{"-k", "le", "-k", "chat"},
+                                                     {"-L", "-i", "-k", "chat", "-k", "homme", "-t"},
+                                                     {"-L", "-i", "-k", "fin", "-k", "K", "-n", "100"},
+                                                     {"-L", "-k", "aujourd'hui", "-k", "\xc3\xa9t\xc3\xa9"},
+                                                     {"-L", "-k", "K", "-t"},
+                                                     {"-i", "-k", "x", "-g"},
+                                                     {"-L", "-i", "-k", "k", "-g"}}) {
+            std::vector<std::string> seul = mode;
+            seul.insert(seul.end(), {"-j", "1", nom});
+            const Execution reference = Lancer(dossier, seul, "", {"COLUMNS=70"});
+            ASSERT_EQ(reference.statut, 0) << reference.erreurs;
+            for (const char* plage : {"7", "61", "1000"}) {
+                for (const char* fils : {"2", "7", "0"}) {
+                    std::vector<std::string> plusieurs = mode;
+                    plusieurs.insert(plusieurs.end(), {"-j", fils, std::string("--taille-de-plage=") + plage, nom});
+                    EXPECT_EQ(Lancer(dossier, plusieurs, "", {"COLUMNS=70"}).sortie, reference.sortie)
+                        << nom << " " << mode[1] << " -j " << fils << " plage " << plage;
+                }
+            }
+            std::vector<std::string> par_tube = {"sh", "-c", "cat \"$0\" | \"$@\" -", nom, Programme()};
+            par_tube.insert(par_tube.end(), mode.begin(), mode.end());
+            EXPECT_EQ(Executer(dossier, par_tube, "", {"COLUMNS=70"}).sortie, reference.sortie)
+                << nom << " par un tube";
+        }
+    }
+}
+
 // The dialogue counts with every thread too: its screens do not change.
 TEST(Parallele, LeDialogueNeChangePas)
 {

@@ -1,0 +1,177 @@
+// The concordance (-k), end to end: its lines at every width, at both ends of the text and
+// across lines, with wide characters and escapes, in bold only on a terminal; its TSV rows to
+// the byte; several words, the first N, the dispersion strips; a word refused.
+#include "outils.hpp"
+#include "transcrits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// `debut`, then so many spaces, then `fin`; built by appending, which gcc 12 does not mistake
+// for an overlap.
+std::string L(std::string debut, std::size_t blancs, std::string_view fin)
+{
+    debut.append(blancs, ' ');
+    debut.append(fin);
+    return debut;
+}
+
+const std::string TROIS_LIGNES = "paquet un deux\ntrois paquet\n\tquatre  cinq paquet";
+
+struct Largeur {
+    const char* colonnes;
+    std::string sortie;
+};
+
+// The contexts share what the number, the word and the spaces leave, 13 columns each at 40.
+TEST(Concordance, LignesATouteLargeur)
+{
+    Dossier dossier;
+    dossier.ecrire("t", TROIS_LIGNES);
+    const Largeur largeurs[] = {
+        {"40",
+         "1                 paquet   un deux troi\n"
+         "2  n deux trois   paquet   quatre cinq \n"
+         "3   quatre cinq   paquet\n"},
+        {"80",
+         L("1", 37,
+           "paquet   un deux trois paquet quatre cinq\n"
+           "2              paquet un deux trois   paquet   quatre cinq paquet\n"
+           "3  un deux trois paquet quatre cinq   paquet\n")},
+        {"200",
+         L("1", 97, "paquet   un deux trois paquet quatre cinq paquet\n")
+             + L("2", 74, "paquet un deux trois   paquet   quatre cinq paquet\n")
+             + L("3", 55, "paquet un deux trois paquet quatre cinq   paquet\n")},
+    };
+    for (const Largeur& l : largeurs) {
+        const Execution resultat
+            = Lancer(dossier, {"-L", "-k", "paquet", "t"}, "", {std::string("COLUMNS=") + l.colonnes});
+        EXPECT_EQ(resultat.sortie, l.sortie) << l.colonnes;
+        EXPECT_EQ(resultat.statut, 0);
+    }
+}
+
+// A wide character is never cut; an escape is as wide as it is long; a control character
+// is white space; the line numbers take the width of the largest.
+TEST(Concordance, CaracteresLargesEtEchappes)
+{
+    Dossier dossier;
+    std::string texte
+        = "\xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1\xe4\xba\xac"
+          "\xe6\x9d\xb1 ab paquet a\\b\x01"
+          "c\xff d paquet";
+    texte.append(9, '\n');
+    dossier.ecrire("t", texte + "paquet");
+    EXPECT_EQ(Lancer(dossier, {"-L", "-k", "paquet", "t"}, "", {"COLUMNS=40"}).sortie,
+              " 1   \xe4\xba\xac\xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1 ab   paquet   a\\\\b c\\xFF d\n"
+              " 1  a\\\\b c\\xFF d   paquet   paquet\n"
+              "10      d paquet   paquet\n");
+}
+
+// -t: the line, the byte where the occurrence begins, then 40 characters each side as they
+// stand, code points under -L and bytes under the byte rule, escaped as TSV escapes.
+TEST(Concordance, TsvAuxOctetsPres)
+{
+    Dossier dossier;
+    dossier.ecrire("t", "\xc3\xa9t\xc3\xa9 paquet\nl'\xc3\xa9t\xc3\xa9 du paquet");
+    const std::string en_tete = "ligne\toctet\tavant\toccurrence\tapr\xc3\xa8s\n";
+    EXPECT_EQ(Lancer(dossier, {"-L", "-t", "-k", "paquet", "t"}).sortie,
+              en_tete
+                  + "1\t6\t\xc3\xa9t\xc3\xa9 \tpaquet\t\\nl'\xc3\xa9t\xc3\xa9 du paquet\n"
+                    "2\t24\t\xc3\xa9t\xc3\xa9 paquet\\nl'\xc3\xa9t\xc3\xa9 du \tpaquet\t\n");
+    std::string long_texte(50, 'a');
+    long_texte += " paquet ";
+    long_texte.append(30, '\xc3');
+    long_texte.append(30, '\xa9');
+    dossier.ecrire("long", long_texte);
+    std::string attendu = en_tete + "1\t51\t";
+    attendu.append(39, 'a');
+    attendu += " \tpaquet\t ";
+    attendu.append(30, '\xc3');
+    attendu.append(9, '\xa9');
+    EXPECT_EQ(Lancer(dossier, {"-t", "-k", "paquet", "long"}).sortie, attendu + "\n");
+    EXPECT_EQ(Lancer(dossier, {"-t", "-k", "paquet", "-"}, "").sortie, en_tete);
+}
+
+// Several words, in any case under -i, in their order in the text; -n the first ones; after
+// the other statistics.
+TEST(Concordance, PlusieursMotsEtPremiers)
+{
+    Dossier dossier;
+    dossier.ecrire("t", "Le chat, le CHAT.");
+    const std::vector<std::string> arguments = {"-i", "-k", "chat", "-k", "LE", "-k", "le", "t"};
+    EXPECT_EQ(Lancer(dossier, arguments, "", {"COLUMNS=40"}).sortie,
+              L("1", 18, "Le   chat, le CHAT\n") + L("1", 13, "Le   chat  , le CHAT.\n")
+                  + L("1", 7, "Le chat,   le   CHAT.\n") + L("1", 4, "Le chat, le   CHAT  .\n"));
+    const std::string apres_les_mots = Mots(4) + L("1", 13, "Le   chat  , le CHAT.\n");
+    EXPECT_EQ(Lancer(dossier, {"-i", "-n", "1", "-k", "chat", "-m", "t"}, "", {"COLUMNS=40"}).sortie, apres_les_mots);
+    // A pipe is read once, for both.
+    EXPECT_EQ(Lancer(dossier, {"-i", "-n", "1", "-k", "chat", "-m", "-"}, "Le chat, le CHAT.", {"COLUMNS=40"}).sortie,
+              apres_les_mots);
+}
+
+// The occurrence in bold for a person at a terminal, unless NO_COLOR is set; never in a pipe.
+TEST(Concordance, GrasSurUnTerminal)
+{
+    Dossier dossier;
+    dossier.ecrire("t", "un paquet");
+    const std::string gras = "\x1b[1mpaquet\x1b[22m";
+    // The session runs its prefix with the program's path after it.
+    const std::vector<std::string> commande = {"sh", "-c", "exec \"$0\" -k paquet t"};
+    {
+        Session session(dossier.chemin(), {"NO_COLOR", "COLUMNS"}, true, commande);
+        EXPECT_EQ(session.terminer(), 0);
+        EXPECT_NE(session.sortie.find(gras), std::string::npos) << session.sortie;
+    }
+    {
+        Session session(dossier.chemin(), {"NO_COLOR=1"}, true, commande);
+        EXPECT_EQ(session.terminer(), 0);
+        EXPECT_EQ(session.sortie.find('\x1b'), std::string::npos) << session.sortie;
+        EXPECT_NE(session.sortie.find("paquet"), std::string::npos);
+    }
+    EXPECT_EQ(Lancer(dossier, {"-k", "paquet", "t"}, "", {"NO_COLOR"}).sortie.find('\x1b'), std::string::npos);
+}
+
+// -g -k: where each word lives, one cell per slice of the text, eighths of a block by its
+// occurrences against the fullest cell.
+TEST(Concordance, Dispersion)
+{
+    Dossier dossier;
+    // 31 cells at 40 columns, of 10 bytes each: paquet in cells 0 (twice) and 30, chat in 15.
+    std::string texte = "paquet paquet ";
+    texte.append(136, 'x');
+    texte += " chat ";
+    texte.append(147, 'x');
+    texte += " paquet";
+    dossier.ecrire("t", texte);
+    const Execution resultat = Lancer(dossier, {"-g", "-k", "paquet", "-k", "chat", "t"}, "", {"COLUMNS=40"});
+    EXPECT_EQ(resultat.sortie,
+              L("paquet \xe2\x96\x88", 29, "\xe2\x96\x84 3\n") + L(L("chat   ", 15, "\xe2\x96\x88"), 15, " 1\n"));
+    EXPECT_EQ(resultat.statut, 0);
+}
+
+TEST(Concordance, MotsRefuses)
+{
+    Dossier dossier;
+    dossier.ecrire("t", "l'homme");
+    const auto erreur = [&](const std::vector<std::string>& arguments) {
+        const Execution resultat = Lancer(dossier, arguments);
+        EXPECT_EQ(resultat.statut, 2);
+        EXPECT_EQ(resultat.sortie, "");
+        return resultat.erreurs.substr(0, resultat.erreurs.find('\n'));
+    };
+    EXPECT_EQ(erreur({"-L", "-k", "l'homme", "t"}),
+              "stats-texte: -k cherche un mot, et « l'homme » en fait 2 selon la règle des mots");
+    EXPECT_EQ(erreur({"-L", "-k", "...", "t"}), "stats-texte: -k cherche un mot, et « ... » n'en contient aucun");
+    EXPECT_EQ(erreur({"-k", "le chat", "t"}),
+              "stats-texte: -k cherche un mot, et « le chat » en fait 2 selon la règle des mots");
+    // Under the byte rule, l'homme is one word.
+    EXPECT_EQ(Lancer(dossier, {"-t", "-k", "l'homme", "t"}).statut, 0);
+}
+
+}  // namespace
