@@ -49,6 +49,10 @@ done
 [ -s "$donnees/latin1-utf8-100000000" ] \
     || iconv -f ISO-8859-1 -t UTF-8 "$donnees/latin1-100000000" > "$donnees/latin1-utf8-100000000"
 
+# A text and its reference put together, for the specificities against counting both.
+[ -s "$donnees/reelle-et-reference" ] \
+    || cat "$donnees/reelle-100000000" "$donnees/reelle-1073741824" > "$donnees/reelle-et-reference"
+
 # The program clears the screen through `clear`; here a no-op one stands first on PATH, so
 # that the figures are the program's own.
 printf '#!/bin/sh\n' > "$donnees/clear"
@@ -136,6 +140,8 @@ ligne "-L -i -k paquet, 1 Gio, contre grep -n -w -i" "$(octets reelle-1073741824
 ligne "-L -i -s 2 -n 20, 100 Mo, contre wc -w" "$(octets reelle-100000000)" \
     "$programme -L -i -s 2 -n 20 reelle-100000000" "LC_ALL=C wc -w reelle-100000000" "0.3"
 rm -f .concordance
+ligne "-L -i -S 1 Gio, 100 Mo, contre -L -i -f des deux" "$(octets reelle-et-reference)" \
+    "$programme -L -i -S reelle-1073741824 reelle-100000000" "$programme -L -i -f reelle-et-reference" "1.2"
 
 # Two processors (taskset -c 0,1): every core against one loop on the same two.
 deux="taskset -c 0,1"

@@ -9,10 +9,12 @@ entier.  Une plage qui échoue est recomptée par Dask ; une plage qui échoue p
 échouer le tout, avec son message et un code de retour non nul.
 
     compter_sur_dask.py [--ordonnanceur ADRESSE] [--plages N] [--travailleurs N]
-                        [-L] [-i] [-u] [-e NOM] STATISTIQUE... FICHIER...
+                        [-L] [-i] [-u] [-e NOM] [-S] STATISTIQUE... FICHIER...
 
 -s N (--segments=N) fait compter aux travailleurs les segments de N mots, que la réunion
-classe comme stats-texte -s N sur le corpus entier.
+classe comme stats-texte -s N sur le corpus entier.  -S (--specificites), sans référence,
+écrit après les statistiques les spécificités de chaque fichier contre le corpus qu'ils
+forment ensemble, comme « stats-texte --fusionner -S » ; --seuil=S les filtre.
 
 Sans --ordonnanceur, une grappe locale de --travailleurs processus est lancée pour l'occasion.
 Les travailleurs d'une vraie grappe doivent voir les mêmes fichiers, aux mêmes chemins, et
@@ -87,6 +89,7 @@ def lire_arguments(arguments):
     suivant_est_un_nombre = False
     suivant_est_un_encodage = False
     suivant_est_une_longueur = False
+    specificites = False
     for mot in reste:
         if suivant_est_une_longueur:
             # The workers count the segments and the merge ranks them.
@@ -95,6 +98,13 @@ def lire_arguments(arguments):
             suivant_est_une_longueur = False
         elif mot == "-s":
             suivant_est_une_longueur = True
+        elif mot in ("-S", "--specificites"):
+            specificites = True
+        elif mot.startswith("--seuil="):
+            statistiques.append(mot)
+        elif mot == "--seuil":
+            statistiques.append(mot)
+            suivant_est_un_nombre = True
         elif mot.startswith("--segments=") or (mot.startswith("-s") and len(mot) > 2):
             regle.append(mot)
             statistiques.append(mot)
@@ -122,8 +132,12 @@ def lire_arguments(arguments):
             fichiers.append(mot)
     if not fichiers:
         lecteur.error("au moins un fichier")
-    if not any(s in ("-c", "-o", "-m", "-f", "-l", "-r") or s.startswith(("-s", "--segments=")) for s in statistiques):
-        lecteur.error("au moins une statistique (-c, -o, -m, -f, -l, -r ou -s)")
+    if specificites:
+        # Last before the partial counts, which --fusionner -S reads as the texts of a corpus.
+        statistiques.append("-S")
+    elif not any(s in ("-c", "-o", "-m", "-f", "-l", "-r") or s.startswith(("-s", "--segments="))
+                 for s in statistiques):
+        lecteur.error("au moins une statistique (-c, -o, -m, -f, -l, -r, -s ou -S)")
     return connus, regle, statistiques, fichiers
 
 

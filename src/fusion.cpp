@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -240,17 +241,15 @@ bool Ajouter_rangees(Entree& entree, Fusion& fusion, Compteur& compteur, Compteu
 
 }  // namespace
 
-bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segments, Fusion& fusion, std::string& erreur)
+namespace {
+
+// The union of these texts, each given by its ranges in order.
+bool Fusionner_textes(const std::vector<std::vector<Entree*>>& textes, std::size_t segments, Fusion& fusion,
+                      std::string& erreur)
 {
-    std::vector<Entree> entrees(noms.size());
-    for (std::size_t i = 0; i < noms.size(); ++i)
-        entrees[i].nom = noms[i];
-    std::vector<std::vector<Entree*>> textes;
-    if (!Lire_les_en_tetes(entrees, segments, erreur) || !Ordonner(entrees, textes, erreur))
-        return false;
     fusion.segments = segments;
-    fusion.regle = entrees.front().en_tete.regle;
-    fusion.utf8 = entrees.front().en_tete.utf8;
+    fusion.regle = textes.front().front()->en_tete.regle;
+    fusion.utf8 = textes.front().front()->en_tete.utf8;
     Compteur compteur;
     Compteur compteur_des_segments;
     std::uint64_t lignes = 0;
@@ -272,5 +271,35 @@ bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segmen
     }
     fusion.comptes.sauts_de_ligne = lignes;
     fusion.comptes.dernier = '\n';
+    return true;
+}
+
+}  // namespace
+
+bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segments, Fusion& fusion, std::string& erreur)
+{
+    std::vector<Entree> entrees(noms.size());
+    for (std::size_t i = 0; i < noms.size(); ++i)
+        entrees[i].nom = noms[i];
+    std::vector<std::vector<Entree*>> textes;
+    return Lire_les_en_tetes(entrees, segments, erreur) && Ordonner(entrees, textes, erreur)
+        && Fusionner_textes(textes, segments, fusion, erreur);
+}
+
+bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
+                            const std::function<bool(const std::string& nom, Fusion& texte)>& chaque,
+                            std::string& erreur)
+{
+    std::vector<Entree> entrees(noms.size());
+    for (std::size_t i = 0; i < noms.size(); ++i)
+        entrees[i].nom = noms[i];
+    std::vector<std::vector<Entree*>> textes;
+    if (!Lire_les_en_tetes(entrees, 0, erreur) || !Ordonner(entrees, textes, erreur))
+        return false;
+    for (const auto& plages : textes) {
+        Fusion texte;
+        if (!Fusionner_textes({plages}, 0, texte, erreur) || !chaque(plages.front()->en_tete.nom, texte))
+            return false;
+    }
     return true;
 }

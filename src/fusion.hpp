@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,11 @@ struct Fusion {
 // for an input that is no partial count, of another rule, altered or cut short.
 bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segments, Fusion& fusion,
                         std::string& erreur);
+
+// The texts that the partial counts hold, one at a time, in the order in which they first
+// come: each merged from its own ranges alone and handed, with the name that its counts give
+// it, to `chaque`, which returns false to stop.  Standard input cannot be read twice: it is
+// not among `noms` when the union is merged too.
+bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
+                            const std::function<bool(const std::string& nom, Fusion& texte)>& chaque,
+                            std::string& erreur);

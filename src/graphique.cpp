@@ -248,3 +248,76 @@ void Ecrire_bandes(const std::vector<Bande>& bandes, int largeur)
     }
     Ecrire(tampon);
 }
+
+namespace {
+
+// A bar that grows to the left from the axis, in halves of a column: there are no left
+// eighths to end it with, only the right half block.
+std::string Barre_a_gauche(std::int64_t moities, int place)
+{
+    std::string barre(static_cast<std::size_t>(place - (moities + 1) / 2), ' ');
+    if (moities % 2 == 1)
+        barre += "\u2590";
+    for (std::int64_t i = 0; i < moities / 2; ++i)
+        barre += "\u2588";
+    return barre;
+}
+
+// The room of one side: its share of `place`, as its largest value is of both sides'.
+int Place_d_un_cote(double cote, double autre_cote, int place)
+{
+    if (cote <= 0.0)
+        return 0;
+    if (autre_cote <= 0.0)
+        return place;
+    return std::clamp(static_cast<int>(std::lround(place * cote / (cote + autre_cote))), 1, place - 1);
+}
+
+}  // namespace
+
+void Ecrire_ecarts(const std::vector<Ecart>& ecarts, int largeur)
+{
+    if (ecarts.empty())
+        return;
+    std::vector<std::vector<std::uint32_t>> etiquettes;
+    std::size_t colonne_valeur = 0;
+    double plus_haut = 0.0;
+    double plus_bas = 0.0;  // the largest of the negative values, as a positive number
+    for (const Ecart& e : ecarts) {
+        etiquettes.push_back(e.etiquette);
+        colonne_valeur = std::max(colonne_valeur, e.texte.size());
+        plus_haut = std::max(plus_haut, e.valeur);
+        plus_bas = std::max(plus_bas, -e.valeur);
+    }
+    const int colonne = Colonne_d_etiquettes(etiquettes, largeur);
+    const int place = std::max(2, largeur - colonne - 3 - static_cast<int>(colonne_valeur));
+    const int gauche = Place_d_un_cote(plus_bas, plus_haut, place);
+    const int droite = plus_haut > 0.0 ? place - gauche : 0;
+    // One scale for both sides: the room over the largest value of each side together.
+    const double colonnes_par_unite = plus_haut + plus_bas > 0.0 ? place / (plus_haut + plus_bas) : 0.0;
+    Tampon tampon;
+    for (const Ecart& e : ecarts) {
+        const Piece etiquette = Couper(Pieces(e.etiquette), largeur / 3);
+        std::string ligne = etiquette.texte;
+        ligne.append(static_cast<std::size_t>(colonne - etiquette.colonnes) + 1, ' ');
+        const double colonnes = std::fabs(e.valeur) * colonnes_par_unite;
+        if (gauche > 0) {
+            const std::int64_t moities = e.valeur < 0.0
+                ? std::clamp<std::int64_t>(std::llround(colonnes * 2), 1, std::int64_t{gauche} * 2)
+                : 0;
+            ligne += Barre_a_gauche(moities, gauche);
+        }
+        ligne += "\u2502";
+        if (droite > 0) {
+            const std::int64_t huitiemes = e.valeur > 0.0
+                ? std::clamp<std::int64_t>(std::llround(colonnes * 8), 1, std::int64_t{droite} * 8)
+                : 0;
+            ligne += Barre_de(huitiemes);
+            ligne.append(static_cast<std::size_t>(droite - (huitiemes + 7) / 8), ' ');
+        }
+        Aligner_a_droite(ligne, e.texte, colonne_valeur + 1);
+        Ajouter(tampon, ligne);
+        Ajouter(tampon, "\n");
+    }
+    Ecrire(tampon);
+}

@@ -53,3 +53,15 @@ int Cases_de_bandes(const std::vector<std::vector<std::uint32_t>>& etiquettes, i
 
 // Writes the rows; their cells are as many as Cases_de_bandes gives.
 void Ecrire_bandes(const std::vector<Bande>& bandes, int largeur);
+
+// A ranking of signed values (the specificities), drawn around one axis: one row per entry,
+// its label, its bar to the right of the axis for a positive value and to the left for a
+// negative one, all on one scale, then the value as `texte` writes it.  Each side takes the
+// room that its largest bar needs, so that a ranking of one sign has the line to itself.
+struct Ecart {
+    std::vector<std::uint32_t> etiquette;
+    double valeur;
+    std::string texte;
+};
+
+void Ecrire_ecarts(const std::vector<Ecart>& ecarts, int largeur);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,7 +21,7 @@
 namespace {
 
 // getopt's own messages are replaced by ours (the leading ':'); the letters are those of LONGUES.
-constexpr const char OPTIONS_COURTES[] = ":comflrs:k:gn:j:e:tuLiPhV";
+constexpr const char OPTIONS_COURTES[] = ":comflrs:k:S:gn:j:e:tuLiPhV";
 
 const option LONGUES[] = {
     {"caracteres", no_argument, nullptr, 'c'},
@@ -31,6 +32,8 @@ const option LONGUES[] = {
     {"resume", no_argument, nullptr, 'r'},
     {"segments", required_argument, nullptr, 's'},
     {"concordance", required_argument, nullptr, 'k'},
+    {"specificites", required_argument, nullptr, 'S'},
+    {"seuil", required_argument, nullptr, 's' + 256},
     {"graphique", no_argument, nullptr, 'g'},
     {"premiers", required_argument, nullptr, 'n'},
     {"fils", required_argument, nullptr, 'j'},
@@ -81,6 +84,10 @@ constexpr const char* AIDE
       "  -k, --concordance=MOT  chaque occurrence de MOT dans son contexte, une ligne par\n"
       "                       occurrence, dans l'ordre du texte ; -k plusieurs fois : chacun\n"
       "                       de ces mots ; avec -g, où chacun se trouve dans le texte\n"
+      "  -S, --specificites=REFERENCE  les spécificités du texte contre la référence : les\n"
+      "                       mots que le texte emploie plus, ou moins, que le modèle\n"
+      "                       hypergéométrique ne l'attend du tout qu'ils forment\n"
+      "      --seuil=S        les spécificités listées, en valeur absolue (2 par défaut)\n"
       "\n"
       "Options :\n"
       "  -n, --premiers=N     chaque classement s'arrête après ses N premières entrées\n"
@@ -113,7 +120,8 @@ constexpr const char* AIDE
       "                       plages qui couvrent un fichier, réunies, font le fichier\n"
       "      --fusionner      les arguments sont des comptages partiels (- : l'entrée\n"
       "                       standard) ; écrit les statistiques de leur réunion, comme sur le\n"
-      "                       texte entier\n"
+      "                       texte entier ; avec -S, sans référence, les spécificités de\n"
+      "                       chaque texte contre le corpus qu'ils forment\n"
       "\n"
       "  -h, --help           affiche cette aide\n"
       "  -V, --version        affiche la version\n"
@@ -174,6 +182,15 @@ std::optional<int> Lire_valeur(char** argv, bool longue, int lettre, std::size_t
     return std::nullopt;
 }
 
+// A threshold of specificity: a finite number, 0 or more, with a decimal point whatever the
+// locale.
+bool Lire_seuil(const char* texte, double& seuil)
+{
+    const char* fin = texte + std::strlen(texte);
+    const auto [reste, erreur] = std::from_chars(texte, fin, seuil);
+    return *texte != '\0' && reste == fin && erreur == std::errc() && std::isfinite(seuil) && seuil >= 0.0;
+}
+
 // DEBUT:FIN, two byte offsets.
 bool Lire_plage(const char* texte, Options& options)
 {
@@ -194,8 +211,8 @@ bool Lire_plage(const char* texte, Options& options)
 // What a partial count cannot go with: it holds everything, and -s adds its segments.
 bool Une_statistique(const Options& options)
 {
-    return Cote_caracteres(options) || Cote_mots(options) || !options.concordance.empty() || options.tsv
-        || options.graphique || options.premiers_donne;
+    return Cote_caracteres(options) || Cote_mots(options) || !options.concordance.empty() || options.specificites
+        || options.tsv || options.graphique || options.premiers_donne;
 }
 
 // -g draws a ranking, for a person.
@@ -204,8 +221,8 @@ std::optional<int> Verifier_graphique(const Options& options)
     if (options.graphique && options.tsv)
         return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
     if (options.graphique && !options.occurrences && !options.frequences && options.segments == 0
-        && options.concordance.empty())
-        return Mal_utilise("-g dessine un classement ou une concordance : il va avec -o, -f, -s ou -k");
+        && options.concordance.empty() && !options.specificites)
+        return Mal_utilise("-g dessine un classement ou une concordance : il va avec -o, -f, -s, -S ou -k");
     return std::nullopt;
 }
 
@@ -230,8 +247,13 @@ std::optional<int> Verifier_fusion(const Options& options)
         return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L, -i ni -e");
     if (!options.concordance.empty())
         return Mal_utilise("--fusionner lit des comptages partiels, non le texte que -k cite");
+    if (options.seuil_donne && !options.specificites)
+        return Mal_utilise("--seuil va avec -S (--specificites)");
+    if (options.specificites
+        && std::find(options.partiels.begin(), options.partiels.end(), "-") != options.partiels.end())
+        return Mal_utilise("--fusionner -S relit chaque comptage partiel : des fichiers, non l'entrée standard");
     if (!Demande_un_rapport(options))
-        return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l, -r, -s ou -k)");
+        return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k)");
     return Verifier_graphique(options);
 }
 
@@ -302,6 +324,17 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
                     (Option_tapee(argv, longue >= 0, c) + " attend un nombre de mots de 2 à 10 : ").c_str(), optarg);
             break;
         case 'k': options.concordance.emplace_back(optarg); break;
+        case 'S':
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            options.specificites = true;
+            options.reference = optarg;
+            break;
+        case 's' + 256:
+            if (!Lire_seuil(optarg, options.seuil))
+                return Mal_utilise("--seuil attend un nombre positif ou nul : ", optarg);
+            options.seuil_donne = true;
+            break;
         case 'g': options.graphique = true; break;
         case 't': options.tsv = true; break;
         case 'u': options.utf8 = true; break;
@@ -351,7 +384,12 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         }
     }
     if (options.fusionner) {
-        options.partiels.assign(argv + optind, argv + argc);
+        // Within a corpus, -S names no reference: the corpus is the whole, and what getopt took
+        // for its argument is the first of the partial counts.
+        if (options.reference)
+            options.partiels.push_back(*options.reference);
+        options.reference.reset();
+        options.partiels.insert(options.partiels.end(), argv + optind, argv + argc);
         return Verifier_fusion(options);
     }
     if (argc - optind > 1)
@@ -360,11 +398,15 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         options.fichier = argv[optind];
     if (options.partiel || options.plage_donnee)
         return Verifier_partiel(options);
+    if (options.seuil_donne && !options.specificites)
+        return Mal_utilise("--seuil va avec -S (--specificites)");
+    if (options.reference == "-" && (!options.fichier || *options.fichier == "-"))
+        return Mal_utilise("-S - lit la référence sur l'entrée standard : le texte doit être un fichier");
     if (!Demande_un_rapport(options)) {
         if (options.tsv || options.premiers_donne)
-            return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f, -l, -r, -s ou -k)");
+            return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k)");
         if (options.fichier == "-")
-            return Mal_utilise("l'entrée standard se lit avec une statistique (-c, -o, -m, -f, -l, -r, -s ou -k)");
+            return Mal_utilise("l'entrée standard se lit avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k)");
     }
     if (const auto statut = Verifier_concordance(options))
         return statut;
@@ -393,7 +435,8 @@ bool Cote_mots(const Options& options)
 
 bool Demande_un_rapport(const Options& options)
 {
-    return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || !options.concordance.empty();
+    return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || !options.concordance.empty()
+        || options.specificites;
 }
 
 bool Hors_du_dialogue(const Options& options)

@@ -18,6 +18,8 @@ struct Options {
     std::size_t segments = 0;  // -s: the segments of so many words that repeat, 0 for none
     std::vector<std::string> concordance;  // -k: the words whose occurrences are shown, as typed
     std::optional<std::string> fichier;  // "-": standard input
+    std::optional<std::string> reference;  // -S: the text's words against this one's
+    double seuil = 2.0;  // --seuil: the specificities listed, in absolute value
     std::size_t fils = 0;  // -j: threads that count, 0 for every processor allowed
     std::uint64_t debut = 0;  // --plage=DEBUT:FIN
     std::uint64_t fin = 0;
@@ -37,6 +39,8 @@ struct Options {
     bool longueur = false;  // -l
     bool resume = false;  // -r
     bool graphique = false;  // -g: the rankings as bar charts
+    bool specificites = false;  // -S, and under --fusionner each text against the corpus
+    bool seuil_donne = false;
     bool partiel = false;  // -P: the partial count instead of a report
     bool plage_donnee = false;
     bool fusionner = false;

@@ -10,6 +10,7 @@
 #include "mots.hpp"
 #include "parallele.hpp"
 #include "partiel.hpp"
+#include "specificites.hpp"
 
 #include <algorithm>
 #include <clocale>
@@ -36,9 +37,9 @@ Travail Travail_du_rapport(const Options& options)
     Travail travail;
     travail.octets = Cote_caracteres(options) && !options.utf8;
     travail.utf8 = Cote_caracteres(options) && options.utf8;
-    travail.mots = Cote_mots(options) || options.segments > 0;
+    travail.mots = Cote_mots(options) || options.segments > 0 || options.specificites;
     travail.segments = options.segments;
-    travail.segments_seuls = !Cote_mots(options);
+    travail.segments_seuls = !Cote_mots(options) && !options.specificites;
     travail.regle = options.regle;
     travail.lignes = options.resume;
     travail.fils = Fils(options);
@@ -52,7 +53,7 @@ Travail Travail_du_rapport(const Options& options)
 // What the report reads the text for, the concordance aside.
 bool Des_statistiques(const Options& options)
 {
-    return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0;
+    return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || options.specificites;
 }
 
 // The occurrence in bold on a terminal, as a person reads it, unless NO_COLOR says not to.
@@ -219,6 +220,31 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
         Ecrire_segments(comptes.segments, options.premiers, options.tsv ? Forme::Tsv : Forme::Texte);
 }
 
+// The words of the reference of -S, by the rule of the text.
+Lecture Compter_la_reference(const Options& options, Comptes& comptes)
+{
+    Travail travail;
+    travail.mots = true;
+    travail.regle = options.regle;
+    travail.fils = Fils(options);
+    travail.plage_minimale = options.plage_minimale;
+    travail.morceau = options.morceau;
+    travail.capacite = options.capacite;
+    travail.encodage = options.encodage;
+    return *options.reference == "-" ? Compter_descripteur(STDIN_FILENO, travail, comptes)
+                                     : Compter_fichier(*options.reference, travail, comptes);
+}
+
+void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, const Autre& autre,
+                             const std::string* nom = nullptr, bool en_tete = true)
+{
+    const std::vector<Specifique> liste = Specificites(texte, autre, options.seuil, Fils(options));
+    if (options.graphique)
+        Dessiner_specificites(liste, Premiers(options));
+    else
+        Ecrire_specificites(liste, options.premiers, options.tsv ? Forme::Tsv : Forme::Texte, nom, en_tete);
+}
+
 // Everything counted, as a partial count needs it.
 Travail Travail_du_partiel(const Options& options)
 {
@@ -267,6 +293,25 @@ int Ecrire_le_partiel(const Options& options)
     return Fin_de_sortie();
 }
 
+// Each text of a corpus against the corpus, under its name, in the order of the arguments.
+bool Ecrire_les_textes(const Options& options, Fusion& corpus, std::string& erreur)
+{
+    bool premier = true;
+    const auto chaque = [&](const std::string& nom, Fusion& texte) {
+        if (!options.tsv) {
+            Tampon tampon;
+            Ajouter(tampon, "Texte ");
+            Ajouter(tampon, nom);
+            Ajouter(tampon, " :\n");
+            Ecrire(tampon);
+        }
+        Ecrire_les_specificites(options, texte.comptes.liste, Autre{&corpus.comptes.liste, true}, &nom, premier);
+        premier = false;
+        return true;
+    };
+    return Fusionner_chaque_texte(options.partiels, chaque, erreur);
+}
+
 int Ecrire_la_fusion(const Options& options)
 {
     Fusion fusion;
@@ -280,6 +325,11 @@ int Ecrire_la_fusion(const Options& options)
     selon.utf8 = fusion.utf8;
     selon.regle = fusion.regle;
     Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
+    if (options.specificites && !Ecrire_les_textes(options, fusion, erreur)) {
+        Fin_de_sortie();
+        std::fprintf(stderr, "stats-texte: %s\n", erreur.c_str());
+        return 1;
+    }
     return Fin_de_sortie();
 }
 
@@ -299,6 +349,15 @@ int Ecrire_rapport(const Options& options)
     const std::string quoi = entree_standard ? "entrée standard" : *options.fichier;
     const bool concordance = !options.concordance.empty();
     const Demande_de_concordance demande = concordance ? Demande_du_rapport(options) : Demande_de_concordance{};
+    // The reference is counted first: a reference that cannot be read leaves nothing written.
+    Comptes reference;
+    if (options.specificites) {
+        const Lecture lue = Compter_la_reference(options, reference);
+        if (lue.erreur != 0) {
+            Dire_erreur(*options.reference == "-" ? "entrée standard" : *options.reference, lue.erreur);
+            return 1;
+        }
+    }
     // A pipe is read once: its concordance is found in the same reading as its statistics.
     Concordance de_l_entree;
     Travail travail = Travail_du_rapport(options);
@@ -324,6 +383,8 @@ int Ecrire_rapport(const Options& options)
         }
         Dire_encodage_detecte(lecture);
         Ecrire_statistiques(options, comptes, lecture.taille);
+        if (options.specificites)
+            Ecrire_les_specificites(options, comptes.liste, Autre{&reference.liste, false});
     }
     if (concordance && entree_standard) {
         const bool ecrite = Finir_concordance(de_l_entree);

@@ -100,13 +100,30 @@ def main():
             [programme, "-L", "-m", "-f", "-s", "2", fichier], capture_output=True, check=True).stdout else "DIFFÉRENT"
         echecs += etat != "ok"
         print(f"le script sur une grappe locale : {etat}")
+        # Each text against the corpus, by the script, as the merge of their whole counts gives it.
+        textes = [os.path.join(dossier, f"texte-{k}.txt") for k in range(2)]
+        for k, chemin in enumerate(textes):
+            texte(chemin, 2_000_000 * (k + 1))
+        partiels = []
+        for chemin in textes:
+            partiels.append(chemin + ".partiel")
+            with open(partiels[-1], "wb") as sortie:
+                subprocess.run([programme, "-L", "-i", "-P", chemin], stdout=sortie, check=True)
+        attendu = subprocess.run([programme, "--fusionner", "-n", "30", "--seuil=0", "-S", *partiels], capture_output=True,
+                                 check=True).stdout
+        resultat = subprocess.run([sys.executable, os.path.join(ICI, "..", "scripts", "compter_sur_dask.py"),
+                                   "--programme", programme, "--plages", "3", "-L", "-i", "-n", "30", "--seuil=0", "-S", *textes],
+                                  capture_output=True, check=False)
+        etat = "ok" if resultat.returncode == 0 and resultat.stdout == attendu and b"Texte " in attendu else "DIFFÉRENT"
+        echecs += etat != "ok"
+        print(f"les spécificités de deux textes dans leur corpus : {etat}")
         absent = subprocess.run([sys.executable, os.path.join(ICI, "..", "scripts", "compter_sur_dask.py"),
                                  "--programme", os.path.join(dossier, "absent"), "-m", fichier],
                                 capture_output=True, check=False)
         etat = "ok" if absent.returncode != 0 and b"absent" in absent.stderr else "ACCEPTÉ"
         echecs += etat != "ok"
         print(f"une plage qui échoue pour de bon : {etat}")
-    print(f"{6 - echecs} passed, {echecs} failed")
+    print(f"{7 - echecs} passed, {echecs} failed")
     return 1 if echecs else 0
 
 

@@ -54,17 +54,28 @@ std::vector<std::string> Textes()
     return textes;
 }
 
-TEST(Parallele, CommeLaBoucleSimple)
+// Under the sanitizers, every program runs many times slower: one pair of range size and
+// thread count in `pas`, taken across the whole table, each run under their checks.
+bool Essayer(std::size_t tour, std::size_t pas)
+{
+    return !Avec_sanitizers() || tour % pas == 0;
+}
+
+// Each text is a test of its own, so that the slow builds of the sanitizers share them out.
+class ParalleleParTexte : public testing::TestWithParam<std::size_t> { };
+
+TEST_P(ParalleleParTexte, CommeLaBoucleSimple)
 {
     const std::vector<std::vector<std::string>> modes = {
         {}, {"-u"}, {"-i"}, {"-L"}, {"-L", "-i", "-u"}, {"-t"}, {"-L", "-t"},
     };
     const std::vector<std::string> statistiques = {"-c", "-o", "-m", "-f", "-l", "-r"};
+    if (GetParam() >= Textes().size())
+        GTEST_SKIP() << "the texts of the other tests";
     Dossier dossier;
-    int numero = 0;
-    for (const std::string& texte : Textes()) {
-        const std::string nom = "texte" + std::to_string(numero++);
-        dossier.ecrire(nom, texte);
+    {
+        const std::string nom = "texte" + std::to_string(GetParam());
+        dossier.ecrire(nom, Textes()[GetParam()]);
         for (const auto& mode : modes) {
             std::vector<std::string> arguments = mode;
             arguments.insert(arguments.end(), statistiques.begin(), statistiques.end());
@@ -78,7 +89,9 @@ TEST(Parallele, CommeLaBoucleSimple)
             std::size_t tour = 0;
             for (const char* plage : {"7", "61", "1000"}) {
                 for (const char* fils : {"2", "3", "7", "16", "0"}) {
-                    const std::string capacite = capacites[tour++ % std::size(capacites)];
+                    const std::string capacite = capacites[tour % std::size(capacites)];
+                    if (!Essayer(tour++, 3))
+                        continue;
                     std::vector<std::string> plusieurs = arguments;
                     plusieurs.insert(
                         plusieurs.end(),
@@ -104,7 +117,7 @@ TEST(Parallele, CommeLaBoucleSimple)
 
 // Segments cross the ends of ranges and of pipe chunks: each range reads on as far as its
 // last segment needs, and sentences end on every side of a cut.
-TEST(Parallele, LesSegmentsCommeLaBoucleSimple)
+TEST_P(ParalleleParTexte, LesSegmentsCommeLaBoucleSimple)
 {
     std::vector<std::string> textes = Textes();
     std::string phrases;
@@ -115,18 +128,20 @@ TEST(Parallele, LesSegmentsCommeLaBoucleSimple)
         phrases += pieces[hasard() % pieces.size()];
     textes.push_back(phrases);
     Dossier dossier;
-    int numero = 0;
-    for (const std::string& texte : textes) {
-        const std::string nom = "texte" + std::to_string(numero++);
-        dossier.ecrire(nom, texte);
+    {
+        const std::string nom = "texte" + std::to_string(GetParam());
+        dossier.ecrire(nom, textes.at(GetParam()));
         for (const std::vector<std::string>& mode :
              {std::vector<std::string>{"-s", "2"}, {"-L", "-i", "-s", "3", "-f"}, {"-L", "-s", "10", "-t"}}) {
             std::vector<std::string> seul = mode;
             seul.insert(seul.end(), {"-j", "1", nom});
             const Execution reference = Lancer(dossier, seul);
             ASSERT_EQ(reference.statut, 0) << reference.erreurs;
+            std::size_t tour = 0;
             for (const char* plage : {"7", "61", "1000"}) {
                 for (const char* fils : {"2", "7", "0"}) {
+                    if (!Essayer(tour++, 4))  // the diagonal of the table
+                        continue;
                     std::vector<std::string> plusieurs = mode;
                     plusieurs.insert(plusieurs.end(), {"-j", fils, std::string("--taille-de-plage=") + plage, nom});
                     EXPECT_EQ(Lancer(dossier, plusieurs).sortie, reference.sortie)
@@ -145,7 +160,7 @@ TEST(Parallele, LesSegmentsCommeLaBoucleSimple)
 // split, and written in the order of the text, is the single loop's, which a pipe gets: with
 // spellings that only the rule makes one form (the Kelvin sign, a ligature, the typographic
 // apostrophe, decomposed accents), a form beyond ASCII, and a form in every other word.
-TEST(Parallele, LaConcordanceCommeLaBoucleSimple)
+TEST_P(ParalleleParTexte, LaConcordanceCommeLaBoucleSimple)
 {
     std::vector<std::string> textes = Textes();
     std::string formes;
@@ -157,10 +172,9 @@ TEST(Parallele, LaConcordanceCommeLaBoucleSimple)
         formes += pieces[hasard() % pieces.size()];
     textes.push_back(formes);
     Dossier dossier;
-    int numero = 0;
-    for (const std::string& texte : textes) {
-        const std::string nom = "texte" + std::to_string(numero++);
-        dossier.ecrire(nom, texte);
+    {
+        const std::string nom = "texte" + std::to_string(GetParam());
+        dossier.ecrire(nom, textes.at(GetParam()));
         for (const std::vector<std::string>& mode : {std::vector<std::string>{"-k", "le", "-k", "chat"},
                                                      {"-L", "-i", "-k", "chat", "-k", "homme", "-t"},
                                                      {"-L", "-i", "-k", "fin", "-k", "K", "-n", "100"},
@@ -172,8 +186,11 @@ TEST(Parallele, LaConcordanceCommeLaBoucleSimple)
             seul.insert(seul.end(), {"-j", "1", nom});
             const Execution reference = Lancer(dossier, seul, "", {"COLUMNS=70"});
             ASSERT_EQ(reference.statut, 0) << reference.erreurs;
+            std::size_t tour = 0;
             for (const char* plage : {"7", "61", "1000"}) {
                 for (const char* fils : {"2", "7", "0"}) {
+                    if (!Essayer(tour++, 4))  // the diagonal of the table
+                        continue;
                     std::vector<std::string> plusieurs = mode;
                     plusieurs.insert(plusieurs.end(), {"-j", fils, std::string("--taille-de-plage=") + plage, nom});
                     EXPECT_EQ(Lancer(dossier, plusieurs, "", {"COLUMNS=70"}).sortie, reference.sortie)
@@ -187,6 +204,9 @@ TEST(Parallele, LaConcordanceCommeLaBoucleSimple)
         }
     }
 }
+
+// The texts of Textes(), and the one that each test adds to them.
+INSTANTIATE_TEST_SUITE_P(Textes, ParalleleParTexte, testing::Range<std::size_t>(0, 6));
 
 // The dialogue counts with every thread too: its screens do not change.
 TEST(Parallele, LeDialogueNeChangePas)

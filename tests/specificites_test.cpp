@@ -1,0 +1,228 @@
+// The specificities (-S), end to end: the lines, their order and ties, the threshold, the
+// three faces, a reference that is missing, empty or the text itself, a corpus of partial
+// counts against its texts counted one by one, and any number of threads.
+#include "outils.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string TEXTE = "Le chat dort. Le chat mange le poisson. Le chat, le chat, le chat !\n";
+const std::string REFERENCE = "Le chien dort. Le chien mange la viande. Le chien court et le chien dort. "
+                              "La maison est grande, la rue est longue, le jardin est beau.\n";
+
+struct Cas {
+    const char* nom;
+    std::vector<std::string> arguments;  // the text is «t», the reference «r»
+    std::vector<std::string> variables;
+    std::string sortie;
+};
+
+void PrintTo(const Cas& cas, std::ostream* flux)
+{
+    *flux << cas.nom;
+}
+
+const Cas CAS[] = {
+    // f = 5 of t = 14 words, F = 5 of T = 14 + 27: expected 14·5/41.
+    {"au_dessus_du_seuil",
+     {"-L", "-i", "-S", "r"},
+     {},
+     "Le mot chat apparait 5 fois contre 1.707317 attendues, spécificité +2.57\n"},
+    // Every word: those of the text by score, ties by count then the reverse order of first
+    // occurrence; the words of the reference alone after the others of their score, in the
+    // reverse order of their first occurrence there.
+    {"tout_et_les_egalites",
+     {"-L", "-i", "-t", "--seuil=0", "-S", "r"},
+     {},
+     "mot\tnombre\treference\tattendu\tspecificite\n"
+     "chat\t5\t0\t1.707317\t+2.57\n"
+     "le\t6\t5\t3.756098\t+1.01\n"
+     "poisson\t1\t0\t0.341463\t+0.47\n"
+     "mange\t1\t1\t0.682927\t+0.24\n"
+     "dort\t1\t2\t1.024390\t-0.13\n"
+     "beau\t0\t1\t0.341463\t-0.18\n"
+     "jardin\t0\t1\t0.341463\t-0.18\n"
+     "longue\t0\t1\t0.341463\t-0.18\n"
+     "rue\t0\t1\t0.341463\t-0.18\n"
+     "grande\t0\t1\t0.341463\t-0.18\n"
+     "maison\t0\t1\t0.341463\t-0.18\n"
+     "et\t0\t1\t0.341463\t-0.18\n"
+     "court\t0\t1\t0.341463\t-0.18\n"
+     "viande\t0\t1\t0.341463\t-0.18\n"
+     "est\t0\t3\t1.024390\t-0.56\n"
+     "la\t0\t3\t1.024390\t-0.56\n"
+     "chien\t0\t4\t1.365854\t-0.76\n"},
+    // The threshold is reached at its value: chat scores 2.5732484…, le 1.0052113…
+    {"seuil_atteint",
+     {"-L", "-i", "-t", "--seuil=1.005211", "-S", "r"},
+     {},
+     "mot\tnombre\treference\tattendu\tspecificite\nchat\t5\t0\t1.707317\t+2.57\nle\t6\t5\t3.756098\t+1.01\n"},
+    {"seuil_manque",
+     {"-L", "-i", "-t", "--seuil=1.005212", "-S", "r"},
+     {},
+     "mot\tnombre\treference\tattendu\tspecificite\nchat\t5\t0\t1.707317\t+2.57\n"},
+    {"premiers",
+     {"-L", "-i", "-n", "2", "--seuil=0", "-S", "r"},
+     {},
+     "Le mot chat apparait 5 fois contre 1.707317 attendues, spécificité +2.57\n"
+     "Le mot le apparait 6 fois contre 3.756098 attendues, spécificité +1.01\n"},
+    // Bars on both sides of one axis, on one scale.
+    {"graphique",
+     {"-L", "-i", "-g", "--seuil=0.3", "-S", "r"},
+     {"COLUMNS=70"},
+     "chat                 │██████████████████████████████████████████ +2.57\n"
+     "le                   │████████████████▋                          +1.01\n"
+     "poisson              │███████▊                                   +0.47\n"
+     "est        ▐█████████│                                           -0.56\n"
+     "la         ▐█████████│                                           -0.56\n"
+     "chien   ▐████████████│                                           -0.76\n"},
+    // After the other statistics; the byte rule keeps «Le» and «le» apart, and counts the line
+    // feed after «!» as a word.
+    {"apres_les_autres",
+     {"-m", "-S", "r"},
+     {},
+     "Le texte contient 15 mots au total.\n"
+     "Le mot chat apparait 5 fois contre 1.744186 attendues, spécificité +2.51\n"},
+};
+
+class Specificites : public testing::TestWithParam<Cas> { };
+
+TEST_P(Specificites, Lignes)
+{
+    const Cas& cas = GetParam();
+    Dossier dossier;
+    dossier.ecrire("t", TEXTE);
+    dossier.ecrire("r", REFERENCE);
+    std::vector<std::string> arguments = cas.arguments;
+    arguments.emplace_back("t");
+    const Execution e = Lancer(dossier, arguments, "", cas.variables);
+    EXPECT_EQ(e.sortie, cas.sortie);
+    EXPECT_EQ(e.erreurs, "");
+    EXPECT_EQ(e.statut, 0);
+    // The text from a pipe, or the reference, gives the same.
+    arguments.back() = "-";
+    EXPECT_EQ(Lancer(dossier, arguments, TEXTE, cas.variables).sortie, cas.sortie);
+    arguments = cas.arguments;
+    arguments.back() = "-";
+    arguments.emplace_back("t");
+    EXPECT_EQ(Lancer(dossier, arguments, REFERENCE, cas.variables).sortie, cas.sortie);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Specificites, testing::ValuesIn(CAS), [](const auto& info) { return info.param.nom; });
+
+TEST(Specificites, ReferenceAbsenteVideOuLeTexteMeme)
+{
+    Dossier dossier;
+    dossier.ecrire("t", TEXTE);
+    dossier.ecrire("vide", "");
+    const Execution absente = Lancer(dossier, {"-m", "-S", "absente", "t"});
+    EXPECT_EQ(absente.sortie, "");
+    EXPECT_EQ(absente.erreurs, "stats-texte: absente: No such file or directory\n");
+    EXPECT_EQ(absente.statut, 1);
+    // The whole is the text, or twice the text: nothing is improbable.
+    for (const char* reference : {"vide", "t"}) {
+        const Execution e = Lancer(dossier, {"-L", "-i", "-S", reference, "t"});
+        EXPECT_EQ(e.sortie, "") << reference;
+        EXPECT_EQ(e.statut, 0) << reference;
+    }
+}
+
+TEST(Specificites, UsagesRefuses)
+{
+    Dossier dossier;
+    dossier.ecrire("t", TEXTE);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cas = {
+        {{"-S", "t", "--seuil=-1", "t"}, "stats-texte: --seuil attend un nombre positif ou nul : -1\n"},
+        {{"-S", "t", "--seuil=deux", "t"}, "stats-texte: --seuil attend un nombre positif ou nul : deux\n"},
+        {{"--seuil=2", "-f", "t"}, "stats-texte: --seuil va avec -S (--specificites)\n"},
+        {{"-P", "-S", "t", "t"},
+         "stats-texte: -P écrit un comptage partiel, sans statistique ni -t, -g ou -n (-s y ajoute les segments)\n"},
+        {{"-S", "-", "-"},
+         "stats-texte: -S - lit la référence sur l'entrée standard : le texte doit être un fichier\n"},
+        {{"--fusionner", "-S", "t", "-"},
+         "stats-texte: --fusionner -S relit chaque comptage partiel : des fichiers, non l'entrée standard\n"},
+    };
+    for (const auto& [arguments, message] : cas) {
+        const Execution e = Lancer(dossier, arguments);
+        EXPECT_EQ(e.statut, 2) << message;
+        EXPECT_EQ(e.erreurs.substr(0, e.erreurs.find('\n') + 1), message);
+        EXPECT_EQ(e.sortie, "");
+    }
+}
+
+// Words drawn with weights that differ from text to text, so that each has words of its own.
+std::string Texte_au_hasard(unsigned graine, std::size_t mots, unsigned vocabulaire = 2000)
+{
+    std::mt19937 hasard(graine);
+    std::string texte;
+    for (std::size_t i = 0; i < mots; ++i) {
+        const unsigned rang = std::uniform_int_distribution<unsigned>(0, vocabulaire)(hasard);
+        const unsigned penche = rang % 7 == graine % 7 ? rang / 3 : rang;
+        texte += (i % 3 == 0 ? "Mot" : "mot") + std::to_string(penche) + (i % 17 == 0 ? ". " : " ");
+    }
+    return texte;  // ends with a space: texts put one after the other keep their words
+}
+
+TEST(Specificites, UnCorpusCommeSesTextesUnAUn)
+{
+    Dossier dossier;
+    const std::vector<std::string> textes = {"a", "b", "c"};
+    for (std::size_t i = 0; i < textes.size(); ++i)
+        dossier.ecrire(textes[i], Texte_au_hasard(static_cast<unsigned>(i + 1), 20000 * (i + 1)));
+    for (const std::vector<std::string>& regle : {std::vector<std::string>{}, {"-L", "-i"}}) {
+        std::vector<std::string> partiels;
+        for (const std::string& t : textes) {
+            std::vector<std::string> arguments = regle;
+            arguments.insert(arguments.end(), {"-P", t});
+            dossier.ecrire(t + ".p", Lancer(dossier, arguments).sortie);
+            partiels.push_back(t + ".p");
+        }
+        std::vector<std::string> fusion = {"--fusionner", "-t", "-S"};
+        fusion.insert(fusion.end(), partiels.begin(), partiels.end());
+        std::string attendu = "texte\tmot\tnombre\treference\tattendu\tspecificite\n";
+        for (std::size_t i = 0; i < textes.size(); ++i) {
+            // The reference of each text is the others, in the corpus's order.
+            std::string autres;
+            for (std::size_t j = 0; j < textes.size(); ++j)
+                if (j != i)
+                    autres += Lire_tout(dossier / textes[j]);
+            dossier.ecrire("autres", autres);
+            std::vector<std::string> arguments = regle;
+            arguments.insert(arguments.end(), {"-t", "-S", "autres", textes[i]});
+            const std::string seul = Lancer(dossier, arguments).sortie;
+            ASSERT_GT(seul.size(), 100U);
+            std::size_t debut = seul.find('\n') + 1;
+            for (std::size_t fin; (fin = seul.find('\n', debut)) != std::string::npos; debut = fin + 1)
+                attendu += textes[i] + "\t" + seul.substr(debut, fin + 1 - debut);
+        }
+        const Execution corpus = Lancer(dossier, fusion);
+        EXPECT_EQ(corpus.statut, 0);
+        EXPECT_EQ(corpus.sortie, attendu) << (regle.empty() ? "octets" : "lettres");
+        // In sentences, each text under its name.
+        fusion.erase(fusion.begin() + 1);
+        const std::string phrases = Lancer(dossier, fusion).sortie;
+        EXPECT_EQ(phrases.rfind("Texte a :\nLe mot ", 0), 0U);
+        EXPECT_NE(phrases.find("\nTexte b :\nLe mot "), std::string::npos);
+        EXPECT_NE(phrases.find("\nTexte c :\nLe mot "), std::string::npos);
+    }
+}
+
+// Named for the threaded runs of ThreadSanitizer, which take the tests named Parallele.
+TEST(ParalleleSpecificites, CommeUnSeulFil)
+{
+    Dossier dossier;
+    // Enough distinct words for every thread to score a share.
+    dossier.ecrire("t", Texte_au_hasard(3, 100000, 40000));
+    dossier.ecrire("r", Texte_au_hasard(4, 300000, 40000));
+    const std::string un = Lancer(dossier, {"-j", "1", "-L", "-t", "--seuil=0", "-S", "r", "t"}).sortie;
+    ASSERT_GT(un.size(), 2000U * 20);
+    for (const char* fils : {"2", "5", "16"})
+        EXPECT_EQ(Lancer(dossier, {"-j", fils, "-L", "-t", "--seuil=0", "-S", "r", "t"}).sortie, un) << fils;
+}
+
+}  // namespace
