@@ -319,9 +319,15 @@ std::string_view Debut_brut(std::string_view octets, bool lettres)
 
 constexpr std::size_t TAILLE_DE_LECTURE = 1 << 16;
 
+// An empty vector's data() may be null, which fwrite and fread must never be given.
 bool Ecrire_octets(std::FILE* fichier, const void* octets, std::size_t n)
 {
-    return std::fwrite(octets, 1, n, fichier) == n;
+    return n == 0 || std::fwrite(octets, 1, n, fichier) == n;
+}
+
+bool Lire_octets(std::FILE* fichier, void* octets, std::size_t n)
+{
+    return n == 0 || std::fread(octets, 1, n, fichier) == n;
 }
 
 template <class T> bool Ecrire_valeur(std::FILE* fichier, T valeur)
@@ -352,9 +358,8 @@ bool Lire_morceaux(std::FILE* fichier, Morceaux& morceaux)
     morceaux.longueurs.resize(n);
     morceaux.colonnes.resize(n);
     morceaux.octets.resize(octets);
-    return std::fread(morceaux.longueurs.data(), 1, n, fichier) == n
-        && std::fread(morceaux.colonnes.data(), 1, n, fichier) == n
-        && std::fread(morceaux.octets.data(), 1, octets, fichier) == octets;
+    return Lire_octets(fichier, morceaux.longueurs.data(), n) && Lire_octets(fichier, morceaux.colonnes.data(), n)
+        && Lire_octets(fichier, morceaux.octets.data(), octets);
 }
 
 // The history holds what the texts around occurrences still to come may need.
