@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -127,6 +128,37 @@ bool Meme_texte(const En_tete& a, const En_tete& b)
     return a.nom == b.nom && a.taille == b.taille && a.modification == b.modification;
 }
 
+// A file's state as a person recognises it: its size, and when it was last written (local time).
+std::string Decrire_version(const En_tete& en_tete)
+{
+    const auto secondes = static_cast<std::time_t>(en_tete.modification / 1'000'000'000);
+    const auto nanosecondes = static_cast<long>(en_tete.modification % 1'000'000'000);
+    std::tm heure{};
+    char date[64] = "?";
+    if (localtime_r(&secondes, &heure) != nullptr)
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &heure);
+    char fraction[16];
+    std::snprintf(fraction, sizeof fraction, ".%09ld", nanosecondes < 0 ? 0L : nanosecondes);
+    return std::to_string(en_tete.taille) + " octets, modifié le " + date + fraction;
+}
+
+// Ranges of one file read in two of its states are not two texts: no union of them is the
+// file's count.  Standard input has no identity beyond its size: two of them are two texts.
+bool Deux_versions(const std::vector<std::vector<Entree*>>& textes, std::string& erreur)
+{
+    for (std::size_t i = 0; i < textes.size(); ++i)
+        for (std::size_t j = i + 1; j < textes.size(); ++j) {
+            const Entree& a = *textes[i].front();
+            const Entree& b = *textes[j].front();
+            if (a.en_tete.nom != b.en_tete.nom || a.en_tete.nom == "-")
+                continue;
+            erreur = a.nom + " et " + b.nom + " : deux versions du fichier " + a.en_tete.nom + " ("
+                + Decrire_version(a.en_tete) + " ; " + Decrire_version(b.en_tete) + ")";
+            return true;
+        }
+    return false;
+}
+
 // The inputs in the order of the union: texts in the order in which they first come, the
 // ranges of each by their start, which must follow one another from 0 to the text's size.
 bool Ordonner(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& textes, std::string& erreur)
@@ -139,6 +171,8 @@ bool Ordonner(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& t
         else
             texte->push_back(&entree);
     }
+    if (Deux_versions(textes, erreur))
+        return false;
     for (auto& plages : textes) {
         std::stable_sort(plages.begin(), plages.end(),
                          [](const Entree* a, const Entree* b) { return a->en_tete.debut < b->en_tete.debut; });

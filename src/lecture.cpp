@@ -37,6 +37,27 @@ std::uint64_t Taille_attendue(int descripteur)
 
 }  // namespace
 
+Version Version_du_descripteur(int descripteur)
+{
+    Version version;
+    struct stat etat { };
+    if (fstat(descripteur, &etat) != 0 || !S_ISREG(etat.st_mode))
+        return version;
+    version.ordinaire = true;
+    version.taille = static_cast<std::uint64_t>(etat.st_size);
+    version.modification = static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec;
+    version.blocs = static_cast<std::int64_t>(etat.st_blocks);
+    return version;
+}
+
+bool Inchange(const Version& avant, int descripteur)
+{
+    if (!avant.ordinaire)
+        return true;
+    const Version apres = Version_du_descripteur(descripteur);
+    return apres.ordinaire && apres.taille == avant.taille && apres.modification == avant.modification;
+}
+
 // Fills the buffer as far as the text allows, so that every block but the last is whole
 // whatever sizes the descriptor hands out (a pipe gives at most 64 KiB at a time).
 std::size_t Remplir_tampon(int descripteur, unsigned char* octets, std::size_t taille, Lecture& lecture,
@@ -118,6 +139,8 @@ Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte)
     Agrandir_le_tube(descripteur);
     Lecture lecture;
     lecture.ouvert = true;
+    lecture.version = Version_du_descripteur(descripteur);
+    const off_t depuis = lecture.version.ordinaire ? lseek(descripteur, 0, SEEK_CUR) : 0;
     // Text typed at the terminal is echoed there: no progress line may write over it.
     Progression progression = Commencer_progression(Taille_attendue(descripteur));
     progression.terminal = progression.terminal && isatty(descripteur) == 0;
@@ -131,6 +154,11 @@ Lecture Lire_descripteur(int descripteur, Traiter_bloc traiter, void* contexte)
             traiter(bloc->octets, n, contexte);
     }
     Finir_progression(progression);
+    // A file that the kernel makes up as it is read has no size to fall short of.
+    const std::uint64_t attendu = lecture.version.blocs == 0 || depuis < 0
+        ? 0
+        : lecture.version.taille - std::min(lecture.version.taille, static_cast<std::uint64_t>(depuis));
+    lecture.change = lecture.erreur == 0 && (!Inchange(lecture.version, descripteur) || lecture.taille < attendu);
     return lecture;
 }
 

@@ -15,12 +15,29 @@ extern std::string NomduFichier;
 // Receives each block of the text in turn; `contexte` is the caller's own state.
 using Traiter_bloc = void (*)(const unsigned char* octets, std::size_t n, void* contexte);
 
+// Which state of a file was read: a regular file's size and last modification.  A pipe or a
+// terminal has none, and is read as a stream, whatever it gives.
+struct Version {
+    std::uint64_t taille = 0;
+    std::int64_t modification = 0;  // nanoseconds since the epoch
+    std::int64_t blocs = 0;  // 0 for the files that the kernel makes up as they are read (/proc, /sys)
+    bool ordinaire = false;
+};
+
+Version Version_du_descripteur(int descripteur);
+
+// Whether a regular file that was `avant` when its reading began is so still: a file that
+// changed while it was read has a count of neither of its states.
+bool Inchange(const Version& avant, int descripteur);
+
 // How one reading went.  A text that could not be opened has been read not at all; one whose
 // read failed has been handed over up to the failure.
 struct Lecture {
     bool ouvert = false;
     int erreur = 0;  // errno of the failed open or read, 0 when the text was read to its end
     std::uint64_t taille = 0;  // bytes handed over
+    Version version;  // the file's state when its reading began
+    bool change = false;  // it changed while it was read (its size, its time, or a read that stopped short)
     // For a text read in another encoding (-e): how it was settled, and the sequences that it
     // does not define, each counted as U+FFFD.
     std::optional<Choix_d_encodage> encodage;

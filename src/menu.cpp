@@ -76,6 +76,29 @@ struct Table_des_caracteres {
     Tableau_utf8 caracteres;
 };
 
+// A file that changes while the threads count it would show a mixture of its states: it is
+// counted again, so many times at most.
+constexpr int ESSAIS_SUR_UN_FICHIER_CHANGEANT = 3;
+
+// The threads' counting of the file for a showing, or, for a text in another encoding, the
+// converter's.  After so many changes, nothing: the showing reads the file in its own single
+// loop, which shows what it read; a converted text is then read by one loop of the converter.
+std::optional<Comptes> Compter_pour_la_vue(Travail travail, Lecture& lecture)
+{
+    for (int essai = 0; essai < ESSAIS_SUR_UN_FICHIER_CHANGEANT; ++essai) {
+        Comptes comptes;
+        lecture = Compter_fichier(NomduFichier, travail, comptes);
+        if (!lecture.change)
+            return comptes;
+    }
+    if (!travail.encodage)
+        return std::nullopt;
+    travail.fils = 1;
+    Comptes comptes;
+    lecture = Compter_fichier(NomduFichier, travail, comptes);
+    return comptes;
+}
+
 // Several threads count a large file, into what the single loop below would leave.
 void Remplir(Table_des_caracteres& table, Travail travail)
 {
@@ -84,11 +107,12 @@ void Remplir(Table_des_caracteres& table, Travail travail)
     // A text in another encoding is converted as it is counted, which the menus' own readers
     // do not do.
     if (travail.encodage || En_plages(NomduFichier, travail)) {
-        Comptes comptes;
-        Compter_fichier(NomduFichier, travail, comptes);
-        table.octets = comptes.octets;
-        table.caracteres = std::move(comptes.utf8);
-        return;
+        Lecture lecture;
+        if (std::optional<Comptes> comptes = Compter_pour_la_vue(travail, lecture)) {
+            table.octets = comptes->octets;
+            table.caracteres = std::move(comptes->utf8);
+            return;
+        }
     }
     if (table.utf8) {
         Remplir_utf8(table.caracteres);
@@ -181,9 +205,12 @@ Liste_mots Extraire(Regle regle, Travail travail)
     travail.regle = regle;
     if (!travail.encodage && !En_plages(NomduFichier, travail))
         return Extraire_mot({}, regle);
-    Comptes comptes;
-    Ecrire_lecture_des_mots(Compter_fichier(NomduFichier, travail, comptes));
-    return std::move(comptes.liste);
+    Lecture lecture;
+    std::optional<Comptes> comptes = Compter_pour_la_vue(travail, lecture);
+    if (!comptes)
+        return Extraire_mot({}, regle);
+    Ecrire_lecture_des_mots(lecture);
+    return std::move(comptes->liste);
 }
 
 Etat menuword(Regle regle, const Travail& travail)

@@ -155,6 +155,7 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
     for (const Bilan& bilan : bilans) {
         lecture.taille += bilan.lus;
         lecture.indefinies += bilan.indefinies;
+        lecture.change = lecture.change || bilan.court;
         if (lecture.erreur == 0)
             lecture.erreur = bilan.erreur;
         if (bilan.lus > 0)
@@ -208,21 +209,22 @@ Lecture Compter_fichier_une_fois(const std::string& nom, const Travail& travail,
             lecture.erreur = errno;
             return lecture;
         }
-        struct stat ouvert { };
         // The file opened is the one to cut, whatever the name now stands for.
-        const bool ordinaire = fstat(fileno(fichier), &ouvert) == 0 && S_ISREG(ouvert.st_mode);
+        const Version ouvert = Version_du_descripteur(fileno(fichier));
         std::optional<Choix_d_encodage> choix;
-        if (ordinaire && travail.encodage)
+        if (ouvert.ordinaire && travail.encodage)
             choix = Choisir_encodage_du_fichier(fileno(fichier), *travail.encodage);
         // An encoding that no unit begins a character of is read from its start, in one loop.
-        if (ordinaire && (!choix || choix->encodage.unite > 0)) {
+        if (ouvert.ordinaire && (!choix || choix->encodage.unite > 0)) {
             // Memory that cannot hold every thread's share may still hold fewer: the file is
             // counted again on half the threads, down to the single loop below.
             for (Travail essai = travail; essai.fils > 1; essai.fils /= 2) {
                 try {
-                    Lecture lecture = Compter_en_plages(fileno(fichier), static_cast<std::uint64_t>(ouvert.st_size),
-                                                        essai, choix ? &choix->encodage : nullptr, comptes);
+                    Lecture lecture = Compter_en_plages(fileno(fichier), ouvert.taille, essai,
+                                                        choix ? &choix->encodage : nullptr, comptes);
                     lecture.encodage = choix;
+                    lecture.version = ouvert;
+                    lecture.change = lecture.erreur == 0 && (lecture.change || !Inchange(ouvert, fileno(fichier)));
                     std::fclose(fichier);
                     return lecture;
                 } catch (const std::bad_alloc&) {
@@ -254,6 +256,10 @@ Lecture Compter_fichier(const std::string& nom, const Travail& travail, Comptes&
         Comptes des_segments;
         const Lecture seconde = Compter_fichier_une_fois(nom, segments, des_segments);
         lecture.erreur = seconde.erreur;
+        // Both readings must be of one state of the file.
+        lecture.change = lecture.erreur == 0
+            && (seconde.change || seconde.version.taille != lecture.version.taille
+                || seconde.version.modification != lecture.version.modification);
         comptes.segments = std::move(des_segments.liste);
         return lecture;
     }
@@ -295,8 +301,9 @@ Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::u
         std::fclose(fichier);
         return lecture;
     }
-    taille = static_cast<std::uint64_t>(etat.st_size);
-    modification = static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec;
+    lecture.version = Version_du_descripteur(descripteur);
+    taille = lecture.version.taille;
+    modification = lecture.version.modification;
     debut = std::min(debut, taille);
     fin = std::min(std::max(fin, debut), taille);
     if (travail.mots && travail.regle.lettres)
@@ -321,6 +328,7 @@ Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::u
         Compter_plage(descripteur, encodage, plage, partie, *tampon, bilan);
     Finir_partie(partie, comptes);
     Ranger_les_segments(travail, comptes);
+    lecture.change = bilan.erreur == 0 && (bilan.court || !Inchange(lecture.version, descripteur));
     std::fclose(fichier);
     lecture.taille = bilan.lus;
     lecture.erreur = bilan.erreur;
@@ -708,7 +716,8 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         std::fclose(fichier);
         return lecture;
     }
-    const auto taille = static_cast<std::uint64_t>(etat.st_size);
+    lecture.version = Version_du_descripteur(descripteur);
+    const std::uint64_t taille = lecture.version.taille;
     if (travail.regle.lettres)
         Preparer_unicode();
     Travail decoupe = travail;
@@ -740,10 +749,13 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     });
     for (const Plage_citee& citee : plages) {
         lecture.taille += citee.bilan.lus;
+        lecture.change = lecture.change || citee.bilan.court;
         if (lecture.erreur == 0)
             lecture.erreur = citee.bilan.erreur;
     }
-    if (lecture.erreur != 0) {
+    // Nothing is written of a file that changed while it was searched.
+    lecture.change = lecture.erreur == 0 && (lecture.change || !Inchange(lecture.version, descripteur));
+    if (lecture.erreur != 0 || lecture.change) {
         std::fclose(fichier);
         return lecture;
     }
@@ -832,6 +844,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     });
     if (erreur && lecture.erreur == 0)
         lecture.erreur = EIO;
+    lecture.change = lecture.erreur == 0 && !Inchange(lecture.version, descripteur);
     std::fclose(fichier);
     return lecture;
 }

@@ -199,6 +199,7 @@ void Compter_plage_converti(int descripteur, const Encodage& encodage, const Pla
             const ssize_t lu = Lire_a(descripteur, bloc.octets, TAILLE_BLOC_DE_PLAGE, position, a);
             if (lu <= 0) {
                 bilan.erreur = lu < 0 ? errno : 0;
+                bilan.court = lu == 0;
                 return;
             }
             position += static_cast<std::uint64_t>(lu);
@@ -303,6 +304,7 @@ void Compter_plage(int descripteur, const Encodage* encodage, const Plage& plage
         const ssize_t lu = Lire_a(descripteur, tampon, TAILLE_BLOC_DE_PLAGE, position, arret);
         if (lu <= 0) {
             bilan.erreur = lu < 0 ? errno : 0;
+            bilan.court = lu == 0;
             return;
         }
         const auto n = static_cast<std::uint64_t>(lu);

@@ -63,6 +63,7 @@ struct Bilan {
     int erreur = 0;  // errno of a failed read, 0 if none
     unsigned char dernier = 0;  // the last of those bytes
     std::uint64_t indefinies = 0;  // among its characters, sequences that the encoding does not define
+    bool court = false;  // the file ended before the range did: it shrank while it was read
 };
 
 // Counts the range into `partie`, in one pass over its bytes, converted to UTF-8 from

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -151,6 +150,20 @@ void Dire_erreur(const std::string& quoi, int erreur)
     std::fprintf(stderr, "stats-texte: %s: %s\n", quoi.c_str(), std::strerror(erreur));
 }
 
+// A text read to its end and in one state; else why not, said once.
+bool Lu_en_entier(const std::string& quoi, const Lecture& lecture)
+{
+    if (lecture.erreur != 0) {
+        Dire_erreur(quoi, lecture.erreur);
+        return false;
+    }
+    if (lecture.change) {
+        std::fprintf(stderr, "stats-texte: %s: le fichier a changé pendant sa lecture\n", quoi.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The encoding that the detector chose, before the statistics.
 void Dire_encodage_detecte(const Lecture& lecture)
 {
@@ -276,17 +289,13 @@ int Ecrire_le_partiel(const Options& options)
     } else {
         lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
                                   : Compter_fichier(*options.fichier, travail, comptes);
-        struct stat etat { };
-        if (!entree_standard && stat(options.fichier->c_str(), &etat) == 0)
-            en_tete.modification
-                = static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec;
+        if (!entree_standard)
+            en_tete.modification = lecture.version.modification;
         en_tete.taille = lecture.taille;
         en_tete.fin = lecture.taille;
     }
-    if (lecture.erreur != 0) {
-        Dire_erreur(entree_standard ? "entrée standard" : *options.fichier, lecture.erreur);
+    if (!Lu_en_entier(entree_standard ? "entrée standard" : *options.fichier, lecture))
         return 1;
-    }
     if (lecture.encodage)
         en_tete.encodage = lecture.encodage->encodage.canonique;
     Ecrire_partiel(en_tete, comptes, lecture.taille);
@@ -353,10 +362,8 @@ int Ecrire_rapport(const Options& options)
     Comptes reference;
     if (options.specificites) {
         const Lecture lue = Compter_la_reference(options, reference);
-        if (lue.erreur != 0) {
-            Dire_erreur(*options.reference == "-" ? "entrée standard" : *options.reference, lue.erreur);
+        if (!Lu_en_entier(*options.reference == "-" ? "entrée standard" : *options.reference, lue))
             return 1;
-        }
     }
     // A pipe is read once: its concordance is found in the same reading as its statistics.
     Concordance de_l_entree;
@@ -375,9 +382,8 @@ int Ecrire_rapport(const Options& options)
     if (Des_statistiques(options) || entree_standard) {
         lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
                                   : Compter_fichier(*options.fichier, travail, comptes);
-        if (lecture.erreur != 0) {
-            // Nothing is written of a text that was not read to its end.
-            Dire_erreur(quoi, lecture.erreur);
+        // Nothing is written of a text that was not read to its end, or changed meanwhile.
+        if (!Lu_en_entier(quoi, lecture)) {
             Fermer_concordance(de_l_entree);
             return 1;
         }
@@ -394,9 +400,13 @@ int Ecrire_rapport(const Options& options)
             return 1;
         }
     } else if (concordance) {
-        const Lecture citee = Citer_le_fichier(options, demande);
-        if (citee.erreur != 0) {
-            Dire_erreur(quoi, citee.erreur);
+        Lecture citee = Citer_le_fichier(options, demande);
+        // The statistics and the concordance must be of one state of the file.
+        citee.change = citee.change
+            || (Des_statistiques(options)
+                && (citee.version.taille != lecture.version.taille
+                    || citee.version.modification != lecture.version.modification));
+        if (!Lu_en_entier(quoi, citee)) {
             Fin_de_sortie();
             return 1;
         }
