@@ -4,6 +4,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -174,16 +175,70 @@ bool Echec(UErrorCode erreur)
     return erreur > U_ZERO_ERROR;
 }
 
+// The most combining marks in a row that the Stream-Safe Text Format allows (UAX #15): no
+// script needs more.
+constexpr int MARQUES_DE_SUITE = 30;
+
+// ICU puts a run of combining marks in order by insertion, and checks it so too, in a time
+// that grows with the square of the run: a text of a million marks in a row would take
+// hours.  Past the bound, each piece of the run is normalised on its own, in linear time;
+// below it, as in every real text, this is NFC itself.
+bool Longue_suite_de_marques(const icu::Normalizer2& nfc, const std::string& texte)
+{
+    // Shorter, it cannot hold such a run: every mark takes two bytes at least.
+    if (texte.size() <= 2 * MARQUES_DE_SUITE)
+        return false;
+    const auto n = static_cast<int32_t>(texte.size());
+    int suite = 0;
+    for (int32_t i = 0; i < n;) {
+        UChar32 c = 0;
+        U8_NEXT(texte.data(), i, n, c);
+        suite = c >= 0 && nfc.getCombiningClass(c) != 0 ? suite + 1 : 0;
+        if (suite > MARQUES_DE_SUITE)
+            return true;
+    }
+    return false;
+}
+
+void Normaliser_par_morceaux(const icu::Normalizer2& nfc, const std::string& texte, std::string& sortie,
+                             UErrorCode& erreur)
+{
+    sortie.clear();
+    icu::StringByteSink<std::string> puits(&sortie);
+    const auto n = static_cast<int32_t>(texte.size());
+    int32_t debut = 0;
+    int suite = 0;
+    for (int32_t i = 0; i < n && !Echec(erreur);) {
+        const int32_t ici = i;
+        UChar32 c = 0;
+        U8_NEXT(texte.data(), i, n, c);
+        suite = c >= 0 && nfc.getCombiningClass(c) != 0 ? suite + 1 : 0;
+        if (suite > MARQUES_DE_SUITE) {
+            nfc.normalizeUTF8(0, icu::StringPiece(texte.data() + debut, ici - debut), puits, nullptr, erreur);
+            debut = ici;
+            suite = 1;
+        }
+    }
+    if (!Echec(erreur))
+        nfc.normalizeUTF8(0, icu::StringPiece(texte.data() + debut, n - debut), puits, nullptr, erreur);
+}
+
 // NFC, in place; a text already in NFC, as almost every French word is, is not copied.
 void Composer(std::string& texte, std::string& travail)
 {
     UErrorCode erreur = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(erreur);
-    if (Echec(erreur) || nfc->isNormalizedUTF8(texte, erreur) != 0 || Echec(erreur))
+    if (Echec(erreur))
         return;
-    travail.clear();
-    icu::StringByteSink<std::string> puits(&travail);
-    nfc->normalizeUTF8(0, texte, puits, nullptr, erreur);
+    if (Longue_suite_de_marques(*nfc, texte)) {
+        Normaliser_par_morceaux(*nfc, texte, travail, erreur);
+    } else {
+        if (nfc->isNormalizedUTF8(texte, erreur) != 0 || Echec(erreur))
+            return;
+        travail.clear();
+        icu::StringByteSink<std::string> puits(&travail);
+        nfc->normalizeUTF8(0, texte, puits, nullptr, erreur);
+    }
     if (!Echec(erreur))
         texte.swap(travail);
 }

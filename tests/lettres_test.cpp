@@ -52,6 +52,14 @@ Enregistrements Liste(const std::vector<std::string>& mots)
     return {ordre.rbegin(), ordre.rend()};
 }
 
+std::string Repeter(const std::string& morceau, int fois)
+{
+    std::string texte;
+    for (int i = 0; i < fois; ++i)
+        texte += morceau;
+    return texte;
+}
+
 struct Cas {
     const char* nom;
     std::string texte;
@@ -101,6 +109,12 @@ const Cas CAS[] = {
      "a\u0617\u0619 a\u0619\u0617",
      {"a\u0619\u0617", "a\u0619\u0617"},
      {"a\u0619\u0617", "a\u0619\u0617"}},
+    // Thirty marks in a row, the most that the Stream-Safe Text Format allows, are still
+    // put in their canonical order as one run.
+    {"trente_marques_hors_d_ordre",
+     "e" + Repeter("\u0301\u0323", 15),
+     {"\u1eb9" + Repeter("\u0323", 14) + Repeter("\u0301", 15)},
+     {"\u1eb9" + Repeter("\u0323", 14) + Repeter("\u0301", 15)}},
     {"casse_unicode",
      "ÉTÉ Été Straße STRASSE Œuvre œuvre",
      {"ÉTÉ", "Été", "Straße", "STRASSE", "Œuvre", "œuvre"},

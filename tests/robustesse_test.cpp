@@ -147,6 +147,26 @@ TEST(Robustesse, FichierCreuxDeCinqGio)
     Verifier_memoire_bornee(resultat.memoire_max_kio);
 }
 
+// A hostile text: two million combining marks in a row, out of their canonical order, after
+// one letter.  Their normalisation takes linear time: the run ends well within the time
+// after which Executer calls the program hung.
+TEST(Robustesse, DeuxMillionsDeMarquesALaSuite)
+{
+    Dossier dossier;
+    std::string texte = "mot e";
+    for (int i = 0; i < 1'000'000; ++i)
+        texte += "\u0301\u0323";
+    dossier.ecrire("marques", texte + " mot");
+    for (const char* casse : {"-L", "-Li"}) {
+        const Execution resultat = Lancer(dossier, {casse, "-m", "-f", "-n", "1", "marques"});
+        EXPECT_EQ(resultat.sortie,
+                  "Le texte contient 3 mots au total.\n"
+                  "Le mot mot apparait 2 fois et a comme pourcentage relatif 66.666667 %\n")
+            << casse;
+        EXPECT_EQ(resultat.statut, 0) << casse;
+    }
+}
+
 TEST(Robustesse, LignesExtremesAuxMenus)
 {
     Dossier dossier;
