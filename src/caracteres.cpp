@@ -106,11 +106,14 @@ std::int64_t Total(const std::vector<Entree>& entrees, int silencieux)
     return total;
 }
 
-// A byte is shown as itself, whatever it is; with -u, a character as above.
+// A byte is shown as itself, whatever it is; with -u, a character as above.  On a terminal a
+// byte is shown as -g labels it: a character below 0x80, a byte of no character above.
 void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Forme forme)
 {
     if (utf8)
         return Ajouter_caractere_utf8(tampon, cle, forme);
+    if (forme == Forme::Terminal)
+        return Ajouter_caractere_utf8(tampon, cle < 0x80 ? cle : INVALIDE + cle, forme);
     const char octet = static_cast<char>(cle);
     if (forme == Forme::Tsv)
         Ajouter_champ(tampon, {&octet, 1});

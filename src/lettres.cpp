@@ -186,7 +186,7 @@ constexpr int MARQUES_DE_SUITE = 30;
 bool Longue_suite_de_marques(const icu::Normalizer2& nfc, const std::string& texte)
 {
     // Shorter, it cannot hold such a run: every mark takes two bytes at least.
-    if (texte.size() <= 2 * MARQUES_DE_SUITE)
+    if (texte.size() <= std::size_t{2} * MARQUES_DE_SUITE)
         return false;
     const auto n = static_cast<int32_t>(texte.size());
     int suite = 0;

@@ -4,6 +4,7 @@
 #include "encodage.hpp"
 #include "parallele.hpp"
 #include "segments.hpp"
+#include "sortie.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -136,8 +137,9 @@ constexpr const char* AIDE
 
 int Mal_utilise(const char* message, const char* sujet = "")
 {
-    std::fprintf(stderr, "stats-texte: %s%s\n%sEssayez « stats-texte --help » pour plus d'informations.\n", message,
-                 sujet, SYNOPSIS);
+    // What the user typed is echoed as a terminal may show it.
+    std::fprintf(stderr, "stats-texte: %s%s\n%sEssayez « stats-texte --help » pour plus d'informations.\n",
+                 Lisible(message).c_str(), Lisible(sujet).c_str(), SYNOPSIS);
     return 2;
 }
 

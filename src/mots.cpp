@@ -123,13 +123,9 @@ void Fin_de_ligne(Tampon& fin, std::int64_t nb, std::int64_t total, Forme forme)
 
 void Ligne_de_frequence(Tampon& tampon, const Mot* mot, const Tampon& fin, Forme forme, const char* debut)
 {
-    const std::string_view texte(mot->texte);
-    if (forme == Forme::Tsv) {
-        Ajouter_champ(tampon, texte);
-    } else {
+    if (forme != Forme::Tsv)
         Ajouter(tampon, debut);
-        Ajouter(tampon, texte);
-    }
+    Ajouter_mot(tampon, mot->texte, forme);
     Ajouter(tampon, fin.texte);
 }
 
@@ -436,7 +432,7 @@ void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Forme forme, R
         Ajouter(tampon, "\nMot le plus long : aucun\n");
     } else {
         Ajouter(tampon, "\nMot le plus long : ");
-        Ajouter(tampon, plus_long->texte);
+        Ajouter_mot(tampon, plus_long->texte, forme);
         Ajouter(tampon, " (");
         Ajouter_entier(tampon, static_cast<std::int64_t>(longueur));
         Ajouter(tampon, longueur == 1 ? " caractère)\n" : " caractères)\n");

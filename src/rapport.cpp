@@ -10,6 +10,7 @@
 #include "mots.hpp"
 #include "parallele.hpp"
 #include "partiel.hpp"
+#include "sortie.hpp"
 #include "specificites.hpp"
 
 #include <algorithm>
@@ -28,6 +29,15 @@ constexpr std::size_t PREMIERS_DU_GRAPHIQUE = 20;
 std::size_t Premiers(const Options& options)
 {
     return options.graphique && !options.premiers_donne ? PREMIERS_DU_GRAPHIQUE : options.premiers;
+}
+
+// On a terminal, the sentences with their words made readable: a word of the text may hold
+// what would act on the terminal.  A file or a pipe gets the text's bytes.
+Forme Forme_du_rapport(const Options& options)
+{
+    if (options.tsv)
+        return Forme::Tsv;
+    return isatty(STDOUT_FILENO) == 1 ? Forme::Terminal : Forme::Texte;
 }
 
 // What the report counts, all in one reading of the text.
@@ -66,7 +76,7 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
 {
     Demande_de_concordance demande = Demander_concordance(options.regle, options.concordance);
     demande.premiers = options.premiers;
-    demande.forme = options.tsv ? Forme::Tsv : Forme::Texte;
+    demande.forme = options.tsv ? Forme::Tsv : Forme::Texte;  // its own escapes, everywhere
     demande.graphique = options.graphique;
     demande.gras = En_gras(options);
     demande.largeur = Largeur_de_sortie();
@@ -110,7 +120,7 @@ std::uint64_t Lignes(const Comptes& comptes, std::uint64_t taille)
 
 void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const Tableau_utf8& utf8)
 {
-    const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
+    const Forme forme = Forme_du_rapport(options);
     if (options.caracteres)
         Ecrire_total_caracteres(options.utf8 ? Nb_char_utf8(utf8, 1) : Nb_char(tableau, 1), forme);
     if (options.occurrences && options.graphique) {
@@ -128,10 +138,10 @@ void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const
 
 void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint64_t lignes)
 {
-    const Forme forme = options.tsv ? Forme::Tsv : Forme::Texte;
+    const Forme forme = Forme_du_rapport(options);
     // The sentence that the word menu writes under itself for an empty file, before what
     // its choices write.
-    if (vide && forme == Forme::Texte && (options.mots || options.frequences || options.longueur))
+    if (vide && forme != Forme::Tsv && (options.mots || options.frequences || options.longueur))
         Ecrire_texte_vide();
     if (options.mots)
         Ecrire_nombre_de_mots(Nb_mot(liste, 1), forme);
@@ -147,7 +157,7 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint
 
 void Dire_erreur(const std::string& quoi, int erreur)
 {
-    std::fprintf(stderr, "stats-texte: %s: %s\n", quoi.c_str(), std::strerror(erreur));
+    std::fprintf(stderr, "stats-texte: %s: %s\n", Lisible(quoi).c_str(), std::strerror(erreur));
 }
 
 // A text read to its end and in one state; else why not, said once.
@@ -158,7 +168,7 @@ bool Lu_en_entier(const std::string& quoi, const Lecture& lecture)
         return false;
     }
     if (lecture.change) {
-        std::fprintf(stderr, "stats-texte: %s: le fichier a changé pendant sa lecture\n", quoi.c_str());
+        std::fprintf(stderr, "stats-texte: %s: le fichier a changé pendant sa lecture\n", Lisible(quoi).c_str());
         return false;
     }
     return true;
@@ -182,8 +192,8 @@ void Dire_sequences_indefinies(const std::string& quoi, const Lecture& lecture)
 {
     if (lecture.indefinies == 0 || !lecture.encodage)
         return;
-    std::fprintf(stderr, "stats-texte: %s: %llu %s que %s ne définit pas, comptée%s comme U+FFFD\n", quoi.c_str(),
-                 static_cast<unsigned long long>(lecture.indefinies),
+    std::fprintf(stderr, "stats-texte: %s: %llu %s que %s ne définit pas, comptée%s comme U+FFFD\n",
+                 Lisible(quoi).c_str(), static_cast<unsigned long long>(lecture.indefinies),
                  lecture.indefinies == 1 ? "séquence" : "séquences", lecture.encodage->encodage.nom.c_str(),
                  lecture.indefinies == 1 ? "" : "s");
 }
@@ -230,7 +240,7 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
     if (options.segments > 0 && options.graphique)
         Dessiner_segments(comptes.segments, Premiers(options));
     else if (options.segments > 0)
-        Ecrire_segments(comptes.segments, options.premiers, options.tsv ? Forme::Tsv : Forme::Texte);
+        Ecrire_segments(comptes.segments, options.premiers, Forme_du_rapport(options));
 }
 
 // The words of the reference of -S, by the rule of the text.
@@ -255,7 +265,7 @@ void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, co
     if (options.graphique)
         Dessiner_specificites(liste, Premiers(options));
     else
-        Ecrire_specificites(liste, options.premiers, options.tsv ? Forme::Tsv : Forme::Texte, nom, en_tete);
+        Ecrire_specificites(liste, options.premiers, Forme_du_rapport(options), nom, en_tete);
 }
 
 // Everything counted, as a partial count needs it.
@@ -310,7 +320,7 @@ bool Ecrire_les_textes(const Options& options, Fusion& corpus, std::string& erre
         if (!options.tsv) {
             Tampon tampon;
             Ajouter(tampon, "Texte ");
-            Ajouter(tampon, nom);
+            Ajouter_mot(tampon, nom, Forme_du_rapport(options));
             Ajouter(tampon, " :\n");
             Ecrire(tampon);
         }
@@ -326,7 +336,7 @@ int Ecrire_la_fusion(const Options& options)
     Fusion fusion;
     std::string erreur;
     if (!Fusionner_partiels(options.partiels, options.segments, fusion, erreur)) {
-        std::fprintf(stderr, "stats-texte: %s\n", erreur.c_str());
+        std::fprintf(stderr, "stats-texte: %s\n", Lisible(erreur).c_str());
         return 1;
     }
     // The statistics as the rule of the partial counts gives them.
@@ -336,7 +346,7 @@ int Ecrire_la_fusion(const Options& options)
     Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
     if (options.specificites && !Ecrire_les_textes(options, fusion, erreur)) {
         Fin_de_sortie();
-        std::fprintf(stderr, "stats-texte: %s\n", erreur.c_str());
+        std::fprintf(stderr, "stats-texte: %s\n", Lisible(erreur).c_str());
         return 1;
     }
     return Fin_de_sortie();

@@ -2,10 +2,14 @@
 
 #include "utf8.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -61,7 +65,43 @@ void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme)
         return Ajouter_echappe(tampon, "\\x", cle);
     if (cle >= 0x80 && cle < 0xA0)
         return Ajouter_echappe(tampon, "\\u00", cle);
+    if (u_hasBinaryProperty(static_cast<UChar32>(cle), UCHAR_BIDI_CONTROL) != 0)
+        return Ajouter_echappe(tampon, "\\u", cle);
     Ajouter_utf8(tampon, cle);
+}
+
+void Ajouter_lisible(Tampon& tampon, std::string_view texte)
+{
+    const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
+    const auto n = static_cast<std::int64_t>(texte.size());
+    for (std::int64_t i = 0; i < n;) {
+        const std::int64_t debut = i;
+        UChar32 c = 0;
+        U8_NEXT(octets, i, n, c);
+        if (c >= 0) {
+            Ajouter_caractere_utf8(tampon, static_cast<std::uint32_t>(c), Forme::Texte);
+            continue;
+        }
+        for (std::int64_t j = debut; j < i; ++j)
+            Ajouter_caractere_utf8(tampon, INVALIDE + octets[j], Forme::Texte);
+    }
+}
+
+std::string Lisible(std::string_view texte)
+{
+    Tampon tampon;
+    Ajouter_lisible(tampon, texte);
+    return std::move(tampon.texte);
+}
+
+void Ajouter_mot(Tampon& tampon, std::string_view mot, Forme forme)
+{
+    if (forme == Forme::Tsv)
+        Ajouter_champ(tampon, mot);
+    else if (forme == Forme::Terminal)
+        Ajouter_lisible(tampon, mot);
+    else
+        Ajouter(tampon, mot);
 }
 
 void Ajouter(Tampon& tampon, std::string_view morceau)

@@ -5,8 +5,11 @@
 #include <string>
 #include <string_view>
 
-// The dialogue's sentences, or for scripts one row of tab-separated fields per entry.
-enum class Forme { Texte, Tsv };
+// The dialogue's sentences, or for scripts one row of tab-separated fields per entry.  On a
+// terminal the report writes the sentences with every word and character in them escaped as
+// the terminal must get them (Ajouter_mot); the dialogue and a report to a file or a pipe
+// keep the text's bytes.
+enum class Forme { Texte, Tsv, Terminal };
 
 // Lines gathered and handed to stdout in large writes: one fwrite per line costs more than
 // building the line.  `Ecrire` writes what is gathered; the owner calls it before the
@@ -23,9 +26,16 @@ void Ajouter_decimal(Tampon& tampon, double nombre);
 // that a word holding a tab or a line feed stays in its column and on its row.
 void Ajouter_champ(Tampon& tampon, std::string_view champ);
 // A character, a code point or a byte of a broken sequence as utf8.hpp keys them, as a
-// terminal may show it: whole when valid and harmless, escaped (\n, \xHH, \u00HH) when it
-// would act on the terminal or is no character; in a tab-separated field, \ is escaped too.
+// terminal may show it: whole when valid and harmless, escaped (\n, \xHH, \u00HH, \u202E)
+// when it would act on the terminal (a control, a bidirectional control that would turn the
+// rest of the line around) or is no character; in a tab-separated field, \ is escaped too.
 void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme);
+// Text as a terminal may show it: each character as above, each byte of a broken sequence
+// as \xHH.
+void Ajouter_lisible(Tampon& tampon, std::string_view texte);
+std::string Lisible(std::string_view texte);
+// A word in a line of the form: raw in text, a field in TSV, made readable on a terminal.
+void Ajouter_mot(Tampon& tampon, std::string_view mot, Forme forme);
 
 // Writes out what was gathered once it passes a large block; `Ecrire` writes it all.  Both
 // return false once standard output has failed, so that a long listing can stop early.

@@ -146,7 +146,7 @@ void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limit
             Ajouter(tampon, "\n");
         } else {
             Ajouter(tampon, "Le mot ");
-            Ajouter(tampon, s.mot->texte);
+            Ajouter_mot(tampon, s.mot->texte, forme);
             Ajouter(tampon, " apparait ");
             Ajouter_entier(tampon, s.nombre);
             Ajouter(tampon, " fois contre ");

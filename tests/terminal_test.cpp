@@ -235,6 +235,31 @@ TEST(Terminal, GraphiqueALaLargeurDuTerminal)
     EXPECT_EQ(colonnes, 200u) << ecran[0];
 }
 
+// Words that would act on the terminal (clear the screen, set its title, turn the line
+// around) reach it escaped, in the ranking and the summary; a pipe gets their bytes.
+TEST(Terminal, LesMotsQuiAgiraientSontEchappes)
+{
+    Dossier dossier;
+    dossier.ecrire("texte.txt",
+                   "a\x1b[2Jb \u202e"
+                   "droite \x1b]0;titre\x07 fin");
+    const auto ligne = [](const std::string& mot) {
+        return "Le mot " + mot + " apparait 1 fois et a comme pourcentage relatif 20.000000 %\n";
+    };
+    Session session(dossier.chemin(), {"TERM=xterm"}, true, {"sh", "-c", "exec \"$0\" -f -r texte.txt"});
+    EXPECT_EQ(session.terminer(), 0);
+    EXPECT_EQ(session.sortie,
+              Ecran(ligne("fin") + ligne("titre\\x07") + ligne("\\x1B]0") + ligne("\\u202Edroite") + ligne("a\\x1B[2Jb")
+                    + "Lignes : 1\nMots : 5\nMots distincts : 5\nMots employés une seule fois : 5\n"
+                      "Mot le plus long : \\u202Edroite (9 caractères)\n"));
+    const Execution tube = Lancer(dossier, {"-f", "-n", "1", "-r", "texte.txt"});
+    EXPECT_EQ(tube.sortie.substr(0, tube.sortie.find('\n') + 1), ligne("fin"));
+    EXPECT_NE(tube.sortie.find("Mot le plus long : \u202e"
+                               "droite (9 caractères)"),
+              std::string::npos)
+        << tube.sortie;
+}
+
 // Text typed at the terminal: however long the user takes, no progress line writes over it.
 TEST(Terminal, PasDeProgressionSurCeQueLOnTape)
 {
