@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,42 +26,75 @@ using Flux = std::unique_ptr<std::FILE, Fermer_flux>;
 struct Entree {
     std::string nom;
     En_tete en_tete;
+    std::string texte;  // the text's name, as a path means it: ./faq.txt is faq.txt
     Sommes sommes;
     long apres_en_tete = 0;
     std::uint64_t ligne_apres_en_tete = 0;
-    Flux garde;  // standard input, copied: it cannot be opened twice
+    Flux garde;  // standard input or a pipe, copied: it cannot be read twice
 };
 
-// Standard input, kept in a temporary file of its own so that it can be read again.
-Flux Copier_entree_standard()
+// A stream that cannot be read again (standard input, a pipe, <(...)), kept in a temporary
+// file of its own.  What no partial count holds stops the copy at once, so that /dev/zero or
+// an endless line fills neither the memory nor the disk.
+Flux Copier(std::FILE* source, const std::string& nom, std::string& erreur)
 {
     Flux copie(std::tmpfile());
-    if (!copie)
+    if (!copie) {
+        erreur = nom + ": " + std::strerror(errno);
         return copie;
+    }
     char tampon[65536];
-    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, stdin)) > 0;)
-        if (std::fwrite(tampon, 1, n, copie.get()) != n)
+    std::uint64_t ligne = 1;
+    std::size_t longueur = 0;
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, source)) > 0;) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char* raison = tampon[i] == '\0' ? OCTET_NUL
+                : longueur == LIGNE_LA_PLUS_LONGUE ? LIGNE_TROP_LONGUE
+                                                   : nullptr;
+            if (raison != nullptr) {
+                erreur = nom + ":" + std::to_string(ligne) + ": " + raison;
+                return Flux();
+            }
+            longueur = tampon[i] == '\n' ? 0 : longueur + 1;
+            ligne += tampon[i] == '\n' ? 1 : 0;
+        }
+        if (std::fwrite(tampon, 1, n, copie.get()) != n) {
+            erreur = "fichier temporaire: " + std::string(std::strerror(errno));
             return Flux();
+        }
+    }
+    if (std::ferror(source) != 0) {
+        erreur = nom + ": " + std::strerror(errno);
+        return Flux();
+    }
     std::rewind(copie.get());
     return copie;
 }
 
 bool Ouvrir(Entree& entree, Flux& flux, std::string& erreur)
 {
-    if (entree.nom == "-") {
-        if (!entree.garde)
-            entree.garde = Copier_entree_standard();
-        if (!entree.garde) {
-            erreur = "entrée standard: " + std::string(std::strerror(errno));
-            return false;
-        }
+    if (entree.garde) {
         flux.reset(nullptr);
         return true;
     }
-    flux.reset(std::fopen(entree.nom.c_str(), "r"));
+    if (entree.nom == "-") {
+        entree.garde = Copier(stdin, "entrée standard", erreur);
+        return static_cast<bool>(entree.garde);
+    }
+    flux.reset(entree.nom.find('\0') == std::string::npos ? std::fopen(entree.nom.c_str(), "r") : nullptr);
     if (!flux) {
         erreur = entree.nom + ": " + std::strerror(errno);
         return false;
+    }
+    struct stat etat { };
+    if (fstat(fileno(flux.get()), &etat) == 0 && S_ISDIR(etat.st_mode)) {
+        erreur = entree.nom + ": " + std::strerror(EISDIR);
+        return false;
+    }
+    if (fstat(fileno(flux.get()), &etat) == 0 && !S_ISREG(etat.st_mode)) {
+        entree.garde = Copier(flux.get(), entree.nom, erreur);
+        flux.reset(nullptr);
+        return static_cast<bool>(entree.garde);
     }
     return true;
 }
@@ -102,6 +138,7 @@ bool Lire_les_en_tetes(std::vector<Entree>& entrees, std::size_t segments, std::
             erreur = lecteur.erreur;
             return false;
         }
+        entree.texte = std::filesystem::path(entree.en_tete.nom).lexically_normal().string();
         entree.apres_en_tete = std::ftell(lecteur.flux);
         entree.ligne_apres_en_tete = lecteur.ligne;
         const En_tete& premier = entrees.front().en_tete;
@@ -123,9 +160,12 @@ bool Lire_les_en_tetes(std::vector<Entree>& entrees, std::size_t segments, std::
     return true;
 }
 
-bool Meme_texte(const En_tete& a, const En_tete& b)
+// Standard input has no identity beyond its size: each partial count of it is a text of its
+// own, never a range of another's.
+bool Meme_texte(const Entree& a, const Entree& b)
 {
-    return a.nom == b.nom && a.taille == b.taille && a.modification == b.modification;
+    return a.en_tete.nom != "-" && a.texte == b.texte && a.en_tete.taille == b.en_tete.taille
+        && a.en_tete.modification == b.en_tete.modification;
 }
 
 // A file's state as a person recognises it: its size, and when it was last written (local time).
@@ -150,7 +190,7 @@ bool Deux_versions(const std::vector<std::vector<Entree*>>& textes, std::string&
         for (std::size_t j = i + 1; j < textes.size(); ++j) {
             const Entree& a = *textes[i].front();
             const Entree& b = *textes[j].front();
-            if (a.en_tete.nom != b.en_tete.nom || a.en_tete.nom == "-")
+            if (a.texte != b.texte || a.en_tete.nom == "-")
                 continue;
             erreur = a.nom + " et " + b.nom + " : deux versions du fichier " + a.en_tete.nom + " ("
                 + Decrire_version(a.en_tete) + " ; " + Decrire_version(b.en_tete) + ")";
@@ -164,8 +204,8 @@ bool Deux_versions(const std::vector<std::vector<Entree*>>& textes, std::string&
 bool Ordonner(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& textes, std::string& erreur)
 {
     for (Entree& entree : entrees) {
-        auto texte = std::find_if(textes.begin(), textes.end(),
-                                  [&](const auto& t) { return Meme_texte(t.front()->en_tete, entree.en_tete); });
+        auto texte
+            = std::find_if(textes.begin(), textes.end(), [&](const auto& t) { return Meme_texte(*t.front(), entree); });
         if (texte == textes.end())
             textes.push_back({&entree});
         else

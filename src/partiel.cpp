@@ -4,7 +4,9 @@
 #include "segments.hpp"
 #include "sortie.hpp"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -120,17 +122,24 @@ bool Desechapper(std::string_view champ, std::string& texte)
 
 bool Lire_ligne(Lecteur_partiel& lecteur)
 {
-    char* tampon = nullptr;
-    std::size_t capacite = 0;
-    const ssize_t n = getline(&tampon, &capacite, lecteur.flux);
-    if (n < 0) {
-        std::free(tampon);
-        return false;
+    lecteur.texte.clear();
+    int c = 0;
+    while ((c = getc_unlocked(lecteur.flux)) != EOF && c != '\n') {
+        if (c == '\0' || lecteur.texte.size() == LIGNE_LA_PLUS_LONGUE) {
+            ++lecteur.ligne;
+            return Refuser(lecteur, c == '\0' ? OCTET_NUL : LIGNE_TROP_LONGUE);
+        }
+        lecteur.texte.push_back(static_cast<char>(c));
     }
-    lecteur.texte.assign(tampon, static_cast<std::size_t>(n));
-    std::free(tampon);
+    if (c == EOF && std::ferror(lecteur.flux) != 0) {
+        ++lecteur.ligne;
+        return Refuser(lecteur, std::strerror(errno));
+    }
+    if (c == EOF && lecteur.texte.empty())
+        return false;
     ++lecteur.ligne;
-    if (!lecteur.texte.empty() && lecteur.texte.back() == '\n')
+    // A field's own carriage return is escaped: one at the end is the line's.
+    if (!lecteur.texte.empty() && lecteur.texte.back() == '\r')
         lecteur.texte.pop_back();
     return true;
 }
@@ -232,6 +241,9 @@ void Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_
         Ecrire(tampon);
     }
 }
+
+const char* const OCTET_NUL = "octet nul : ce n'est pas un comptage partiel";
+const char* const LIGNE_TROP_LONGUE = "ligne de plus de 1 Gio : ce n'est pas un comptage partiel";
 
 bool Refuser(Lecteur_partiel& lecteur, const std::string& raison)
 {

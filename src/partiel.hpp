@@ -56,7 +56,15 @@ struct En_tete {
 // Writes the partial count of `comptes`, `octets` bytes counted, on standard output.
 void Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets);
 
-// Reading one partial count, line by line, from `flux`; `nom` names it in messages.
+// What no partial count holds: a zero byte, or a line longer than this (a word of half a
+// gibibyte, every byte escaped).  Either is refused as soon as it is met, so that /dev/zero or
+// an endless line is not read to its end.
+constexpr std::size_t LIGNE_LA_PLUS_LONGUE = std::size_t{1} << 30;
+extern const char* const OCTET_NUL;
+extern const char* const LIGNE_TROP_LONGUE;
+
+// Reading one partial count, line by line, from `flux`; `nom` names it in messages.  A line
+// may end in a carriage return and a line feed, as an editor of another system saves it.
 struct Lecteur_partiel {
     std::FILE* flux = nullptr;
     std::string nom;

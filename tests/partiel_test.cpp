@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +156,55 @@ TEST(Partiel, LesComptagesRefuses)
     // And the good ones, in any order, from a file or standard input.
     EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "fin", "-"}, debut).sortie,
               Lancer(dossier, {"-m", "-f", "texte"}).sortie);
+}
+
+// Inputs as they come: a pipe read once, line ends of another system, names that mean one
+// path, two texts on standard input; and what is no partial count refused at once.
+TEST(Partiel, LesEntreesCommeEllesViennent)
+{
+    Dossier dossier;
+    dossier.ecrire("texte", "un deux trois deux");
+    dossier.ecrire("autre", "six sept huit six");
+    const std::string attendu = Lancer(dossier, {"-m", "-f", "texte"}).sortie;
+    std::string crlf;
+    for (char c : Lancer(dossier, {"-P", "texte"}).sortie)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    dossier.ecrire("crlf", crlf);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "crlf"}).sortie, attendu);
+    const Execution tube
+        = Executer(dossier, {"bash", "-c", "\"$0\" --fusionner -m -f <(\"$0\" -P texte)", Programme()});
+    EXPECT_EQ(tube.sortie, attendu);
+    EXPECT_EQ(tube.erreurs, "");
+    dossier.ecrire("debut", Lancer(dossier, {"-P", "--plage=0:9", "./texte"}).sortie);
+    dossier.ecrire("fin", Lancer(dossier, {"-P", "--plage=9:18", "texte"}).sortie);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "debut", "fin"}).sortie, attendu);
+    // Two texts of one size read on standard input are two texts, as the same two in files.
+    dossier.ecrire("p1", Lancer(dossier, {"-P", "-"}, Lire_tout(dossier / "texte")).sortie);
+    dossier.ecrire("p2", Lancer(dossier, {"-P", "-"}, Lire_tout(dossier / "autre")).sortie);
+    dossier.ecrire("n1", Lancer(dossier, {"-P", "texte"}).sortie);
+    dossier.ecrire("n2", Lancer(dossier, {"-P", "autre"}).sortie);
+    const Execution deux = Lancer(dossier, {"--fusionner", "-m", "-f", "p1", "p2"});
+    EXPECT_EQ(deux.sortie, Lancer(dossier, {"--fusionner", "-m", "-f", "n1", "n2"}).sortie);
+    EXPECT_EQ(deux.statut, 0) << deux.erreurs;
+    std::filesystem::create_directory(dossier / "rep");
+    struct Refus {
+        std::vector<std::string> arguments;
+        std::string entree;
+        std::string erreur;
+    };
+    const Refus refus[] = {
+        {{"--fusionner", "-m", "/dev/zero"}, "", "/dev/zero:1: octet nul : ce n'est pas un comptage partiel"},
+        {{"--fusionner", "-m", "-"},
+         std::string("stats-texte-partiel\t3\n\0", 23),
+         "entrée standard:2: octet nul : ce n'est pas un comptage partiel"},
+        {{"--fusionner", "-m", "rep"}, "", "rep: Is a directory"},
+    };
+    for (const Refus& r : refus) {
+        const Execution resultat = Lancer(dossier, r.arguments, r.entree);
+        EXPECT_EQ(resultat.sortie, "") << r.erreur;
+        EXPECT_EQ(resultat.erreurs, "stats-texte: " + r.erreur + "\n");
+        EXPECT_EQ(resultat.statut, 1) << r.erreur;
+    }
 }
 
 // Several texts: their words counted one after the other, as if a delimiter stood between
