@@ -25,7 +25,8 @@ std::int64_t Pourcentage(std::int64_t nombre, std::int64_t total)
 {
     if (total == 0)
         return 100;
-    return nombre * 100 / total;
+    // A merged count may reach 2^63 - 1: the product needs more than 64 bits.
+    return static_cast<std::int64_t>(static_cast<__int128>(nombre) * 100 / total);
 }
 
 // Counting is bound by the one store that each counted unit costs.  Counting the bytes two

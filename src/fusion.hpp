@@ -34,3 +34,11 @@ bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segmen
 bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
                             const std::function<bool(const std::string& nom, Fusion& texte)>& chaque,
                             std::string& erreur);
+
+// The partial count of the union (--fusionner -P) on standard output, so that merges merge in
+// any grouping: for each text, in the order in which it first comes, one count for each run
+// of its ranges that follow one another, as -P writes the count of that run's range (the
+// whole text's when they cover it); the segments that every input holds go on.  False, with
+// the reason in `erreur`, as Fusionner_partiels, and for ranges that overlap; then nothing
+// is written.
+bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& erreur);

@@ -387,15 +387,17 @@ void Garder_les_frequents(Compteur& compteur, Liste_mots& liste, Liste_mots& rec
     rechange.tete = nullptr;
 }
 
-void Compter_mot_fois(Compteur& compteur, Liste_mots& liste, const Cle& cle, std::int64_t fois)
+Mot* Compter_mot_fois(Compteur& compteur, Liste_mots& liste, const Cle& cle, std::int64_t fois)
 {
     if (Mot* deja = Chercher(compteur, liste.arene, cle)) {
         deja->nb += fois;
-        return;
+        return deja;
     }
     std::uint32_t poignee = 0;
-    ajoutTete(liste, cle, &poignee)->nb = fois;
+    Mot* nouveau = ajoutTete(liste, cle, &poignee);
+    nouveau->nb = fois;
     Indexer(compteur, {cle.empreinte, poignee});
+    return nouveau;
 }
 
 void Ajouter_au_lot(Compteur& compteur, Liste_mots& liste, const Cle& cle)

@@ -128,8 +128,8 @@ Mot* ajoutTete(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee);
 
 // Counts one word: adds 1 to its record, or makes a new one at the head of the list.
 void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle);
-// The same for `fois` occurrences at once, as a partial count gives them.
-void Compter_mot_fois(Compteur& compteur, Liste_mots& liste, const Cle& cle, std::int64_t fois);
+// The same for `fois` occurrences at once, as a partial count gives them; returns the record.
+Mot* Compter_mot_fois(Compteur& compteur, Liste_mots& liste, const Cle& cle, std::int64_t fois);
 
 // The same through the pipeline, which counts when it is full, in the order of the words.
 void Ajouter_au_lot(Compteur& compteur, Liste_mots& liste, const Cle& cle);

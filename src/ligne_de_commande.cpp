@@ -60,6 +60,7 @@ constexpr const char* SYNOPSIS
       "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
       "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
       "        stats-texte --fusionner [-t | -g] [-n N] STATISTIQUE... PARTIEL...\n"
+      "        stats-texte --fusionner -P PARTIEL...\n"
       "        stats-texte -h | --help | -V | --version\n";
 
 constexpr const char* AIDE
@@ -122,7 +123,8 @@ constexpr const char* AIDE
       "      --fusionner      les arguments sont des comptages partiels (- : l'entrée\n"
       "                       standard) ; écrit les statistiques de leur réunion, comme sur le\n"
       "                       texte entier ; avec -S, sans référence, les spécificités de\n"
-      "                       chaque texte contre le corpus qu'ils forment\n"
+      "                       chaque texte contre le corpus qu'ils forment ; avec -P, le\n"
+      "                       comptage partiel de leur réunion, qui se réunit à son tour\n"
       "\n"
       "  -h, --help           affiche cette aide\n"
       "  -V, --version        affiche la version\n"
@@ -243,8 +245,11 @@ std::optional<int> Verifier_fusion(const Options& options)
 {
     if (options.partiels.empty())
         return Mal_utilise("--fusionner attend un ou plusieurs comptages partiels (ou -)");
-    if (options.partiel || options.plage_donnee)
-        return Mal_utilise("--fusionner lit des comptages partiels : sans -P ni --plage");
+    if (options.plage_donnee)
+        return Mal_utilise("--fusionner lit des comptages partiels : sans --plage");
+    if (options.partiel && (Une_statistique(options) || options.specificites))
+        return Mal_utilise("--fusionner -P écrit le comptage partiel de la réunion, sans statistique ni -t, -g, -n "
+                           "ou -s (les segments des comptages y passent)");
     if (options.utf8 || options.regle.lettres || options.regle.ignorer_casse || options.encodage)
         return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L, -i ni -e");
     if (!options.concordance.empty())
@@ -254,8 +259,8 @@ std::optional<int> Verifier_fusion(const Options& options)
     if (options.specificites
         && std::find(options.partiels.begin(), options.partiels.end(), "-") != options.partiels.end())
         return Mal_utilise("--fusionner -S relit chaque comptage partiel : des fichiers, non l'entrée standard");
-    if (!Demande_un_rapport(options))
-        return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k)");
+    if (!Demande_un_rapport(options) && !options.partiel)
+        return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k) ou -P");
     return Verifier_graphique(options);
 }
 

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -84,12 +86,14 @@ std::vector<std::string_view> Champs(std::string_view ligne)
     }
 }
 
+// Every number of a count is added up as a signed 64-bit number somewhere: none above that.
 bool Entier(std::string_view texte, std::uint64_t& valeur)
 {
     if (texte.empty() || texte.front() < '0' || texte.front() > '9')
         return false;
     const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
-    return erreur == std::errc() && fin == texte.data() + texte.size();
+    return erreur == std::errc() && fin == texte.data() + texte.size()
+        && valeur <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 }
 
 bool Entier_signe(std::string_view texte, std::int64_t& valeur)
@@ -141,6 +145,8 @@ bool Lire_ligne(Lecteur_partiel& lecteur)
     // A field's own carriage return is escaped: one at the end is the line's.
     if (!lecteur.texte.empty() && lecteur.texte.back() == '\r')
         lecteur.texte.pop_back();
+    lecteur.empreinte_avant = lecteur.empreinte;
+    lecteur.empreinte = Hacher(Hacher(lecteur.empreinte, lecteur.texte), "\n");
     return true;
 }
 
@@ -155,9 +161,33 @@ bool Ligne_attendue(Lecteur_partiel& lecteur, std::string_view etiquette, std::s
     return true;
 }
 
-// The list holds the last word first: written in the order of first occurrence.
-bool Ecrire_rangees(Tampon& tampon, const Liste_mots& liste, const char* sorte)
+// What is written, hashed as it goes out, for the hash line.
+struct Sortie_hachee {
+    std::FILE* flux;
+    Tampon tampon;
+    std::uint64_t empreinte = EMPREINTE_VIDE;
+};
+
+constexpr std::size_t BLOC_DU_PARTIEL = std::size_t{64} * 1024;
+
+bool Vider(Sortie_hachee& sortie)
 {
+    const std::string& texte = sortie.tampon.texte;
+    sortie.empreinte = Hacher(sortie.empreinte, texte);
+    const bool ecrit = std::fwrite(texte.data(), 1, texte.size(), sortie.flux) == texte.size();
+    sortie.tampon.texte.clear();
+    return ecrit;
+}
+
+bool Ecrire_si_plein(Sortie_hachee& sortie)
+{
+    return sortie.tampon.texte.size() < BLOC_DU_PARTIEL || Vider(sortie);
+}
+
+// The list holds the last word first: written in the order of first occurrence.
+bool Ecrire_rangees(Sortie_hachee& sortie, const Liste_mots& liste, const char* sorte)
+{
+    Tampon& tampon = sortie.tampon;
     std::vector<const Mot*> ordre;
     for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
         ordre.push_back(mot);
@@ -169,7 +199,7 @@ bool Ecrire_rangees(Tampon& tampon, const Liste_mots& liste, const char* sorte)
         Ajouter(tampon, "\t");
         Ajouter_champ(tampon, mot->texte);
         Ajouter(tampon, "\n");
-        if (!Ecrire_si_plein(tampon))
+        if (!Ecrire_si_plein(sortie))
             return false;
     }
     return true;
@@ -189,11 +219,45 @@ bool Segment_de(std::string_view segment, std::size_t mots)
     return !segment.empty() && espaces + 1 == mots;
 }
 
+// What one range of a text can hold: as many bytes as the range when the text is counted as
+// it stands (converted, a text has others), give or take the three bytes at most of a
+// character cut by either end under caracteres:utf8, which the range where it begins counts;
+// within them the characters, the line feeds and the words, each of which begins at a byte
+// of its own; a last byte exactly when there are bytes, a line feed when it is one.
+bool Sommes_possibles(const En_tete& en_tete, const Sommes& s)
+{
+    const std::uint64_t plage = en_tete.fin - en_tete.debut;
+    const std::uint64_t jeu = en_tete.utf8 ? 3 : 0;
+    if (en_tete.encodage == "-" && (s.octets + jeu < plage || s.octets > plage + jeu))
+        return false;
+    if (s.caracteres > s.octets || s.sauts > s.octets || s.mots > s.octets || s.distincts > s.mots)
+        return false;
+    if (s.longueur < s.mots || (s.mots == 0 && s.longueur != 0))
+        return false;
+    return (s.octets == 0) == (s.dernier < 0) && (s.dernier != '\n' || s.sauts > 0);
+}
+
+// The hash line, then the last: the rows above must be those that were written.
+bool Lire_la_fin(Lecteur_partiel& lecteur, std::string_view controle, Rangee& rangee)
+{
+    char attendu[17];
+    std::snprintf(attendu, sizeof attendu, "%016" PRIx64, lecteur.empreinte_avant);
+    if (controle != attendu)
+        return Refuser(lecteur, "empreinte fausse : comptage altéré");
+    if (!Lire_ligne(lecteur))
+        return Refuser(lecteur, "fin du fichier avant la ligne « fin » : comptage tronqué");
+    if (lecteur.texte != "fin")
+        return Refuser(lecteur, "ligne « fin » attendue après « controle »");
+    rangee.sorte = Rangee::Fin;
+    return true;
+}
+
 }  // namespace
 
-void Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets)
+bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets, std::FILE* flux)
 {
-    Tampon tampon;
+    Sortie_hachee sortie{flux, {}, EMPREINTE_VIDE};
+    Tampon& tampon = sortie.tampon;
     Ajouter(tampon, MAGIE);
     Champ_entier(tampon, VERSION_DU_PARTIEL);
     Ajouter(tampon, "\nregle");
@@ -236,10 +300,20 @@ void Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_
         Champ_entier(tampon, static_cast<std::int64_t>(somme));
     Ajouter(tampon, "\n");
     Ecrire_caracteres(tampon, en_tete, comptes);
-    if (Ecrire_rangees(tampon, comptes.liste, "m") && Ecrire_rangees(tampon, segments, "s")) {
-        Ajouter(tampon, "fin\n");
-        Ecrire(tampon);
+    if (!Ecrire_rangees(sortie, comptes.liste, "m") || !Ecrire_rangees(sortie, segments, "s") || !Vider(sortie))
+        return false;
+    char controle[32];
+    std::snprintf(controle, sizeof controle, "controle\t%016" PRIx64 "\nfin\n", sortie.empreinte);
+    return std::fputs(controle, flux) >= 0;
+}
+
+std::uint64_t Hacher(std::uint64_t empreinte, std::string_view texte)
+{
+    for (const char c : texte) {
+        empreinte ^= static_cast<unsigned char>(c);
+        empreinte *= 0x100000001b3;  // FNV's 64-bit prime
     }
+    return empreinte;
 }
 
 const char* const OCTET_NUL = "octet nul : ce n'est pas un comptage partiel";
@@ -265,6 +339,7 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
         return Refuser(lecteur,
                        "version " + std::string(v[1]) + " inconnue (celle-ci lit les versions 1 à "
                            + std::to_string(VERSION_DU_PARTIEL) + ")");
+    lecteur.version = static_cast<int>(version);
     if (!Ligne_attendue(lecteur, "regle", 4, v))
         return false;
     const bool lettres = v[1] == "mots:lettres";
@@ -302,6 +377,8 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
         || !Entier_signe(v[7], dernier) || dernier < -1 || dernier > 255)
         return Refuser(lecteur, "ligne « sommes » illisible");
     sommes.dernier = static_cast<int>(dernier);
+    if (!Sommes_possibles(en_tete, sommes))
+        return Refuser(lecteur, "ligne « sommes » impossible pour la plage : comptage altéré");
     en_tete.segments = 0;
     if (version >= 3) {
         if (!Ligne_attendue(lecteur, "segments", 4, v))
@@ -313,6 +390,8 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
             return Refuser(lecteur, "ligne « segments » illisible");
         en_tete.segments = static_cast<std::size_t>(mots);
         en_tete.ligne_des_segments = lecteur.ligne;
+        if (sommes.segments > sommes.mots || sommes.segments_distincts > sommes.segments)
+            return Refuser(lecteur, "ligne « segments » impossible pour ses mots : comptage altéré");
     }
     return true;
 }
@@ -322,7 +401,11 @@ bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee, std::size_t segments)
     if (!Lire_ligne(lecteur))
         return Refuser(lecteur, "fin du fichier avant la ligne « fin » : comptage tronqué");
     const std::vector<std::string_view> v = Champs(lecteur.texte);
+    if (lecteur.version >= 4 && v.size() == 2 && v[0] == "controle")
+        return Lire_la_fin(lecteur, v[1], rangee);
     if (v.size() == 1 && v[0] == "fin") {
+        if (lecteur.version >= 4)
+            return Refuser(lecteur, "ligne « controle » attendue avant « fin » : comptage altéré");
         rangee.sorte = Rangee::Fin;
         return true;
     }

@@ -1,7 +1,7 @@
 // The partial count of a text (-P): everything that any statistic needs, exact, in a
 // line-oriented text format that another run, or another tool, reads back to merge.
 //
-//   stats-texte-partiel⇥3
+//   stats-texte-partiel⇥4
 //   regle⇥mots:octets|mots:lettres⇥casse:gardee|casse:ignoree⇥caracteres:octets|caracteres:utf8
 //   encodage⇥NOM                      the encoding that the text was converted from (-e), by
 //                                      ICU's name for it, or "-": counted as it stands
@@ -18,13 +18,18 @@
 //                                      occurrence in the range
 //   s⇥RANG⇥NOMBRE⇥SEGMENT             a distinct segment, its N words joined by a space,
 //                                      ranked as words are
+//   controle⇥EMPREINTE                 the FNV-1a hash (64 bits, 16 hexadecimal digits) of
+//                                      every line above, each ended by one line feed
+//                                      (absent before version 4)
 //   fin
 //
 // Fields are separated by a tab; in NOM and MOT, backslash, tab, line feed and carriage return
 // are written \\, \t, \n and \r.  The sums check the rows: CARACTERES the sum of the c rows,
 // MOTS of the m rows' NOMBRE, DISTINCTS their number, LONGUEUR the sum of each word's length
 // (bytes under mots:octets, code points under mots:lettres) times its NOMBRE; OCTETS is the
-// bytes counted, SAUTS their line feeds, DERNIER the last of them (-1 for none).
+// bytes counted, SAUTS their line feeds, DERNIER the last of them (-1 for none).  A count
+// that none of these could hold, or whose hash is not that of its lines, was altered: it is
+// refused, never merged.
 #pragma once
 
 #include "partie.hpp"
@@ -33,9 +38,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // The version written; the ones before it are read still.
-constexpr int VERSION_DU_PARTIEL = 3;
+constexpr int VERSION_DU_PARTIEL = 4;
 
 // Which text a partial count is of, and which range of it.
 struct En_tete {
@@ -53,8 +59,9 @@ struct En_tete {
     std::uint64_t ligne_des_segments = 0;
 };
 
-// Writes the partial count of `comptes`, `octets` bytes counted, on standard output.
-void Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets);
+// Writes the partial count of `comptes`, `octets` bytes counted, on `flux`; false when a
+// write fails.
+bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets, std::FILE* flux = stdout);
 
 // What no partial count holds: a zero byte, or a line longer than this (a word of half a
 // gibibyte, every byte escaped).  Either is refused as soon as it is met, so that /dev/zero or
@@ -65,12 +72,19 @@ extern const char* const LIGNE_TROP_LONGUE;
 
 // Reading one partial count, line by line, from `flux`; `nom` names it in messages.  A line
 // may end in a carriage return and a line feed, as an editor of another system saves it.
+constexpr std::uint64_t EMPREINTE_VIDE = 0xcbf29ce484222325;  // FNV-1a's offset basis
+
+std::uint64_t Hacher(std::uint64_t empreinte, std::string_view texte);
+
 struct Lecteur_partiel {
     std::FILE* flux = nullptr;
     std::string nom;
     std::uint64_t ligne = 0;
     std::string texte;  // the line just read, its line feed dropped
     std::string erreur;  // «NOM:LIGNE: reason» once something did not parse
+    int version = 0;  // of the count, once its first line is read
+    std::uint64_t empreinte = EMPREINTE_VIDE;  // of the lines read so far
+    std::uint64_t empreinte_avant = EMPREINTE_VIDE;  // of the lines before the one just read
 };
 
 struct Sommes {
@@ -86,7 +100,8 @@ struct Sommes {
 };
 
 // The lines before the rows.  False, with the reason in lecteur.erreur, for a file that is
-// not a partial count of a version known here, or whose header does not parse.
+// not a partial count of a version known here, or whose header does not parse or holds sums
+// that no range of a text could give.
 bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes);
 
 // One row after the header.
@@ -97,7 +112,8 @@ struct Rangee {
     std::string mot;
 };
 
-// `segments`: the words in a segment, which an s row must hold.
+// `segments`: the words in a segment, which an s row must hold.  From version 4 on, the hash
+// line is checked before the last line is taken for the end.
 bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee, std::size_t segments);
 
 // Says what is wrong at the line just read.

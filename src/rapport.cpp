@@ -335,6 +335,13 @@ int Ecrire_la_fusion(const Options& options)
 {
     Fusion fusion;
     std::string erreur;
+    if (options.partiel) {
+        if (!Ecrire_fusion_partielle(options.partiels, erreur)) {
+            std::fprintf(stderr, "stats-texte: %s\n", Lisible(erreur).c_str());
+            return 1;
+        }
+        return Fin_de_sortie();
+    }
     if (!Fusionner_partiels(options.partiels, options.segments, fusion, erreur)) {
         std::fprintf(stderr, "stats-texte: %s\n", Lisible(erreur).c_str());
         return 1;

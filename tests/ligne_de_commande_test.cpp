@@ -46,6 +46,7 @@ std::string Usage(const std::string& message)
           "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
           "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
           "        stats-texte --fusionner [-t | -g] [-n N] STATISTIQUE... PARTIEL...\n"
+          "        stats-texte --fusionner -P PARTIEL...\n"
           "        stats-texte -h | --help | -V | --version\n"
           "Essayez « stats-texte --help » pour plus d'informations.\n";
 }
@@ -358,7 +359,7 @@ const Cas CAS[] = {
      {"--fusionner", "chat.txt"},
      "",
      "",
-     Usage("--fusionner va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k)"),
+     Usage("--fusionner va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k) ou -P"),
      2},
     {"fusion_avec_une_regle",
      {"--fusionner", "-L", "-m", "chat.txt"},

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -21,6 +23,29 @@ std::string Modification(const std::string& chemin)
     struct stat etat { };
     stat(chemin.c_str(), &etat);
     return std::to_string(static_cast<long long>(etat.st_mtim.tv_sec) * 1'000'000'000 + etat.st_mtim.tv_nsec);
+}
+
+// The last two lines of a count of version 4: the FNV-1a hash (64 bits) of the lines above,
+// as the format defines it, so that a reader of another tool can check it.
+std::string Avec_controle(const std::string& lignes)
+{
+    std::uint64_t empreinte = 0xcbf29ce484222325;
+    for (const char c : lignes) {
+        empreinte ^= static_cast<unsigned char>(c);
+        empreinte *= 0x100000001b3;
+    }
+    char fin[40];
+    std::snprintf(fin, sizeof fin, "controle\t%016llx\nfin\n", static_cast<unsigned long long>(empreinte));
+    return lignes + fin;
+}
+
+// The same count as version 3 wrote it, without the hash: a forged count that only the
+// checks of its sums and words can refuse.
+std::string En_version_3(std::string partiel)
+{
+    partiel.replace(partiel.find("partiel\t4"), 9, "partiel\t3");
+    const std::size_t controle = partiel.find("controle\t");
+    return partiel.erase(controle, partiel.find('\n', controle) + 1 - controle);
 }
 
 // --plage=DEBUT:FIN; built by appending, which gcc 12 does not mistake for an overlap.
@@ -47,23 +72,24 @@ TEST(Partiel, LeFormat)
     const std::string en_tete = "texte\tt\\tx.txt\t17\t" + Modification(chemin) + "\nplage\t0\t17\n";
     const Execution octets = Lancer(dossier, {"-P", "t\tx.txt"});
     EXPECT_EQ(octets.sortie,
-              "stats-texte-partiel\t3\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\n" + en_tete
-                  + "sommes\t17\t17\t2\t2\t16\t1\t169\nsegments\t0\t0\t0\n"
-                    "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
-                    "c\t116\t2\nc\t169\t4\nc\t195\t4\n"
-                    "m\t0\t1\tL'\xc3\xa9t\xc3\xa9\nm\t1\t1\ta\\\\b\\n\xc3\xa9t\xc3\xa9\nfin\n");
+              Avec_controle("stats-texte-partiel\t4\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\n"
+                            + en_tete
+                            + "sommes\t17\t17\t2\t2\t16\t1\t169\nsegments\t0\t0\t0\n"
+                              "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
+                              "c\t116\t2\nc\t169\t4\nc\t195\t4\n"
+                              "m\t0\t1\tL'\xc3\xa9t\xc3\xa9\nm\t1\t1\ta\\\\b\\n\xc3\xa9t\xc3\xa9\n"));
     EXPECT_EQ(octets.statut, 0);
     const Execution lettres = Lancer(dossier, {"-P", "-L", "-i", "-u", "t\tx.txt"});
     EXPECT_EQ(lettres.sortie,
-              "stats-texte-partiel\t3\nregle\tmots:lettres\tcasse:ignoree\tcaracteres:utf8\nencodage\t-\n" + en_tete
-                  + "sommes\t17\t13\t5\t4\t10\t1\t169\nsegments\t0\t0\t0\n"
-                    "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
-                    "c\t116\t2\nc\t233\t4\n"
-                    "m\t0\t1\tl'\nm\t1\t2\t\xc3\xa9t\xc3\xa9\nm\t2\t1\ta\nm\t3\t1\tb\nfin\n");
-    EXPECT_EQ(
-        Lancer(dossier, {"-P", "-"}, "").sortie,
-        "stats-texte-partiel\t3\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\ntexte\t-\t0\t0\n"
-        "plage\t0\t0\nsommes\t0\t0\t0\t0\t0\t0\t-1\nsegments\t0\t0\t0\nfin\n");
+              Avec_controle("stats-texte-partiel\t4\nregle\tmots:lettres\tcasse:ignoree\tcaracteres:utf8\nencodage\t-\n"
+                            + en_tete
+                            + "sommes\t17\t13\t5\t4\t10\t1\t169\nsegments\t0\t0\t0\n"
+                              "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
+                              "c\t116\t2\nc\t233\t4\n"
+                              "m\t0\t1\tl'\nm\t1\t2\t\xc3\xa9t\xc3\xa9\nm\t2\t1\ta\nm\t3\t1\tb\n"));
+    EXPECT_EQ(Lancer(dossier, {"-P", "-"}, "").sortie,
+              Avec_controle("stats-texte-partiel\t4\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-"
+                            "\ntexte\t-\t0\t0\nplage\t0\t0\nsommes\t0\t0\t0\t0\t0\t0\t-1\nsegments\t0\t0\t0\n"));
     const Execution absent = Lancer(dossier, {"-P", "absent"}, "", {"LC_ALL=C"});
     EXPECT_EQ(absent.sortie, "");
     EXPECT_EQ(absent.erreurs, "stats-texte: absent: No such file or directory\n");
@@ -122,12 +148,14 @@ TEST(Partiel, LesComptagesRefuses)
     const Mauvais cas[] = {
         {"pas_un_partiel", "un deux trois\n", "mauvais:1: ce n'est pas un comptage partiel de stats-texte"},
         {"vide", "", "mauvais:0: fichier vide : ce n'est pas un comptage partiel"},
-        {"version_inconnue", remplacer(bon, "partiel\t3", "partiel\t4"),
-         "mauvais:1: version 4 inconnue (celle-ci lit les versions 1 à 3)"},
+        {"version_inconnue", remplacer(bon, "partiel\t4", "partiel\t5"),
+         "mauvais:1: version 5 inconnue (celle-ci lit les versions 1 à 4)"},
         {"tronque", tronque,
          "mauvais:" + lignes(tronque) + ": fin du fichier avant la ligne « fin » : comptage tronqué"},
-        {"somme_alteree", altere,
-         "mauvais:" + lignes(altere) + ": les sommes ne sont pas celles des lignes : comptage altéré"},
+        {"somme_alteree", En_version_3(altere),
+         "mauvais:" + lignes(En_version_3(altere)) + ": les sommes ne sont pas celles des lignes : comptage altéré"},
+        {"ligne_alteree", altere,
+         "mauvais:" + std::to_string(std::stoi(lignes(altere)) - 1) + ": empreinte fausse : comptage altéré"},
         {"ligne_illisible", illisible, "mauvais:" + ligne(illisible, "m\tun") + ": ligne illisible"},
         {"autre_regle", Lancer(dossier, {"-P", "-L", "texte"}).sortie,
          "mauvais:2: compté sous une autre règle que bon"},
@@ -156,6 +184,77 @@ TEST(Partiel, LesComptagesRefuses)
     // And the good ones, in any order, from a file or standard input.
     EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "fin", "-"}, debut).sortie,
               Lancer(dossier, {"-m", "-f", "texte"}).sortie);
+}
+
+// Counts that no text gives, forged with their sums made to agree (as version 3, which has
+// no hash): each refused, naming the file and the line, where it would have been merged.
+TEST(Partiel, LesFusionsImpossibles)
+{
+    Dossier dossier;
+    dossier.ecrire("texte", "un deux trois deux");
+    const std::string octets = En_version_3(Lancer(dossier, {"-P", "texte"}).sortie);
+    const std::string casse = En_version_3(Lancer(dossier, {"-P", "-i", "texte"}).sortie);
+    const std::string lettres = En_version_3(Lancer(dossier, {"-P", "-L", "texte"}).sortie);
+    const auto remplacer = [](std::string texte, const std::string& quoi, const std::string& par) {
+        return texte.replace(texte.find(quoi), quoi.size(), par);
+    };
+    const auto ligne = [](const std::string& texte, const std::string& rangee) {
+        return std::to_string(std::count(texte.begin(), texte.begin() + static_cast<long>(texte.find(rangee)), '\n')
+                              + 1);
+    };
+    const std::string sauts = remplacer(octets, "\t15\t0\t120", "\t15\t1\t120");
+    const std::string deux_fois = remplacer(octets, "m\t2\t1\ttrois", "m\t2\t1\tdeux");
+    const std::string delimiteur = remplacer(octets, "m\t0\t1\tun", "m\t0\t1\tu,");
+    const std::string capitale = remplacer(casse, "m\t0\t1\tun", "m\t0\t1\tUn");
+    const std::string invalide = remplacer(lettres, "m\t0\t1\tun", "m\t0\t1\tu\xff");
+    const std::string elision = remplacer(lettres, "m\t0\t1\tun", "m\t0\t1\tu'");
+    const std::string fin_d_elision = remplacer(lettres, "m\t0\t1\tun", "m\t0\t1\tun'");
+    const std::string jamais = "la règle du comptage ne fait pas ce mot : comptage altéré";
+    const Mauvais cas[] = {
+        {"plage_hors_des_entiers", remplacer(octets, "plage\t0\t18", "plage\t0\t18446744073709551615"),
+         "mauvais:5: ligne « plage » illisible ou hors du texte"},
+        {"octets_hors_de_la_plage", remplacer(octets, "plage\t0\t18", "plage\t0\t8"),
+         "mauvais:6: ligne « sommes » impossible pour la plage : comptage altéré"},
+        {"plus_de_sauts_que_d_octets", remplacer(octets, "\t15\t0\t120", "\t15\t5000000\t120"),
+         "mauvais:6: ligne « sommes » impossible pour la plage : comptage altéré"},
+        {"sauts_sans_leur_caractere", sauts,
+         "mauvais:" + ligne(sauts, "fin") + ": les sommes ne sont pas celles des lignes : comptage altéré"},
+        {"mot_deux_fois", deux_fois,
+         "mauvais:" + ligne(deux_fois, "m\t2") + ": deuxième ligne du même mot : comptage altéré"},
+        {"delimiteur_dans_un_mot", delimiteur, "mauvais:" + ligne(delimiteur, "m\t0") + ": " + jamais},
+        {"capitale_sous_casse_ignoree", capitale, "mauvais:" + ligne(capitale, "m\t0") + ": " + jamais},
+        {"utf8_invalide_sous_lettres", invalide, "mauvais:" + ligne(invalide, "m\t0") + ": " + jamais},
+        {"elision_sans_lettre", elision, "mauvais:" + ligne(elision, "m\t0") + ": " + jamais},
+        {"apostrophe_qui_n_elide_rien", fin_d_elision, "mauvais:" + ligne(fin_d_elision, "m\t0") + ": " + jamais},
+    };
+    for (const Mauvais& c : cas) {
+        dossier.ecrire("mauvais", c.contenu);
+        const Execution resultat = Lancer(dossier, {"--fusionner", "-m", "mauvais"});
+        EXPECT_EQ(resultat.sortie, "") << c.nom;
+        EXPECT_EQ(resultat.erreurs, "stats-texte: " + c.erreur + "\n") << c.nom;
+        EXPECT_EQ(resultat.statut, 1) << c.nom;
+    }
+    // A version 4 count without its hash line.
+    dossier.ecrire("sans_controle", remplacer(octets, "partiel\t3", "partiel\t4"));
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "sans_controle"}).erreurs,
+              "stats-texte: sans_controle:" + ligne(octets, "fin")
+                  + ": ligne « controle » attendue avant « fin » : comptage altéré\n");
+    // Two texts of 2^63 - 1 bytes each: either is possible, not both together.
+    const std::string immense
+        = "stats-texte-partiel\t3\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\n"
+          "texte\tT\t9223372036854775807\t0\nplage\t0\t9223372036854775807\n"
+          "sommes\t9223372036854775807\t9223372036854775807\t4611686018427387903\t1\t4611686018427387903\t0\t97\n"
+          "segments\t0\t0\t0\nc\t97\t9223372036854775807\nm\t0\t4611686018427387903\ta\nfin\n";
+    dossier.ecrire("un", immense);
+    dossier.ecrire("deux", remplacer(immense, "texte\tT", "texte\tU"));
+    const Execution seul = Lancer(dossier, {"--fusionner", "-m", "-o", "un"});
+    EXPECT_EQ(seul.statut, 0) << seul.erreurs;
+    EXPECT_NE(seul.sortie.find("4611686018427387903 mots"), std::string::npos) << seul.sortie;
+    const Execution ensemble = Lancer(dossier, {"--fusionner", "-m", "un", "deux"});
+    EXPECT_EQ(ensemble.sortie, "");
+    EXPECT_EQ(ensemble.erreurs,
+              "stats-texte: deux:6: plus de 2^63 unités avec les comptages précédents : fusion impossible\n");
+    EXPECT_EQ(ensemble.statut, 1);
 }
 
 // Inputs as they come: a pipe read once, line ends of another system, names that mean one
@@ -286,7 +385,7 @@ TEST(Partiel, LesSegmentsFusionnes)
     dossier.ecrire("petit", "a b a b");
     const Execution format = Lancer(dossier, {"-P", "-s", "2", "petit"});
     EXPECT_NE(format.sortie.find("\nsegments\t2\t3\t2\n"), std::string::npos) << format.sortie;
-    EXPECT_NE(format.sortie.find("\ns\t0\t2\ta b\ns\t1\t1\tb a\nfin\n"), std::string::npos) << format.sortie;
+    EXPECT_NE(format.sortie.find("\ns\t0\t2\ta b\ns\t1\t1\tb a\ncontrole\t"), std::string::npos) << format.sortie;
     const std::vector<std::string> pieces
         = {"De la mer ", "de la ", "MER. ", "l'homme ", "\xc3\xa9t\xc3\xa9 ", "\n\n", "\xe2\x80\xa6 ", "a\n", "x; "};
     std::mt19937 hasard(37);
@@ -320,6 +419,75 @@ TEST(Partiel, LesSegmentsFusionnes)
               "stats-texte: deux:7: segments de 2 mots, et non 3 comme demandé par -s\n");
     // Without -s, the segments that a count holds are checked but not needed.
     EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "deux"}).sortie, Mots(4));
+}
+
+// Merges that write a partial count merge again, in any grouping: all the ranges of a file
+// give what -P gives for the file, halves merged apart give the whole text's report, and a
+// merge that leaves a hole or holds several texts keeps each run and text as a count of its
+// own, in one file.
+TEST(Partiel, LesFusionsSeComposent)
+{
+    Dossier dossier;
+    const std::vector<std::string> pieces
+        = {"De la mer ", "de la ", "MER. ", "l'homme ", "\xc3\xa9t\xc3\xa9 ", "\n\n", "\xe2\x80\xa6 ", "a\n", "x; "};
+    std::mt19937 hasard(41);
+    std::string texte;
+    while (texte.size() < 2000)
+        texte += pieces[hasard() % pieces.size()];
+    dossier.ecrire("texte", texte);
+    dossier.ecrire("autre", "un deux\ntrois un");
+    const std::size_t pas = texte.size() / 8 + 1;
+    for (const std::vector<std::string>& regle : {std::vector<std::string>{}, {"-L", "-i", "-u"}}) {
+        std::vector<std::string> plages;
+        for (std::size_t debut = 0; debut < texte.size(); debut += pas) {
+            std::vector<std::string> partiel = regle;
+            partiel.insert(partiel.end(),
+                           {"-P", "-s", "2", Plage(debut, std::min(debut + pas, texte.size())), "texte"});
+            plages.push_back(Nom(debut));
+            dossier.ecrire(plages.back(), Lancer(dossier, partiel).sortie);
+        }
+        const auto fusionner = [&](std::vector<std::string> arguments, std::vector<std::string> entrees) {
+            arguments.insert(arguments.begin(), "--fusionner");
+            arguments.insert(arguments.end(), entrees.begin(), entrees.end());
+            const Execution e = Lancer(dossier, arguments);
+            EXPECT_EQ(e.statut, 0) << e.erreurs;
+            return e.sortie;
+        };
+        std::vector<std::string> direct = regle;
+        direct.insert(direct.end(), {"-P", "-s", "2", "texte"});
+        EXPECT_EQ(fusionner({"-P"}, plages), Lancer(dossier, direct).sortie);
+        const std::vector<std::string> moitie(plages.begin(), plages.begin() + 4);
+        dossier.ecrire("debut", fusionner({"-P"}, moitie));
+        dossier.ecrire("fin", fusionner({"-P"}, std::vector<std::string>(plages.begin() + 4, plages.end())));
+        std::vector<std::string> rapport = regle;
+        rapport.insert(rapport.end(), {"-c", "-m", "-f", "-l", "-s", "2", "-t", "texte"});
+        const std::string attendu = Lancer(dossier, rapport).sortie;
+        EXPECT_EQ(fusionner({"-c", "-m", "-f", "-l", "-s", "2", "-t"}, {"fin", "debut"}), attendu);
+        // The first and third ranges alone: two counts in one file, then the rest beside them.
+        const std::string trous = fusionner({"-P"}, {plages[0], plages[2]});
+        EXPECT_NE(trous.find("\nstats-texte-partiel\t4\n"), std::string::npos) << trous;
+        dossier.ecrire("trous", trous);
+        std::vector<std::string> reste = {"trous", plages[1]};
+        reste.insert(reste.end(), plages.begin() + 3, plages.end());
+        EXPECT_EQ(fusionner({"-c", "-m", "-f", "-l", "-s", "2", "-t"}, reste), attendu);
+    }
+    // Two texts in one count, read again from a pipe as from a file.
+    dossier.ecrire("x1", Lancer(dossier, {"-P", "texte"}).sortie);
+    dossier.ecrire("x2", Lancer(dossier, {"-P", "autre"}).sortie);
+    const Execution deux = Lancer(dossier, {"--fusionner", "-P", "x1", "x2"});
+    EXPECT_EQ(deux.statut, 0) << deux.erreurs;
+    const std::string attendu = Lancer(dossier, {"--fusionner", "-m", "-f", "-l", "x1", "x2"}).sortie;
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "-l", "-"}, deux.sortie).sortie, attendu);
+    dossier.ecrire("deux", deux.sortie);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "-l", "deux"}).sortie, attendu);
+    // What no union can be.
+    const Execution chevauchent = Lancer(dossier, {"--fusionner", "-P", "x1", "deux"});
+    EXPECT_EQ(chevauchent.sortie, "");
+    EXPECT_EQ(chevauchent.erreurs,
+              "stats-texte: deux:5: la plage 0:" + std::to_string(texte.size())
+                  + " chevauche la précédente (le texte texte reprend à " + std::to_string(texte.size()) + ")\n");
+    EXPECT_EQ(chevauchent.statut, 1);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-P", "-m", "x1"}).statut, 2);
 }
 
 // Counts written by the versions before, without the encoding's line (1) or the segments'

@@ -11,7 +11,7 @@ CXX=clang++ cmake -S . -B "$build" -DSTATS_TEXTE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$build" -j >/dev/null
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
-for cible in fichier saisie utf8 lettres; do
+for cible in fichier saisie utf8 lettres partiel; do
     mkdir -p "$corpus/$cible"
     echo "fuzz_$cible : $secondes s"
     journal="$corpus/$cible.log"
