@@ -168,12 +168,34 @@ ligne "-P, 100 Mo de prose réelle, contre -f" "$(octets reelle-100000000)" \
     "$programme -P reelle-100000000" "$programme -f reelle-100000000" "1.2"
 ligne "--fusionner 16 plages de 1 Gio, contre -j 1" "$taille" \
     "$programme --fusionner -c -o -m -f -l -r .partiel-*" "$programme -j 1 -c -o -m -f -l -r reelle-1073741824" "0.1"
-if /usr/bin/python3 -c 'import distributed' 2>/dev/null; then
-    ligne "Dask, 16 plages de 1 Gio, contre -j 1" "$taille" \
-        "/usr/bin/python3 $racine/scripts/compter_sur_dask.py --programme $programme -m -f reelle-1073741824" \
-        "$programme -j 1 -m -f reelle-1073741824" "2"
-fi
 rm -f .partiel-*
+
+# 256 ranges of 1 GiB merged in a tree on a cluster of this machine's processors, started
+# apart as a real one is, so that the peak memory measured is the client's alone: against a
+# run on a text of one line, which shows what the client holds beyond the interpreter.
+if /usr/bin/python3 -c 'import distributed' 2>/dev/null; then
+    port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    /usr/bin/python3 -m dask scheduler --host 127.0.0.1 --port "$port" --dashboard-address :0 >/dev/null 2>&1 &
+    grappe=($!)
+    for ((i = 0; i < $(nproc); i++)); do
+        /usr/bin/python3 -m dask worker "tcp://127.0.0.1:$port" --nthreads 1 --no-dashboard >/dev/null 2>&1 &
+        grappe+=($!)
+    done
+    /usr/bin/python3 -c "from dask.distributed import Client; Client('tcp://127.0.0.1:$port', timeout='60s').wait_for_workers($(nproc), timeout=120)"
+    dask_script="/usr/bin/python3 $racine/scripts/compter_sur_dask.py --ordonnanceur tcp://127.0.0.1:$port --programme $programme"
+    ligne "Dask, 256 plages de 1 Gio en arbre, contre -j 1" "$taille" \
+        "$dask_script --plages 256 -m -f reelle-1073741824" "$programme -j 1 -m -f reelle-1073741824" "2"
+    client_grand=$(sort -n .ma | tail -n 1)
+    echo "un mot" > .une-ligne
+    read -r _ client_petit < <(mesurer "$dask_script --plages 1 -m -f .une-ligne")
+    $programme -j 1 -P --plage=0:$((taille / 256)) reelle-1073741824 > .partiel-0
+    printf 'client Dask : %.1f Mio de pointe (%.1f Mio sur une ligne) ; plus grand comptage partiel %.1f Mio (cible : <= 2 x)\n' \
+        "$(awk -v k="$client_grand" 'BEGIN { print k / 1024 }')" "$(awk -v k="$client_petit" 'BEGIN { print k / 1024 }')" \
+        "$(awk -v o="$(octets .partiel-0)" 'BEGIN { print o / 1048576 }')"
+    kill "${grappe[@]}" 2>/dev/null || true
+    wait "${grappe[@]}" 2>/dev/null || true
+    rm -f .une-ligne .partiel-0
+fi
 
 # Peak memory of whole sessions: the word list shown, ranked and shown again; every action
 # of both menus on the largest files.
