@@ -298,8 +298,9 @@ TEST(Partiel, LesEntreesCommeEllesViennent)
          "entrée standard:2: octet nul : ce n'est pas un comptage partiel"},
         {{"--fusionner", "-m", "rep"}, "", "rep: Is a directory"},
     };
+    // The system's own words in English, whatever the machine's language.
     for (const Refus& r : refus) {
-        const Execution resultat = Lancer(dossier, r.arguments, r.entree);
+        const Execution resultat = Lancer(dossier, r.arguments, r.entree, {"LC_ALL=C"});
         EXPECT_EQ(resultat.sortie, "") << r.erreur;
         EXPECT_EQ(resultat.erreurs, "stats-texte: " + r.erreur + "\n");
         EXPECT_EQ(resultat.statut, 1) << r.erreur;

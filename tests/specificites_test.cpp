@@ -120,7 +120,7 @@ TEST(Specificites, ReferenceAbsenteVideOuLeTexteMeme)
     Dossier dossier;
     dossier.ecrire("t", TEXTE);
     dossier.ecrire("vide", "");
-    const Execution absente = Lancer(dossier, {"-m", "-S", "absente", "t"});
+    const Execution absente = Lancer(dossier, {"-m", "-S", "absente", "t"}, "", {"LC_ALL=C"});
     EXPECT_EQ(absente.sortie, "");
     EXPECT_EQ(absente.erreurs, "stats-texte: absente: No such file or directory\n");
     EXPECT_EQ(absente.statut, 1);
