@@ -235,6 +235,7 @@ bool Lire_les_en_tetes(const std::vector<std::string>& noms, std::vector<Entree>
             if (!Lire_une_section(entree, lu, entrees, segments, erreur))
                 return false;
             entrees.push_back(entree);
+            entree.ligne_de_section = entree.ligne_apres_en_tete;
             if (!Passer_les_rangees(lu, entree.ligne_de_section))
                 break;
             const int suite = std::getc(lu);

@@ -488,6 +488,11 @@ TEST(Partiel, LesFusionsSeComposent)
               "stats-texte: deux:5: la plage 0:" + std::to_string(texte.size())
                   + " chevauche la précédente (le texte texte reprend à " + std::to_string(texte.size()) + ")\n");
     EXPECT_EQ(chevauchent.statut, 1);
+    // A count after the first is named by its own lines in the file.
+    const std::string x1 = Lire_tout(dossier / "x1");
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-P", "x2", "deux"}).erreurs,
+              "stats-texte: deux:" + std::to_string(std::count(x1.begin(), x1.end(), '\n') + 5)
+                  + ": la plage 0:16 chevauche la précédente (le texte autre reprend à 16)\n");
     EXPECT_EQ(Lancer(dossier, {"--fusionner", "-P", "-m", "x1"}).statut, 2);
 }
 
