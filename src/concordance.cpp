@@ -20,11 +20,6 @@
 
 namespace {
 
-void Garder_la_forme(void* contexte, const Cle& cle, std::uint64_t /*debut*/, std::uint64_t /*fin*/)
-{
-    static_cast<std::vector<std::string>*>(contexte)->emplace_back(cle.texte, cle.longueur);
-}
-
 // ---- Characters as the contexts show them ----
 
 // A character of a context: a code point, or INVALIDE + a byte of a broken sequence.
@@ -710,11 +705,9 @@ std::size_t Coupure(Regle regle, Decoupe_lettres& lettres, const unsigned char* 
 
 std::vector<std::string> Mots_selon_la_regle(Regle regle, std::string_view texte)
 {
-    std::vector<std::string> formes;
-    Extraction extraction = Commencer_observation(regle, {Garder_la_forme, nullptr, nullptr, &formes});
-    Extraire_bloc(reinterpret_cast<const unsigned char*>(texte.data()), texte.size(), &extraction);
-    Finir_extraction(extraction);
-    return formes;
+    Formes_selon decoupe;
+    Preparer_formes(decoupe, regle);
+    return Formes_de(decoupe, texte);
 }
 
 Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots)

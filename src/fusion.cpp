@@ -378,39 +378,14 @@ bool Multiplier_borne(std::uint64_t a, std::uint64_t b, std::uint64_t& produit)
         && produit <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 }
 
-void Noter_forme(void* contexte, const Cle& cle, std::uint64_t /*debut*/, std::uint64_t /*fin*/)
-{
-    static_cast<std::vector<std::string>*>(contexte)->emplace_back(cle.texte, cle.longueur);
-}
-
 // Whether a word is one that the rule of the counts makes: under the byte rule, bytes that
 // are no delimiter (and no capital A to Z under -i); under the letter rule, a text that the
 // rule splits into itself alone, or, an elision, into itself before the word that it elides.
-struct Juge {
-    Regle regle;
-    std::vector<std::string> formes;
-    Extraction extraction;  // hands its words to `formes`
-};
-
-void Preparer_juge(Juge& juge, Regle regle)
+bool Mot_de_la_regle(Formes_selon& decoupe, const std::string& mot)
 {
-    juge.regle = regle;
-    juge.extraction = Commencer_observation(regle, {Noter_forme, nullptr, nullptr, &juge.formes});
-}
-
-bool Se_decoupe_en(Juge& juge, const std::string& texte, const std::string& premier, const char* second)
-{
-    juge.formes.clear();
-    Extraire_bloc(reinterpret_cast<const unsigned char*>(texte.data()), texte.size(), &juge.extraction);
-    Finir_texte(juge.extraction);
-    return juge.formes.size() == (second == nullptr ? 1U : 2U) && juge.formes[0] == premier
-        && (second == nullptr || juge.formes[1] == second);
-}
-
-bool Mot_de_la_regle(Juge& juge, const std::string& mot)
-{
-    const bool casse = juge.regle.ignorer_casse;
-    if (!juge.regle.lettres)
+    const Regle regle = decoupe.extraction.regle;
+    const bool casse = regle.ignorer_casse;
+    if (!regle.lettres)
         return std::none_of(mot.begin(), mot.end(), [&](char c) {
             return CLASSES[static_cast<unsigned char>(c)] != ORDINAIRE || (casse && c >= 'A' && c <= 'Z');
         });
@@ -418,16 +393,23 @@ bool Mot_de_la_regle(Juge& juge, const std::string& mot)
     const bool simple = std::all_of(mot.begin(), mot.end(), [&](char c) {
         return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (!casse && c >= 'A' && c <= 'Z');
     });
-    return simple || Se_decoupe_en(juge, mot, mot, nullptr)
-        || (mot.back() == '\'' && Se_decoupe_en(juge, mot + "a", mot, "a"));
+    if (simple)
+        return true;
+    const std::vector<std::string>& seul = Formes_de(decoupe, mot);
+    if (seul.size() == 1 && seul[0] == mot)
+        return true;
+    if (mot.back() != '\'')
+        return false;
+    const std::vector<std::string>& elision = Formes_de(decoupe, mot + "a");
+    return elision.size() == 2 && elision[0] == mot && elision[1] == "a";
 }
 
 // A segment: words of the rule, joined by single spaces (which Lire_rangee has checked).
-bool Segment_de_la_regle(Juge& juge, const std::string& segment)
+bool Segment_de_la_regle(Formes_selon& decoupe, const std::string& segment)
 {
     for (std::size_t debut = 0; debut < segment.size();) {
         const std::size_t espace = std::min(segment.find(' ', debut), segment.size());
-        if (!Mot_de_la_regle(juge, segment.substr(debut, espace - debut)))
+        if (!Mot_de_la_regle(decoupe, segment.substr(debut, espace - debut)))
             return false;
         debut = espace + 1;
     }
@@ -439,7 +421,7 @@ struct Fusion_en_cours {
     Fusion& fusion;
     Compteur compteur;
     Compteur compteur_des_segments;
-    Juge juge;
+    Formes_selon decoupe;  // the words read, split again by their rule
     std::int32_t entree = 0;  // the number of the input being read, from 1, marks its records
     Sommes total;  // over every input so far, bounded as each count is
 };
@@ -531,7 +513,8 @@ bool Ajouter_rangees(Entree& entree, Fusion_en_cours& en_cours, std::string& err
         const bool segment = rangee.sorte == Rangee::Segment;
         if (rangee.cle != (segment ? vu.segments_distincts : vu.distincts) || (!segment && vu.segments_distincts > 0))
             return Echouer(lecteur, erreur, "rang " + std::to_string(rangee.cle) + " hors d'ordre");
-        if (!(segment ? Segment_de_la_regle(en_cours.juge, rangee.mot) : Mot_de_la_regle(en_cours.juge, rangee.mot)))
+        if (!(segment ? Segment_de_la_regle(en_cours.decoupe, rangee.mot)
+                      : Mot_de_la_regle(en_cours.decoupe, rangee.mot)))
             return Echouer(lecteur, erreur, "la règle du comptage ne fait pas ce mot : comptage altéré");
         std::uint64_t longueur = 0;
         if (!Ajouter_borne(segment ? vu.segments : vu.mots, rangee.nombre)
@@ -565,7 +548,7 @@ bool Fusionner_textes(const std::vector<std::vector<Entree*>>& textes, std::size
     fusion.regle = textes.front().front()->en_tete.regle;
     fusion.utf8 = textes.front().front()->en_tete.utf8;
     Fusion_en_cours en_cours{fusion, {}, {}, {}, 0, {}};
-    Preparer_juge(en_cours.juge, fusion.regle);
+    Preparer_formes(en_cours.decoupe, fusion.regle);
     std::uint64_t lignes = 0;
     for (const auto& plages : textes) {
         std::uint64_t sauts = 0;

@@ -281,6 +281,28 @@ void Finir_texte(Extraction& extraction)
     extraction.ignorer = false;
 }
 
+namespace {
+
+void Garder_la_forme(void* contexte, const Cle& cle, std::uint64_t /*debut*/, std::uint64_t /*fin*/)
+{
+    static_cast<std::vector<std::string>*>(contexte)->emplace_back(cle.texte, cle.longueur);
+}
+
+}  // namespace
+
+void Preparer_formes(Formes_selon& decoupe, Regle regle)
+{
+    decoupe.extraction = Commencer_observation(regle, {Garder_la_forme, nullptr, nullptr, &decoupe.formes});
+}
+
+const std::vector<std::string>& Formes_de(Formes_selon& decoupe, std::string_view texte)
+{
+    decoupe.formes.clear();
+    Extraire_bloc(reinterpret_cast<const unsigned char*>(texte.data()), texte.size(), &decoupe.extraction);
+    Finir_texte(decoupe.extraction);
+    return decoupe.formes;
+}
+
 Liste_mots Finir_extraction(Extraction& extraction)
 {
     Finir_texte(extraction);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How the text is cut into words.  By default the byte rule: a word is a maximal run of bytes
@@ -53,6 +54,20 @@ Extraction Commencer_extraction(Regle regle = {});
 Extraction Commencer_segments(Regle regle, std::size_t segments, bool mots_aussi);
 // Handing each word to `suite` in its place, none counted.
 Extraction Commencer_observation(Regle regle, Observateur suite);
+// Short texts split one after another as the rule splits a text, each into the words that
+// it would count, in their counted forms (folded, normalised).  It hands its own `formes` to
+// the extraction, so it stays where it was made.
+struct Formes_selon {
+    Formes_selon() = default;
+    Formes_selon(const Formes_selon&) = delete;
+    Formes_selon& operator=(const Formes_selon&) = delete;
+    std::vector<std::string> formes;
+    Extraction extraction;
+};
+void Preparer_formes(Formes_selon& decoupe, Regle regle);
+// The words of `texte`, alone: a text of its own, whatever came before it.
+const std::vector<std::string>& Formes_de(Formes_selon& decoupe, std::string_view texte);
+
 // A Traiter_bloc: `contexte` is the Extraction.
 void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte);
 // The end of a stretch of text ends the run under way; the counts go on with whatever

@@ -166,22 +166,22 @@ struct Sortie_hachee {
     std::FILE* flux;
     Tampon tampon;
     std::uint64_t empreinte = EMPREINTE_VIDE;
+    std::size_t haches = 0;  // the bytes of the buffer already hashed
 };
 
-constexpr std::size_t BLOC_DU_PARTIEL = std::size_t{64} * 1024;
-
-bool Vider(Sortie_hachee& sortie)
+void Hacher_la_suite(Sortie_hachee& sortie)
 {
-    const std::string& texte = sortie.tampon.texte;
-    sortie.empreinte = Hacher(sortie.empreinte, texte);
-    const bool ecrit = std::fwrite(texte.data(), 1, texte.size(), sortie.flux) == texte.size();
-    sortie.tampon.texte.clear();
-    return ecrit;
+    const std::string_view texte = sortie.tampon.texte;
+    sortie.empreinte = Hacher(sortie.empreinte, texte.substr(sortie.haches));
+    sortie.haches = texte.size();
 }
 
 bool Ecrire_si_plein(Sortie_hachee& sortie)
 {
-    return sortie.tampon.texte.size() < BLOC_DU_PARTIEL || Vider(sortie);
+    Hacher_la_suite(sortie);
+    const bool ecrit = Ecrire_si_plein(sortie.tampon, sortie.flux);
+    sortie.haches = sortie.tampon.texte.size();
+    return ecrit;
 }
 
 // The list holds the last word first: written in the order of first occurrence.
@@ -256,7 +256,7 @@ bool Lire_la_fin(Lecteur_partiel& lecteur, std::string_view controle, Rangee& ra
 
 bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets, std::FILE* flux)
 {
-    Sortie_hachee sortie{flux, {}, EMPREINTE_VIDE};
+    Sortie_hachee sortie{flux, {}, EMPREINTE_VIDE, 0};
     Tampon& tampon = sortie.tampon;
     Ajouter(tampon, MAGIE);
     Champ_entier(tampon, VERSION_DU_PARTIEL);
@@ -300,11 +300,13 @@ bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_
         Champ_entier(tampon, static_cast<std::int64_t>(somme));
     Ajouter(tampon, "\n");
     Ecrire_caracteres(tampon, en_tete, comptes);
-    if (!Ecrire_rangees(sortie, comptes.liste, "m") || !Ecrire_rangees(sortie, segments, "s") || !Vider(sortie))
+    if (!Ecrire_rangees(sortie, comptes.liste, "m") || !Ecrire_rangees(sortie, segments, "s"))
         return false;
+    Hacher_la_suite(sortie);
     char controle[32];
     std::snprintf(controle, sizeof controle, "controle\t%016" PRIx64 "\nfin\n", sortie.empreinte);
-    return std::fputs(controle, flux) >= 0;
+    Ajouter(tampon, controle);
+    return Ecrire(tampon, flux);
 }
 
 std::uint64_t Hacher(std::uint64_t empreinte, std::string_view texte)

@@ -136,18 +136,18 @@ void Ajouter_champ(Tampon& tampon, std::string_view champ)
     }
 }
 
-bool Ecrire_si_plein(Tampon& tampon)
+bool Ecrire_si_plein(Tampon& tampon, std::FILE* flux)
 {
     if (tampon.texte.size() >= BLOC_DE_SORTIE)
-        return Ecrire(tampon);
+        return Ecrire(tampon, flux);
     return true;
 }
 
-bool Ecrire(Tampon& tampon)
+bool Ecrire(Tampon& tampon, std::FILE* flux)
 {
-    std::fwrite(tampon.texte.data(), 1, tampon.texte.size(), stdout);
+    std::fwrite(tampon.texte.data(), 1, tampon.texte.size(), flux);
     tampon.texte.clear();
-    return std::ferror(stdout) == 0;
+    return std::ferror(flux) == 0;
 }
 
 int Fin_de_sortie()

@@ -37,10 +37,11 @@ std::string Lisible(std::string_view texte);
 // A word in a line of the form: raw in text, a field in TSV, made readable on a terminal.
 void Ajouter_mot(Tampon& tampon, std::string_view mot, Forme forme);
 
-// Writes out what was gathered once it passes a large block; `Ecrire` writes it all.  Both
-// return false once standard output has failed, so that a long listing can stop early.
-bool Ecrire_si_plein(Tampon& tampon);
-bool Ecrire(Tampon& tampon);
+// Writes out what was gathered, on standard output or `flux`, once it passes a large block;
+// `Ecrire` writes it all.  Both return false once the output has failed, so that a long
+// listing can stop early.
+bool Ecrire_si_plein(Tampon& tampon, std::FILE* flux = stdout);
+bool Ecrire(Tampon& tampon, std::FILE* flux = stdout);
 
 // Flushes standard output and says how writing went, as an exit status: 0, or 1 once it has
 // failed.  A reader that has gone (| head) is left unsaid, as other tools leave it; any other

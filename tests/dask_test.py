@@ -22,7 +22,7 @@ ICI = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(ICI, "..", "scripts"))
 
 try:
-    from dask.distributed import Client, LocalCluster, wait
+    from dask.distributed import Client, LocalCluster
 except ImportError:
     print("ignoré : Dask manque (paquet Debian python3-distributed)")
     sys.exit(77)

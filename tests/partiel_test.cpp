@@ -48,6 +48,31 @@ std::string En_version_3(std::string partiel)
     return partiel.erase(controle, partiel.find('\n', controle) + 1 - controle);
 }
 
+// The text with the first `quoi` made `par`.
+std::string Remplacer(std::string texte, const std::string& quoi, const std::string& par)
+{
+    return texte.replace(texte.find(quoi), quoi.size(), par);
+}
+
+// The line of a row: the lines before it, plus one.
+std::string Ligne_de(const std::string& texte, const std::string& rangee)
+{
+    return std::to_string(std::count(texte.begin(), texte.begin() + static_cast<long>(texte.find(rangee)), '\n') + 1);
+}
+
+// Pieces of French drawn at random until the text holds `taille` bytes.
+std::string Texte_au_hasard(const std::vector<std::string>& pieces, std::mt19937& hasard, std::size_t taille)
+{
+    std::string texte;
+    while (texte.size() < taille)
+        texte += pieces[hasard() % pieces.size()];
+    return texte;
+}
+
+// Sentences, their ends of every kind, elisions, a case that folds, words beyond ASCII.
+const std::vector<std::string> PHRASES
+    = {"De la mer ", "de la ", "MER. ", "l'homme ", "\xc3\xa9t\xc3\xa9 ", "\n\n", "\xe2\x80\xa6 ", "a\n", "x; "};
+
 // --plage=DEBUT:FIN; built by appending, which gcc 12 does not mistake for an overlap.
 std::string Plage(std::size_t debut, std::size_t fin)
 {
@@ -132,23 +157,15 @@ TEST(Partiel, LesComptagesRefuses)
     dossier.ecrire("bon", bon);
     dossier.ecrire("debut", debut);
     dossier.ecrire("fin", fin);
-    const auto remplacer = [](std::string texte, const std::string& quoi, const std::string& par) {
-        return texte.replace(texte.find(quoi), quoi.size(), par);
-    };
     const std::string tronque = bon.substr(0, bon.size() - 4);
-    const std::string altere = remplacer(bon, "m\t1\t2\tdeux", "m\t1\t3\tdeux");
-    const std::string illisible = remplacer(bon, "m\t1\t2\tdeux", "m\tun\t2\tdeux");
-    // The line of a row: the lines before it, plus one.
-    const auto ligne = [](const std::string& texte, const std::string& rangee) {
-        return std::to_string(std::count(texte.begin(), texte.begin() + static_cast<long>(texte.find(rangee)), '\n')
-                              + 1);
-    };
+    const std::string altere = Remplacer(bon, "m\t1\t2\tdeux", "m\t1\t3\tdeux");
+    const std::string illisible = Remplacer(bon, "m\t1\t2\tdeux", "m\tun\t2\tdeux");
     const auto lignes
         = [](const std::string& texte) { return std::to_string(std::count(texte.begin(), texte.end(), '\n')); };
     const Mauvais cas[] = {
         {"pas_un_partiel", "un deux trois\n", "mauvais:1: ce n'est pas un comptage partiel de stats-texte"},
         {"vide", "", "mauvais:0: fichier vide : ce n'est pas un comptage partiel"},
-        {"version_inconnue", remplacer(bon, "partiel\t4", "partiel\t5"),
+        {"version_inconnue", Remplacer(bon, "partiel\t4", "partiel\t5"),
          "mauvais:1: version 5 inconnue (celle-ci lit les versions 1 à 4)"},
         {"tronque", tronque,
          "mauvais:" + lignes(tronque) + ": fin du fichier avant la ligne « fin » : comptage tronqué"},
@@ -156,7 +173,7 @@ TEST(Partiel, LesComptagesRefuses)
          "mauvais:" + lignes(En_version_3(altere)) + ": les sommes ne sont pas celles des lignes : comptage altéré"},
         {"ligne_alteree", altere,
          "mauvais:" + std::to_string(std::stoi(lignes(altere)) - 1) + ": empreinte fausse : comptage altéré"},
-        {"ligne_illisible", illisible, "mauvais:" + ligne(illisible, "m\tun") + ": ligne illisible"},
+        {"ligne_illisible", illisible, "mauvais:" + Ligne_de(illisible, "m\tun") + ": ligne illisible"},
         {"autre_regle", Lancer(dossier, {"-P", "-L", "texte"}).sortie,
          "mauvais:2: compté sous une autre règle que bon"},
     };
@@ -195,37 +212,30 @@ TEST(Partiel, LesFusionsImpossibles)
     const std::string octets = En_version_3(Lancer(dossier, {"-P", "texte"}).sortie);
     const std::string casse = En_version_3(Lancer(dossier, {"-P", "-i", "texte"}).sortie);
     const std::string lettres = En_version_3(Lancer(dossier, {"-P", "-L", "texte"}).sortie);
-    const auto remplacer = [](std::string texte, const std::string& quoi, const std::string& par) {
-        return texte.replace(texte.find(quoi), quoi.size(), par);
-    };
-    const auto ligne = [](const std::string& texte, const std::string& rangee) {
-        return std::to_string(std::count(texte.begin(), texte.begin() + static_cast<long>(texte.find(rangee)), '\n')
-                              + 1);
-    };
-    const std::string sauts = remplacer(octets, "\t15\t0\t120", "\t15\t1\t120");
-    const std::string deux_fois = remplacer(octets, "m\t2\t1\ttrois", "m\t2\t1\tdeux");
-    const std::string delimiteur = remplacer(octets, "m\t0\t1\tun", "m\t0\t1\tu,");
-    const std::string capitale = remplacer(casse, "m\t0\t1\tun", "m\t0\t1\tUn");
-    const std::string invalide = remplacer(lettres, "m\t0\t1\tun", "m\t0\t1\tu\xff");
-    const std::string elision = remplacer(lettres, "m\t0\t1\tun", "m\t0\t1\tu'");
-    const std::string fin_d_elision = remplacer(lettres, "m\t0\t1\tun", "m\t0\t1\tun'");
+    const std::string sauts = Remplacer(octets, "\t15\t0\t120", "\t15\t1\t120");
+    const std::string deux_fois = Remplacer(octets, "m\t2\t1\ttrois", "m\t2\t1\tdeux");
+    const std::string delimiteur = Remplacer(octets, "m\t0\t1\tun", "m\t0\t1\tu,");
+    const std::string capitale = Remplacer(casse, "m\t0\t1\tun", "m\t0\t1\tUn");
+    const std::string invalide = Remplacer(lettres, "m\t0\t1\tun", "m\t0\t1\tu\xff");
+    const std::string elision = Remplacer(lettres, "m\t0\t1\tun", "m\t0\t1\tu'");
+    const std::string fin_d_elision = Remplacer(lettres, "m\t0\t1\tun", "m\t0\t1\tun'");
     const std::string jamais = "la règle du comptage ne fait pas ce mot : comptage altéré";
     const Mauvais cas[] = {
-        {"plage_hors_des_entiers", remplacer(octets, "plage\t0\t18", "plage\t0\t18446744073709551615"),
+        {"plage_hors_des_entiers", Remplacer(octets, "plage\t0\t18", "plage\t0\t18446744073709551615"),
          "mauvais:5: ligne « plage » illisible ou hors du texte"},
-        {"octets_hors_de_la_plage", remplacer(octets, "plage\t0\t18", "plage\t0\t8"),
+        {"octets_hors_de_la_plage", Remplacer(octets, "plage\t0\t18", "plage\t0\t8"),
          "mauvais:6: ligne « sommes » impossible pour la plage : comptage altéré"},
-        {"plus_de_sauts_que_d_octets", remplacer(octets, "\t15\t0\t120", "\t15\t5000000\t120"),
+        {"plus_de_sauts_que_d_octets", Remplacer(octets, "\t15\t0\t120", "\t15\t5000000\t120"),
          "mauvais:6: ligne « sommes » impossible pour la plage : comptage altéré"},
         {"sauts_sans_leur_caractere", sauts,
-         "mauvais:" + ligne(sauts, "fin") + ": les sommes ne sont pas celles des lignes : comptage altéré"},
+         "mauvais:" + Ligne_de(sauts, "fin") + ": les sommes ne sont pas celles des lignes : comptage altéré"},
         {"mot_deux_fois", deux_fois,
-         "mauvais:" + ligne(deux_fois, "m\t2") + ": deuxième ligne du même mot : comptage altéré"},
-        {"delimiteur_dans_un_mot", delimiteur, "mauvais:" + ligne(delimiteur, "m\t0") + ": " + jamais},
-        {"capitale_sous_casse_ignoree", capitale, "mauvais:" + ligne(capitale, "m\t0") + ": " + jamais},
-        {"utf8_invalide_sous_lettres", invalide, "mauvais:" + ligne(invalide, "m\t0") + ": " + jamais},
-        {"elision_sans_lettre", elision, "mauvais:" + ligne(elision, "m\t0") + ": " + jamais},
-        {"apostrophe_qui_n_elide_rien", fin_d_elision, "mauvais:" + ligne(fin_d_elision, "m\t0") + ": " + jamais},
+         "mauvais:" + Ligne_de(deux_fois, "m\t2") + ": deuxième ligne du même mot : comptage altéré"},
+        {"delimiteur_dans_un_mot", delimiteur, "mauvais:" + Ligne_de(delimiteur, "m\t0") + ": " + jamais},
+        {"capitale_sous_casse_ignoree", capitale, "mauvais:" + Ligne_de(capitale, "m\t0") + ": " + jamais},
+        {"utf8_invalide_sous_lettres", invalide, "mauvais:" + Ligne_de(invalide, "m\t0") + ": " + jamais},
+        {"elision_sans_lettre", elision, "mauvais:" + Ligne_de(elision, "m\t0") + ": " + jamais},
+        {"apostrophe_qui_n_elide_rien", fin_d_elision, "mauvais:" + Ligne_de(fin_d_elision, "m\t0") + ": " + jamais},
     };
     for (const Mauvais& c : cas) {
         dossier.ecrire("mauvais", c.contenu);
@@ -235,9 +245,9 @@ TEST(Partiel, LesFusionsImpossibles)
         EXPECT_EQ(resultat.statut, 1) << c.nom;
     }
     // A version 4 count without its hash line.
-    dossier.ecrire("sans_controle", remplacer(octets, "partiel\t3", "partiel\t4"));
+    dossier.ecrire("sans_controle", Remplacer(octets, "partiel\t3", "partiel\t4"));
     EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "sans_controle"}).erreurs,
-              "stats-texte: sans_controle:" + ligne(octets, "fin")
+              "stats-texte: sans_controle:" + Ligne_de(octets, "fin")
                   + ": ligne « controle » attendue avant « fin » : comptage altéré\n");
     // Two texts of 2^63 - 1 bytes each: either is possible, not both together.
     const std::string immense
@@ -246,7 +256,7 @@ TEST(Partiel, LesFusionsImpossibles)
           "sommes\t9223372036854775807\t9223372036854775807\t4611686018427387903\t1\t4611686018427387903\t0\t97\n"
           "segments\t0\t0\t0\nc\t97\t9223372036854775807\nm\t0\t4611686018427387903\ta\nfin\n";
     dossier.ecrire("un", immense);
-    dossier.ecrire("deux", remplacer(immense, "texte\tT", "texte\tU"));
+    dossier.ecrire("deux", Remplacer(immense, "texte\tT", "texte\tU"));
     const Execution seul = Lancer(dossier, {"--fusionner", "-m", "-o", "un"});
     EXPECT_EQ(seul.statut, 0) << seul.erreurs;
     EXPECT_NE(seul.sortie.find("4611686018427387903 mots"), std::string::npos) << seul.sortie;
@@ -346,9 +356,7 @@ TEST(Partiel, LesPlagesFusionneesSontLeTexte)
     std::mt19937 hasard(31);
     Dossier dossier;
     for (int essai = 0; essai < 6; ++essai) {
-        std::string texte;
-        while (texte.size() < 600 + 200 * static_cast<std::size_t>(essai))
-            texte += pieces[hasard() % pieces.size()];
+        const std::string texte = Texte_au_hasard(pieces, hasard, 600 + 200 * static_cast<std::size_t>(essai));
         dossier.ecrire("texte", texte);
         std::vector<std::size_t> coupures = {0, texte.size()};
         for (int c = 0; c < 2 + essai; ++c)
@@ -387,12 +395,8 @@ TEST(Partiel, LesSegmentsFusionnes)
     const Execution format = Lancer(dossier, {"-P", "-s", "2", "petit"});
     EXPECT_NE(format.sortie.find("\nsegments\t2\t3\t2\n"), std::string::npos) << format.sortie;
     EXPECT_NE(format.sortie.find("\ns\t0\t2\ta b\ns\t1\t1\tb a\ncontrole\t"), std::string::npos) << format.sortie;
-    const std::vector<std::string> pieces
-        = {"De la mer ", "de la ", "MER. ", "l'homme ", "\xc3\xa9t\xc3\xa9 ", "\n\n", "\xe2\x80\xa6 ", "a\n", "x; "};
     std::mt19937 hasard(37);
-    std::string texte;
-    while (texte.size() < 3000)
-        texte += pieces[hasard() % pieces.size()];
+    const std::string texte = Texte_au_hasard(PHRASES, hasard, 3000);
     dossier.ecrire("texte", texte);
     for (const std::vector<std::string>& regle : {std::vector<std::string>{}, {"-L", "-i"}}) {
         for (const char* longueur : {"2", "4"}) {
@@ -429,12 +433,8 @@ TEST(Partiel, LesSegmentsFusionnes)
 TEST(Partiel, LesFusionsSeComposent)
 {
     Dossier dossier;
-    const std::vector<std::string> pieces
-        = {"De la mer ", "de la ", "MER. ", "l'homme ", "\xc3\xa9t\xc3\xa9 ", "\n\n", "\xe2\x80\xa6 ", "a\n", "x; "};
     std::mt19937 hasard(41);
-    std::string texte;
-    while (texte.size() < 2000)
-        texte += pieces[hasard() % pieces.size()];
+    const std::string texte = Texte_au_hasard(PHRASES, hasard, 2000);
     dossier.ecrire("texte", texte);
     dossier.ecrire("autre", "un deux\ntrois un");
     const std::size_t pas = texte.size() / 8 + 1;
