@@ -1,5 +1,5 @@
-#include "caracteres.hpp"
-#include "lecture.hpp"
+#include "caracteres/caracteres.hpp"
+#include "entree/lecture.hpp"
 #include "outils.hpp"
 #include "reference.hpp"
 #include "transcrits.hpp"

@@ -1,8 +1,8 @@
 // The vector scans of word boundaries against the plain loop, and the splitting of a text
 // handed over in blocks of any size against the plain definition of a word.
-#include "decoupage.hpp"
 #include "listes.hpp"
-#include "mots.hpp"
+#include "mots/decoupage.hpp"
+#include "mots/mots.hpp"
 #include "reference.hpp"
 
 #include <gtest/gtest.h>

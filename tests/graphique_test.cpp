@@ -1,7 +1,7 @@
 // The bar chart and the progress line: what a person reads in a terminal, to the column.
-#include "graphique.hpp"
-#include "progression.hpp"
-#include "utf8.hpp"
+#include "socle/graphique.hpp"
+#include "socle/progression.hpp"
+#include "socle/utf8.hpp"
 
 #include <gtest/gtest.h>
 

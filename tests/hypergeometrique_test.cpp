@@ -1,6 +1,6 @@
 // The specificities against tails computed another way: exactly, in integers, for small
 // counts, and by summing every term from its factorials in extended precision for large ones.
-#include "hypergeometrique.hpp"
+#include "analyses/hypergeometrique.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The letter rule: a table of what a reader counts as words, the fast splitting held to a
 // plain reading of the rule on random texts cut into random blocks, and the vector scan held
 // to its plain loop.
-#include "lettres.hpp"
 #include "listes.hpp"
-#include "mots.hpp"
+#include "mots/lettres.hpp"
+#include "mots/mots.hpp"
 #include "reference.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A word list as the tests compare it.
 #pragma once
 
-#include "mots.hpp"
+#include "mots/mots.hpp"
 #include "reference.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "lecture.hpp"
+#include "entree/lecture.hpp"
 #include "listes.hpp"
-#include "mots.hpp"
+#include "mots/mots.hpp"
 #include "outils.hpp"
 #include "reference.hpp"
 #include "transcrits.hpp"

@@ -1,6 +1,6 @@
 // The search that the concordance makes before any splitting: the vector loop held to the
 // plain one, and the spellings beyond ASCII that the filter looks for.
-#include "concordance.hpp"
+#include "analyses/concordance.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reading UTF-8: each valid sequence one character, each byte of a broken one a character of
 // its own, whatever the blocks the text comes in.
-#include "utf8.hpp"
+#include "socle/utf8.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Arbitrary bytes as the text file: the character table and ranking, the word list, its
 // ranking and mean, each checked against its plain definition.
-#include "caracteres.hpp"
-#include "lecture.hpp"
-#include "mots.hpp"
+#include "caracteres/caracteres.hpp"
+#include "entree/lecture.hpp"
+#include "mots/mots.hpp"
 #include "reference.hpp"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Arbitrary bytes in arbitrary blocks through the letter rule: the words and counts must be
 // those of a plain reading of the rule, and of the whole text handed over at once.
-#include "mots.hpp"
+#include "mots/mots.hpp"
 #include "reference.hpp"
 
 #include <cstdint>

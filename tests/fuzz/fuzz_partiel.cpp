@@ -2,8 +2,8 @@
 // own), merged: no crash, no hang, and a merge accepted only when its union is possible.
 // The hash line of a count, which almost every mutation breaks, is made right again when the
 // input's first byte is even, so that the checks behind it are reached too.
-#include "fusion.hpp"
-#include "partiel.hpp"
+#include "partiel/fusion.hpp"
+#include "partiel/partiel.hpp"
 
 #include <cinttypes>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as standard input: the name and then the choices must be exactly what the
 // reading rules take, and the reading must end.
+#include "menu/saisie.hpp"
 #include "reference.hpp"
-#include "saisie.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Arbitrary bytes in arbitrary blocks through the UTF-8 reader: every byte must be counted
 // once, as part of one character or alone, and the blocks must change nothing.
-#include "utf8.hpp"
+#include "socle/utf8.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,0 +1,44 @@
+// The specificities of a text's words (-S): which words it uses more, or less, than the
+// whole that it is part of, ranked, and written as sentences, tab-separated rows or bars.
+#pragma once
+
+#include "mots/liste.hpp"
+#include "socle/sortie.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One word of the ranking: its record, in the text's list, or in the other's for a word that
+// the text never uses.
+struct Specifique {
+    const Mot* mot;
+    std::int64_t nombre;  // in the text
+    std::int64_t ailleurs;  // in the whole, outside the text
+    double attendu;
+    double score;
+    std::size_t rang;  // in its list from the head: the reverse order of first occurrence
+};
+
+// The other side of the text: a reference, whose words and the text's make the whole, or the
+// whole itself (a corpus that the text is part of).
+struct Autre {
+    const Liste_mots* liste;
+    bool contient_le_texte;
+};
+
+// The words whose specificity is at least `seuil` in absolute value, the highest first; ties
+// by the count in the text, then in the reverse order of first occurrence in the text, and
+// the words absent from the text after the others of their score, in the reverse order of
+// first occurrence in the other.  Scored on `fils` threads, the same on any number.
+std::vector<Specifique> Specificites(const Liste_mots& texte, const Autre& autre, double seuil, int fils);
+
+// `Le mot paquet apparait 314 fois contre 12.345678 attendues, spécificité +45.21`, or under
+// -t a row of mot, nombre, reference, attendu, specificite after its header; with `nom`, the
+// rows of a corpus start with the text's name, and the header with `texte`.
+void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limite, Forme forme,
+                         const std::string* nom = nullptr, bool en_tete = true);
+
+// The same as bars on both sides of one axis, the positive to the right.
+void Dessiner_specificites(const std::vector<Specifique>& liste, std::size_t limite);

@@ -1,0 +1,294 @@
+#include "caracteres/caracteres.hpp"
+
+#include "entree/lecture.hpp"
+#include "socle/graphique.hpp"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+// Bytes whose line stays silent in the ranking: they are still ranked and used up in turn.
+bool Est_muet(std::uint32_t cle)
+{
+    return cle == 0 || cle == ' ';
+}
+
+// The percentage of the ranking, in whole numbers with the remainder dropped.  The total is
+// one less than the number of characters, so only a text of a single character has a total
+// of 0; that character is then the whole text.
+std::int64_t Pourcentage(std::int64_t nombre, std::int64_t total)
+{
+    if (total == 0)
+        return 100;
+    // A merged count may reach 2^63 - 1: the product needs more than 64 bits.
+    return static_cast<std::int64_t>(static_cast<__int128>(nombre) * 100 / total);
+}
+
+// Counting is bound by the one store that each counted unit costs.  Counting the bytes two
+// by two, each pair of adjacent bytes as one 16-bit index into a table of 65,536 counters
+// (256 KiB, which stays in the L2 cache), halves the stores; the pairs are folded into the
+// 256 byte counters at the end.  Each 32-bit pair counter is folded before it could
+// overflow, so files of any size count exactly.  Below a few KiB the table would cost more
+// to fold than it saves: such blocks are counted byte by byte.
+constexpr std::size_t PAIRES = 65536;
+constexpr std::size_t BLOC_MINIMAL_PAR_PAIRES = std::size_t{16} * 1024;
+
+void Reporter_paires(Comptage_octets& comptage)
+{
+    if (comptage.paires_depuis_report == 0)
+        return;
+    Tableau_occ& tableau = *comptage.tableau;
+    for (std::size_t paire = 0; paire < PAIRES; ++paire) {
+        tableau[paire & 0xff] += comptage.paires[paire];
+        tableau[paire >> 8] += comptage.paires[paire];
+    }
+    std::fill(comptage.paires.begin(), comptage.paires.end(), 0);
+    comptage.paires_depuis_report = 0;
+}
+
+// One entry of a ranking: a byte value, or with -u a character's key (see utf8.hpp).
+struct Entree {
+    std::uint32_t cle;
+    std::int64_t nb;
+};
+
+// The selection in place of the ranking takes, pass after pass, the largest count left and
+// among equals the lowest key.  Entries gathered in increasing key order and sorted stably
+// by decreasing count come out in that same order.
+void Classer(std::vector<Entree>& entrees)
+{
+    std::stable_sort(entrees.begin(), entrees.end(), [](const Entree& a, const Entree& b) { return a.nb > b.nb; });
+}
+
+std::vector<Entree> Entrees(const Tableau_occ& tableau)
+{
+    std::vector<Entree> entrees;
+    for (std::uint32_t b = 0; b < 256; ++b)
+        if (tableau[b] > 0)
+            entrees.push_back({b, tableau[b]});
+    Classer(entrees);
+    return entrees;
+}
+
+std::vector<Entree> Entrees(const Tableau_utf8& tableau)
+{
+    std::vector<Entree> entrees;
+    for (std::uint32_t page = 0; page < tableau.pages.size(); ++page) {
+        if (!tableau.pages[page])
+            continue;
+        for (std::uint32_t i = 0; i < 256; ++i)
+            if ((*tableau.pages[page])[i] > 0)
+                entrees.push_back({page << 8 | i, (*tableau.pages[page])[i]});
+    }
+    Classer(entrees);
+    return entrees;
+}
+
+std::int64_t Somme(const std::vector<Entree>& entrees)
+{
+    std::int64_t somme = 0;
+    for (const Entree& e : entrees)
+        somme += e.nb;
+    return somme;
+}
+
+// One less than the characters counted, 0 for none; printed too when `silencieux` is 0.
+std::int64_t Total(const std::vector<Entree>& entrees, int silencieux)
+{
+    const std::int64_t somme = Somme(entrees);
+    const std::int64_t total = somme == 0 ? 0 : somme - 1;
+    if (silencieux == 0)
+        Ecrire_total_caracteres(total, Forme::Texte);
+    return total;
+}
+
+// A byte is shown as itself, whatever it is; with -u, a character as above.  On a terminal a
+// byte is shown as -g labels it: a character below 0x80, a byte of no character above.
+void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Forme forme)
+{
+    if (utf8)
+        return Ajouter_caractere_utf8(tampon, cle, forme);
+    if (forme == Forme::Terminal)
+        return Ajouter_caractere_utf8(tampon, cle < 0x80 ? cle : INVALIDE + cle, forme);
+    const char octet = static_cast<char>(cle);
+    if (forme == Forme::Tsv)
+        Ajouter_champ(tampon, {&octet, 1});
+    else
+        Ajouter(tampon, {&octet, 1});
+}
+
+void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total, bool utf8, Forme forme)
+{
+    if (forme == Forme::Tsv) {
+        Ajouter_caractere(tampon, entree.cle, utf8, forme);
+        Ajouter(tampon, "\t");
+        Ajouter_entier(tampon, entree.nb);
+        Ajouter(tampon, "\t");
+        Ajouter_entier(tampon, Pourcentage(entree.nb, total));
+        Ajouter(tampon, "\n");
+        return;
+    }
+    Ajouter(tampon, "Le caractère ");
+    Ajouter_caractere(tampon, entree.cle, utf8, forme);
+    Ajouter(tampon, " apparait ");
+    Ajouter_entier(tampon, entree.nb);
+    Ajouter(tampon, " fois dans le texte.\nLe pourcentage dans le texte du caractère ");
+    Ajouter_caractere(tampon, entree.cle, utf8, forme);
+    Ajouter(tampon, " est de : ");
+    Ajouter_entier(tampon, Pourcentage(entree.nb, total));
+    Ajouter(tampon, " %.\n\n");
+}
+
+void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8, Forme forme)
+{
+    const std::int64_t total = Total(entrees, 1);
+    Tampon tampon;
+    if (forme == Forme::Tsv)
+        Ajouter(tampon, "caractere\tnombre\tpourcentage\n");
+    std::size_t ecrites = 0;
+    for (const Entree& entree : entrees) {
+        if (Est_muet(entree.cle))
+            continue;
+        if (ecrites++ == limite)
+            break;
+        Ligne_de_caractere(tampon, entree, total, utf8, forme);
+    }
+    Ecrire(tampon);
+}
+
+// The chart of the ranking: the same entries, drawn.  A byte alone is a character only below
+// 0x80; above, it is drawn as the byte of a broken sequence.
+void Dessiner_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8)
+{
+    const std::int64_t total = Total(entrees, 1);
+    std::vector<Barre> barres;
+    for (const Entree& entree : entrees) {
+        if (Est_muet(entree.cle))
+            continue;
+        if (barres.size() == limite)
+            break;
+        const std::uint32_t cle = utf8 || entree.cle < 0x80 ? entree.cle : INVALIDE + entree.cle;
+        const double pourcentage
+            = total == 0 ? 100.0 : static_cast<double>(entree.nb) * 100.0 / static_cast<double>(total);
+        barres.push_back({{cle}, entree.nb, pourcentage});
+    }
+    Ecrire_graphique(barres, Largeur_de_sortie());
+}
+
+struct Remplissage_utf8 {
+    Tableau_utf8* tableau;
+    Decodeur decodeur;
+};
+
+void Decoder_bloc(const unsigned char* octets, std::size_t n, void* contexte)
+{
+    auto& remplissage = *static_cast<Remplissage_utf8*>(contexte);
+    Compter_utf8(remplissage.decodeur, *remplissage.tableau, octets, n);
+}
+
+}  // namespace
+
+void Compter_octets(const unsigned char* octets, std::size_t n, void* contexte)
+{
+    Comptage_octets& comptage = *static_cast<Comptage_octets*>(contexte);
+    std::size_t i = 0;
+    if (n >= BLOC_MINIMAL_PAR_PAIRES) {
+        if (comptage.paires.empty())
+            comptage.paires.assign(PAIRES, 0);
+        if (comptage.paires_depuis_report + n / 2 > std::numeric_limits<std::uint32_t>::max())
+            Reporter_paires(comptage);
+        comptage.paires_depuis_report += n / 2;
+        std::uint32_t* paires = comptage.paires.data();
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t huit;
+            std::memcpy(&huit, octets + i, 8);
+            ++paires[huit & 0xffff];
+            ++paires[(huit >> 16) & 0xffff];
+            ++paires[(huit >> 32) & 0xffff];
+            ++paires[huit >> 48];
+        }
+    }
+    for (; i < n; ++i)
+        ++(*comptage.tableau)[octets[i]];
+}
+
+void Finir_octets(Comptage_octets& comptage)
+{
+    Reporter_paires(comptage);
+}
+
+void Tableau_ASCII(Tableau_occ& tableau)
+{
+    tableau.fill(0);
+}
+
+void Open_file(Tableau_occ& tableau)
+{
+    Tableau_ASCII(tableau);
+    Comptage_octets comptage{&tableau, {}, 0};
+    Lire_fichier(NomduFichier, Compter_octets, &comptage);
+    Finir_octets(comptage);
+}
+
+void Ecrire_total_caracteres(std::int64_t total, Forme forme)
+{
+    if (forme == Forme::Tsv)
+        std::printf("caracteres\t%" PRId64 "\n", total);
+    else if (total == 0)
+        std::printf("Le fichier est vide !!!\n\n");
+    else
+        std::printf("Le texte contient au total %" PRId64 " caractères.\n\n", total);
+}
+
+std::int64_t Nb_char(const Tableau_occ& tableau, int silencieux)
+{
+    return Total(Entrees(tableau), silencieux);
+}
+
+void Ecrire_occurrences(const Tableau_occ& tableau, std::size_t limite, Forme forme)
+{
+    Ecrire_classement(Entrees(tableau), limite, false, forme);
+}
+
+void Dessiner_occurrences(const Tableau_occ& tableau, std::size_t limite)
+{
+    Dessiner_classement(Entrees(tableau), limite, false);
+}
+
+void Dessiner_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite)
+{
+    Dessiner_classement(Entrees(tableau), limite, true);
+}
+
+void Nb_occ(const Tableau_occ& tableau)
+{
+    Ecrire_occurrences(tableau, std::numeric_limits<std::size_t>::max(), Forme::Texte);
+}
+
+void Remplir_utf8(Tableau_utf8& tableau)
+{
+    tableau.pages.clear();
+    Remplissage_utf8 remplissage{&tableau, {}};
+    Lire_fichier(NomduFichier, Decoder_bloc, &remplissage);
+    Finir_utf8(remplissage.decodeur, tableau);
+}
+
+std::int64_t Nb_char_utf8(const Tableau_utf8& tableau, int silencieux)
+{
+    return Total(Entrees(tableau), silencieux);
+}
+
+void Ecrire_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite, Forme forme)
+{
+    Ecrire_classement(Entrees(tableau), limite, true, forme);
+}
+
+void Nb_occ_utf8(const Tableau_utf8& tableau)
+{
+    Ecrire_occurrences_utf8(tableau, std::numeric_limits<std::size_t>::max(), Forme::Texte);
+}

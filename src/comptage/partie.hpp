@@ -1,0 +1,82 @@
+// The counts of one part of the text by one loop over it, whatever the part is (the whole
+// text, a range of a file, a chunk of a pipe): what every way of reading the text hands its
+// blocks to.  Nothing here knows of threads.
+#pragma once
+
+#include "caracteres/caracteres.hpp"
+#include "entree/encodage.hpp"
+#include "mots/mots.hpp"
+#include "socle/utf8.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// Below this size a text is counted by one loop: threads would cost more than they save
+// (measured: see bench/run.sh).
+constexpr std::uint64_t PLAGE_MINIMALE = std::uint64_t{4} << 20;
+
+// What to count, and on how many threads.
+struct Travail {
+    bool octets = false;  // the table of bytes
+    bool utf8 = false;  // the table of UTF-8 characters
+    bool mots = false;  // the list of words, by `regle`
+    Regle regle;
+    bool lignes = false;  // the line feeds and the last byte, for the summary
+    int fils = 1;
+    std::uint64_t plage_minimale = PLAGE_MINIMALE;  // lowered by the tests only
+    // The size of the ranges that a file is cut into, and of a pipe's chunks: 0 lets the
+    // text's size choose; the tests make them small, so that small texts cross many.
+    std::uint64_t morceau = 0;
+    // The distinct words that a thread's small table holds (partitions.hpp): 0 for its own
+    // size; the tests make it small, so that small texts empty it often.
+    std::size_t capacite = 0;
+    // The text's encoding (-e), when it is to be converted to UTF-8 before it is counted.
+    std::optional<Demande_d_encodage> encodage;
+    // The segments of so many words (-s), beside the words, or in their place in `liste`.
+    std::size_t segments = 0;
+    bool segments_seuls = false;
+    // What else sees each word in its place (the concordance), and whether the words are
+    // counted too.  An observer sees the text in its order: one loop reads it.
+    Observateur suite;
+    bool compter_mots = true;
+};
+
+// The counts of a text, as one loop over it would leave them.
+struct Comptes {
+    Tableau_occ octets{};
+    Tableau_utf8 utf8;
+    Liste_mots liste;
+    std::uint64_t sauts_de_ligne = 0;
+    unsigned char dernier = 0;  // the last byte, when the text has one
+    std::uint64_t invalides = 0;  // bytes that the letter rule met and that are not valid UTF-8
+    Liste_mots segments;  // with -s, beside the words
+};
+
+struct Partie {
+    const Travail* travail;
+    Tableau_occ* octets;
+    Comptage_octets comptage;
+    Tableau_utf8* utf8;
+    Decodeur decodeur;
+    Extraction extraction;
+    std::uint64_t sauts_de_ligne = 0;
+    unsigned char dernier = 0;
+};
+
+// The part counts its characters into `octets` or `utf8`, which outlive it.
+Partie Commencer_partie(const Travail& travail, Tableau_occ& octets, Tableau_utf8& utf8);
+
+void Compter_caracteres(Partie& partie, const unsigned char* octets, std::size_t n);
+// A Traiter_bloc (lecture.hpp): characters and words; `contexte` is the Partie.
+void Compter_bloc(const unsigned char* octets, std::size_t n, void* contexte);
+
+// The end of a stretch of text that the part counted: a UTF-8 sequence or a word under way
+// ends there.  The counts go on with the part's next stretch.
+void Finir_troncon(Partie& partie);
+
+// The last stretch: the counts go to `comptes`, whose tables the part was begun with.
+void Finir_partie(Partie& partie, Comptes& comptes);
+
+// Adds the character tables of one part to those of the whole.
+void Ajouter_caracteres(Comptes& total, const Tableau_occ& octets, const Tableau_utf8& utf8);

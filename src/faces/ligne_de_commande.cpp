@@ -1,0 +1,452 @@
+#include "faces/ligne_de_commande.hpp"
+
+#include "analyses/concordance.hpp"
+#include "entree/encodage.hpp"
+#include "mots/segments.hpp"
+#include "parallele/parallele.hpp"
+#include "socle/sortie.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <getopt.h>
+
+#ifndef STATS_TEXTE_VERSION
+#define STATS_TEXTE_VERSION "inconnue"
+#endif
+
+namespace {
+
+// getopt's own messages are replaced by ours (the leading ':'); the letters are those of LONGUES.
+constexpr const char OPTIONS_COURTES[] = ":comflrs:k:S:gn:j:e:tuLiPhV";
+
+const option LONGUES[] = {
+    {"caracteres", no_argument, nullptr, 'c'},
+    {"occurrences", no_argument, nullptr, 'o'},
+    {"mots", no_argument, nullptr, 'm'},
+    {"frequences", no_argument, nullptr, 'f'},
+    {"longueur", no_argument, nullptr, 'l'},
+    {"resume", no_argument, nullptr, 'r'},
+    {"segments", required_argument, nullptr, 's'},
+    {"concordance", required_argument, nullptr, 'k'},
+    {"specificites", required_argument, nullptr, 'S'},
+    {"seuil", required_argument, nullptr, 's' + 256},
+    {"graphique", no_argument, nullptr, 'g'},
+    {"premiers", required_argument, nullptr, 'n'},
+    {"fils", required_argument, nullptr, 'j'},
+    // For the tests alone, which make ranges and tables small so that small texts cross many
+    // ranges and fill many tables.
+    {"taille-de-plage", required_argument, nullptr, 'P' + 256},
+    {"capacite-de-table", required_argument, nullptr, 'C' + 256},
+    {"partiel", no_argument, nullptr, 'P'},
+    {"plage", required_argument, nullptr, 'p' + 256},
+    {"fusionner", no_argument, nullptr, 'F' + 256},
+    {"encodage", required_argument, nullptr, 'e'},
+    {"tsv", no_argument, nullptr, 't'},
+    {"utf8", no_argument, nullptr, 'u'},
+    {"lettres", no_argument, nullptr, 'L'},
+    {"ignorer-casse", no_argument, nullptr, 'i'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr const char* SYNOPSIS
+    = "Usage : stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [FICHIER]\n"
+      "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
+      "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
+      "        stats-texte --fusionner [-t | -g] [-n N] STATISTIQUE... PARTIEL...\n"
+      "        stats-texte --fusionner -P PARTIEL...\n"
+      "        stats-texte -h | --help | -V | --version\n";
+
+constexpr const char* AIDE
+    = "Statistiques sur les caractères et les mots d'un fichier texte.\n"
+      "\n"
+      "Sans statistique demandée, le dialogue : l'écran est effacé, le nom du fichier est\n"
+      "demandé (sauf si FICHIER est donné), puis trois menus pilotés par des numéros.\n"
+      "Avec une ou plusieurs statistiques, le rapport : elles sont écrites sans menu ni\n"
+      "effacement, dans l'ordre ci-dessous, et le programme s'arrête. Sans FICHIER, ou avec -,\n"
+      "le texte est lu sur l'entrée standard.\n"
+      "\n"
+      "Statistiques :\n"
+      "  -c, --caracteres     le nombre total de caractères\n"
+      "  -o, --occurrences    chaque caractère avec son nombre d'occurrences et son pourcentage\n"
+      "  -m, --mots           le nombre total de mots\n"
+      "  -f, --frequences     chaque mot distinct avec son nombre d'occurrences et son\n"
+      "                       pourcentage relatif\n"
+      "  -l, --longueur       la moyenne du nombre de caractères par mot\n"
+      "  -r, --resume         un résumé : lignes, mots, mots distincts, mots employés une\n"
+      "                       seule fois, le mot le plus long\n"
+      "  -s, --segments=N     les segments répétés : chaque suite de N mots (2 à 10) d'une\n"
+      "                       même phrase qui revient, classée comme les mots\n"
+      "  -k, --concordance=MOT  chaque occurrence de MOT dans son contexte, une ligne par\n"
+      "                       occurrence, dans l'ordre du texte ; -k plusieurs fois : chacun\n"
+      "                       de ces mots ; avec -g, où chacun se trouve dans le texte\n"
+      "  -S, --specificites=REFERENCE  les spécificités du texte contre la référence : les\n"
+      "                       mots que le texte emploie plus, ou moins, que le modèle\n"
+      "                       hypergéométrique ne l'attend du tout qu'ils forment\n"
+      "      --seuil=S        les spécificités listées, en valeur absolue (2 par défaut)\n"
+      "\n"
+      "Options :\n"
+      "  -n, --premiers=N     chaque classement s'arrête après ses N premières entrées\n"
+      "  -g, --graphique      les classements (-o, -f) en barres, à la largeur du terminal,\n"
+      "                       les 20 premières entrées sauf -n\n"
+      "  -t, --tsv            pour les scripts : champs séparés par des tabulations, une ligne\n"
+      "                       d'en-tête par classement ; \\\\, \\t, \\n et \\r échappés\n"
+      "  -j, --fils=N         le texte est compté sur N fils d'exécution (aussi dans le\n"
+      "                       dialogue) ; 0, par défaut, tous les processeurs permis ; 1 une\n"
+      "                       seule boucle ; les résultats ne changent pas\n"
+      "  -u, --utf8           les caractères sont lus en UTF-8 (aussi dans le dialogue)\n"
+      "  -e, --encodage=NOM   le texte est converti de l'encodage NOM en UTF-8 avant d'être\n"
+      "                       compté (aussi dans le dialogue) : tout nom qu'ICU connaît\n"
+      "                       (latin1, windows-1252, UTF-16…) ; auto le devine\n"
+      "  -L, --lettres        les mots d'un lecteur (aussi dans le dialogue) : le texte est lu\n"
+      "                       en UTF-8, un mot est une suite de lettres, de marques et de\n"
+      "                       chiffres ; une apostrophe ou un trait d'union entre deux d'entre\n"
+      "                       eux le garde entier (aujourd'hui, porte-monnaie) ; les élisions\n"
+      "                       l' d' j' m' n' s' t' c' qu' jusqu' lorsqu' puisqu' quoiqu' sont\n"
+      "                       des mots à part ; chaque mot est compté en NFC, avec ' pour ’ ;\n"
+      "                       la moyenne compte les caractères, non les octets\n"
+      "  -i, --ignorer-casse  les mots qui ne diffèrent que par la casse n'en font qu'un,\n"
+      "                       écrit en minuscules (avec -L, le pliage complet d'Unicode :\n"
+      "                       É est é, ß est ss ; sans -L, seuls A à Z deviennent a à z)\n"
+      "\n"
+      "Comptages partiels, pour compter un corpus sur plusieurs machines :\n"
+      "  -P, --partiel        écrit, au lieu d'un rapport, le comptage partiel du texte : tout\n"
+      "                       ce dont chaque statistique a besoin, exact (voir le README)\n"
+      "      --plage=DEBUT:FIN  le comptage partiel des octets DEBUT à FIN d'un fichier : les\n"
+      "                       plages qui couvrent un fichier, réunies, font le fichier\n"
+      "      --fusionner      les arguments sont des comptages partiels (- : l'entrée\n"
+      "                       standard) ; écrit les statistiques de leur réunion, comme sur le\n"
+      "                       texte entier ; avec -S, sans référence, les spécificités de\n"
+      "                       chaque texte contre le corpus qu'ils forment ; avec -P, le\n"
+      "                       comptage partiel de leur réunion, qui se réunit à son tour\n"
+      "\n"
+      "  -h, --help           affiche cette aide\n"
+      "  -V, --version        affiche la version\n"
+      "\n"
+      "Exemples : les 20 mots les plus fréquents d'un roman, puis les 15 premiers en barres,\n"
+      "  stats-texte -L -i -f -n 20 roman.txt\n"
+      "  stats-texte -g -n 15 -f roman.txt\n"
+      "\n"
+      "Code de retour : 0 si tout ce qui était demandé a été écrit ; 1 si le fichier est\n"
+      "absent, illisible ou un dossier, sur une erreur de lecture ou d'écriture ; 2 pour un\n"
+      "usage incorrect.\n";
+
+int Mal_utilise(const char* message, const char* sujet = "")
+{
+    // What the user typed is echoed as a terminal may show it.
+    std::fprintf(stderr, "stats-texte: %s%s\n%sEssayez « stats-texte --help » pour plus d'informations.\n",
+                 Lisible(message).c_str(), Lisible(sujet).c_str(), SYNOPSIS);
+    return 2;
+}
+
+// The option that getopt has just dealt with, as the user typed it: a long one up to any
+// '=', a short one by its letter.  A long option always ends its own argument, so it is
+// argv[optind - 1], or the one before when its value came apart (--premiers 5).  Inside a
+// group of short options (-mx) getopt has not yet moved past the group, so that
+// argv[optind - 1] may be an earlier argument altogether (--mots -xm): a short one is named
+// by its letter alone.
+std::string Option_tapee(char** argv, bool longue, int lettre)
+{
+    if (!longue)
+        return std::string("-") + static_cast<char>(lettre);
+    const bool valeur_a_part = optarg != nullptr && optind >= 2 && argv[optind - 1] == optarg;
+    const std::string texte = argv[optind - (valeur_a_part ? 2 : 1)];
+    return texte.substr(0, texte.find('='));
+}
+
+// A whole number, digits only; one too large for any ranking means them all.
+bool Lire_nombre(const char* texte, std::size_t& nombre)
+{
+    const char* fin = texte + std::strlen(texte);
+    if (texte == fin)
+        return false;
+    for (const char* c = texte; c != fin; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    const auto [reste, erreur] = std::from_chars(texte, fin, nombre);
+    if (erreur == std::errc::result_out_of_range)
+        nombre = std::numeric_limits<std::size_t>::max();
+    return reste == fin || erreur == std::errc::result_out_of_range;
+}
+
+// The whole number that an option takes (-n, -j); the status of bad usage when it is none.
+std::optional<int> Lire_valeur(char** argv, bool longue, int lettre, std::size_t& nombre)
+{
+    if (*optarg == '\0')
+        return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue, lettre).c_str());
+    if (!Lire_nombre(optarg, nombre))
+        return Mal_utilise((Option_tapee(argv, longue, lettre) + " attend un nombre entier positif ou nul : ").c_str(),
+                           optarg);
+    return std::nullopt;
+}
+
+// A threshold of specificity: a finite number, 0 or more, with a decimal point whatever the
+// locale.
+bool Lire_seuil(const char* texte, double& seuil)
+{
+    const char* fin = texte + std::strlen(texte);
+    const auto [reste, erreur] = std::from_chars(texte, fin, seuil);
+    return *texte != '\0' && reste == fin && erreur == std::errc() && std::isfinite(seuil) && seuil >= 0.0;
+}
+
+// DEBUT:FIN, two byte offsets.
+bool Lire_plage(const char* texte, Options& options)
+{
+    const char* deux_points = std::strchr(texte, ':');
+    if (deux_points == nullptr)
+        return false;
+    const std::string debut(texte, deux_points);
+    std::size_t d = 0;
+    std::size_t f = 0;
+    if (!Lire_nombre(debut.c_str(), d) || !Lire_nombre(deux_points + 1, f) || d > f)
+        return false;
+    options.plage_donnee = true;
+    options.debut = d;
+    options.fin = f;
+    return true;
+}
+
+// What a partial count cannot go with: it holds everything, and -s adds its segments.
+bool Une_statistique(const Options& options)
+{
+    return Cote_caracteres(options) || Cote_mots(options) || !options.concordance.empty() || options.specificites
+        || options.tsv || options.graphique || options.premiers_donne;
+}
+
+// -g draws a ranking, for a person.
+std::optional<int> Verifier_graphique(const Options& options)
+{
+    if (options.graphique && options.tsv)
+        return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
+    if (options.graphique && !options.occurrences && !options.frequences && options.segments == 0
+        && options.concordance.empty() && !options.specificites)
+        return Mal_utilise("-g dessine un classement ou une concordance : il va avec -o, -f, -s, -S ou -k");
+    return std::nullopt;
+}
+
+std::optional<int> Verifier_partiel(const Options& options)
+{
+    if (!options.partiel)
+        return Mal_utilise("--plage va avec -P (--partiel)");
+    if (Une_statistique(options))
+        return Mal_utilise("-P écrit un comptage partiel, sans statistique ni -t, -g ou -n (-s y ajoute les segments)");
+    if (options.plage_donnee && (!options.fichier || *options.fichier == "-"))
+        return Mal_utilise("--plage compte une partie d'un fichier, non de l'entrée standard");
+    return std::nullopt;
+}
+
+std::optional<int> Verifier_fusion(const Options& options)
+{
+    if (options.partiels.empty())
+        return Mal_utilise("--fusionner attend un ou plusieurs comptages partiels (ou -)");
+    if (options.plage_donnee)
+        return Mal_utilise("--fusionner lit des comptages partiels : sans --plage");
+    if (options.partiel && (Une_statistique(options) || options.specificites))
+        return Mal_utilise("--fusionner -P écrit le comptage partiel de la réunion, sans statistique ni -t, -g, -n "
+                           "ou -s (les segments des comptages y passent)");
+    if (options.utf8 || options.regle.lettres || options.regle.ignorer_casse || options.encodage)
+        return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L, -i ni -e");
+    if (!options.concordance.empty())
+        return Mal_utilise("--fusionner lit des comptages partiels, non le texte que -k cite");
+    if (options.seuil_donne && !options.specificites)
+        return Mal_utilise("--seuil va avec -S (--specificites)");
+    if (options.specificites
+        && std::find(options.partiels.begin(), options.partiels.end(), "-") != options.partiels.end())
+        return Mal_utilise("--fusionner -S relit chaque comptage partiel : des fichiers, non l'entrée standard");
+    if (!Demande_un_rapport(options) && !options.partiel)
+        return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k) ou -P");
+    return Verifier_graphique(options);
+}
+
+// Each word asked of the concordance is one word by the rule in force, or it could never be
+// found.
+std::optional<int> Verifier_concordance(const Options& options)
+{
+    for (const std::string& mot : options.concordance) {
+        const std::size_t mots = Mots_selon_la_regle(options.regle, mot).size();
+        if (mots == 0)
+            return Mal_utilise(("-k cherche un mot, et « " + mot + " » n'en contient aucun").c_str());
+        if (mots > 1)
+            return Mal_utilise(
+                ("-k cherche un mot, et « " + mot + " » en fait " + std::to_string(mots) + " selon la règle des mots")
+                    .c_str());
+    }
+    return std::nullopt;
+}
+
+// An abbreviation that more than one long option begins with.
+bool Ambigue(const std::string& tapee)
+{
+    const std::string nom = tapee.substr(2);
+    int debutent = 0;
+    for (const option* o = LONGUES; o->name != nullptr; ++o)
+        debutent += std::strncmp(o->name, nom.c_str(), nom.size()) == 0 ? 1 : 0;
+    return debutent > 1;
+}
+
+// getopt refused an option.  It names no option (optopt 0) for a long one that it does not
+// know or cannot tell from another; it names one of its letters for a long option given a
+// value that it does not take (--mots=3), since a short option that it knows is never
+// refused; any other letter is a short option that it does not know.
+int Refus(char** argv)
+{
+    if (optopt == 0) {
+        const std::string tapee = Option_tapee(argv, true, 0);
+        return Mal_utilise(Ambigue(tapee) ? "option ambiguë : " : "option inconnue : ", tapee.c_str());
+    }
+    if (optopt != ':' && std::strchr(OPTIONS_COURTES, optopt) != nullptr)
+        return Mal_utilise((Option_tapee(argv, true, 0) + " ne prend pas de valeur").c_str());
+    return Mal_utilise("option inconnue : ", Option_tapee(argv, false, optopt).c_str());
+}
+
+}  // namespace
+
+std::optional<int> Lire_options(int argc, char** argv, Options& options)
+{
+    opterr = 0;
+    for (;;) {
+        int longue = -1;
+        const int c = getopt_long(argc, argv, OPTIONS_COURTES, LONGUES, &longue);
+        if (c == -1)
+            break;
+        switch (c) {
+        case 'c': options.caracteres = true; break;
+        case 'o': options.occurrences = true; break;
+        case 'm': options.mots = true; break;
+        case 'f': options.frequences = true; break;
+        case 'l': options.longueur = true; break;
+        case 'r': options.resume = true; break;
+        case 's':
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            if (!Lire_nombre(optarg, options.segments) || options.segments < SEGMENT_LE_PLUS_COURT
+                || options.segments > SEGMENT_LE_PLUS_LONG)
+                return Mal_utilise(
+                    (Option_tapee(argv, longue >= 0, c) + " attend un nombre de mots de 2 à 10 : ").c_str(), optarg);
+            break;
+        case 'k': options.concordance.emplace_back(optarg); break;
+        case 'S':
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            options.specificites = true;
+            options.reference = optarg;
+            break;
+        case 's' + 256:
+            if (!Lire_seuil(optarg, options.seuil))
+                return Mal_utilise("--seuil attend un nombre positif ou nul : ", optarg);
+            options.seuil_donne = true;
+            break;
+        case 'g': options.graphique = true; break;
+        case 't': options.tsv = true; break;
+        case 'u': options.utf8 = true; break;
+        case 'e':
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            if (std::strcmp(optarg, "auto") != 0 && !Encodage_connu(optarg))
+                return Mal_utilise("encodage inconnu : ", optarg);
+            options.encodage = Demande_d_encodage{optarg, std::strcmp(optarg, "auto") == 0};
+            break;
+        case 'L': options.regle.lettres = true; break;
+        case 'i': options.regle.ignorer_casse = true; break;
+        case 'n':
+            if (const auto statut = Lire_valeur(argv, longue >= 0, c, options.premiers))
+                return statut;
+            options.premiers_donne = true;
+            break;
+        case 'j':
+            if (const auto statut = Lire_valeur(argv, longue >= 0, c, options.fils))
+                return statut;
+            break;
+        case 'P': options.partiel = true; break;
+        case 'F' + 256: options.fusionner = true; break;
+        case 'p' + 256:
+            if (!Lire_plage(optarg, options))
+                return Mal_utilise("--plage attend DEBUT:FIN, deux nombres d'octets, DEBUT au plus FIN : ", optarg);
+            break;
+        case 'P' + 256:
+            if (!Lire_nombre(optarg, options.plage_minimale) || options.plage_minimale == 0)
+                return Mal_utilise("--taille-de-plage attend un nombre entier positif : ", optarg);
+            options.morceau = options.plage_minimale;
+            break;
+        case 'C' + 256:
+            if (!Lire_nombre(optarg, options.capacite) || options.capacite == 0)
+                return Mal_utilise("--capacite-de-table attend un nombre entier positif : ", optarg);
+            break;
+        case 'h':
+            std::fputs(SYNOPSIS, stdout);
+            std::fputs(AIDE, stdout);
+            return 0;
+        case 'V': std::puts("stats-texte " STATS_TEXTE_VERSION); return 0;
+        // A value missing can only be at the end of the line, past the option's own argument.
+        case ':':
+            return Mal_utilise("argument manquant pour ",
+                               Option_tapee(argv, std::strncmp(argv[optind - 1], "--", 2) == 0, optopt).c_str());
+        default: return Refus(argv);
+        }
+    }
+    if (options.fusionner) {
+        // Within a corpus, -S names no reference: the corpus is the whole, and what getopt took
+        // for its argument is the first of the partial counts.
+        if (options.reference)
+            options.partiels.push_back(*options.reference);
+        options.reference.reset();
+        options.partiels.insert(options.partiels.end(), argv + optind, argv + argc);
+        return Verifier_fusion(options);
+    }
+    if (argc - optind > 1)
+        return Mal_utilise("un seul fichier à la fois");
+    if (optind < argc)
+        options.fichier = argv[optind];
+    if (options.partiel || options.plage_donnee)
+        return Verifier_partiel(options);
+    if (options.seuil_donne && !options.specificites)
+        return Mal_utilise("--seuil va avec -S (--specificites)");
+    if (options.reference == "-" && (!options.fichier || *options.fichier == "-"))
+        return Mal_utilise("-S - lit la référence sur l'entrée standard : le texte doit être un fichier");
+    if (!Demande_un_rapport(options)) {
+        if (options.tsv || options.premiers_donne)
+            return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k)");
+        if (options.fichier == "-")
+            return Mal_utilise("l'entrée standard se lit avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k)");
+    }
+    if (const auto statut = Verifier_concordance(options))
+        return statut;
+    return Verifier_graphique(options);
+}
+
+// Threads beyond the processors would only take turns on them, each with its own share of
+// memory: never more are started.
+int Fils(const Options& options)
+{
+    const int processeurs = Processeurs_disponibles();
+    if (options.fils == 0)
+        return processeurs;
+    return static_cast<int>(std::min<std::size_t>(options.fils, static_cast<std::size_t>(processeurs)));
+}
+
+bool Cote_caracteres(const Options& options)
+{
+    return options.caracteres || options.occurrences;
+}
+
+bool Cote_mots(const Options& options)
+{
+    return options.mots || options.frequences || options.longueur || options.resume;
+}
+
+bool Demande_un_rapport(const Options& options)
+{
+    return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || !options.concordance.empty()
+        || options.specificites;
+}
+
+bool Hors_du_dialogue(const Options& options)
+{
+    return Demande_un_rapport(options) || options.partiel || options.fusionner;
+}

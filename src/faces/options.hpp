@@ -1,0 +1,47 @@
+// What the command line asks, as the parser leaves it for the faces that act on it.
+#pragma once
+
+#include "comptage/partie.hpp"
+#include "entree/encodage.hpp"
+#include "mots/mots.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    std::optional<Demande_d_encodage> encodage;  // -e: the text converted from it to UTF-8
+    std::size_t premiers = std::numeric_limits<std::size_t>::max();  // -n: entries of each ranking
+    std::size_t segments = 0;  // -s: the segments of so many words that repeat, 0 for none
+    std::vector<std::string> concordance;  // -k: the words whose occurrences are shown, as typed
+    std::optional<std::string> fichier;  // "-": standard input
+    std::optional<std::string> reference;  // -S: the text's words against this one's
+    double seuil = 2.0;  // --seuil: the specificities listed, in absolute value
+    std::size_t fils = 0;  // -j: threads that count, 0 for every processor allowed
+    std::uint64_t debut = 0;  // --plage=DEBUT:FIN
+    std::uint64_t fin = 0;
+    std::vector<std::string> partiels;  // --fusionner: the arguments are partial counts
+    std::uint64_t plage_minimale = PLAGE_MINIMALE;  // lowered by the tests only
+    std::uint64_t morceau = 0;  // the size of ranges and chunks, set by the tests only
+    std::size_t capacite = 0;  // of each thread's small table, set by the tests only
+    Regle regle;  // -L, -i: how the word side cuts and folds words
+    bool utf8 = false;  // -u: the character side reads UTF-8
+    bool tsv = false;  // -t
+    bool premiers_donne = false;
+    // The statistics asked, always written in this order.
+    bool caracteres = false;  // -c
+    bool occurrences = false;  // -o
+    bool mots = false;  // -m
+    bool frequences = false;  // -f
+    bool longueur = false;  // -l
+    bool resume = false;  // -r
+    bool graphique = false;  // -g: the rankings as bar charts
+    bool specificites = false;  // -S, and under --fusionner each text against the corpus
+    bool seuil_donne = false;
+    bool partiel = false;  // -P: the partial count instead of a report
+    bool plage_donnee = false;
+    bool fusionner = false;
+};

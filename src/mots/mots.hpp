@@ -1,0 +1,116 @@
+// Word statistics: the distinct words of the text, their counts, their ranking and mean.
+#pragma once
+
+#include "entree/lecture.hpp"
+#include "mots/decoupage.hpp"
+#include "mots/index.hpp"
+#include "mots/lettres.hpp"
+#include "mots/liste.hpp"
+#include "mots/segments.hpp"
+#include "socle/sortie.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How the text is cut into words.  By default the byte rule: a word is a maximal run of bytes
+// that holds none of the ten delimiters (decoupage.hpp).  With `lettres`, a reader's words
+// (lettres.hpp).  With `ignorer_casse`, words that differ only by case are one, counted in
+// folded form: A to Z become a to z under the byte rule, which knows no other letters; the
+// letter rule folds by Unicode.
+struct Regle {
+    bool lettres = false;
+    bool ignorer_casse = false;
+};
+
+// Counting the words of a text handed over in blocks (see Lire_fichier), for callers that
+// read the text themselves: its state between blocks.
+struct Extraction {
+    Regle regle;
+    Liste_mots liste;
+    Marqueur marqueur;
+    Compteur compteur;
+    std::vector<std::uint64_t> bornes;  // of the block under way
+    std::string report;  // the text of a run that goes on past the end of a block
+    bool ignorer = false;  // a zero byte has ended the text of the run under way
+    std::uint64_t origine = 0;  // where the next block begins in the text, for the observer
+    Decoupe_lettres lettres;
+    // Whether the words are counted; without them, only what observes them sees them.
+    bool compter_mots = true;
+    // With -s: the segments of the words, counted beside them in an index of their own, or in
+    // their place in `compteur` and `liste` when the words are not counted.
+    std::unique_ptr<Segmenteur> segmenteur;
+    Compteur compteur_des_segments;
+    Liste_mots segments;
+    // What else sees each word in its place (the concordance).
+    Observateur suite;
+};
+
+Extraction Commencer_extraction(Regle regle = {});
+// Counting the segments of `segments` words, and with `mots_aussi` the words too.
+Extraction Commencer_segments(Regle regle, std::size_t segments, bool mots_aussi);
+// Handing each word to `suite` in its place, none counted.
+Extraction Commencer_observation(Regle regle, Observateur suite);
+// Short texts split one after another as the rule splits a text, each into the words that
+// it would count, in their counted forms (folded, normalised).  It hands its own `formes` to
+// the extraction, so it stays where it was made.
+struct Formes_selon {
+    Formes_selon() = default;
+    Formes_selon(const Formes_selon&) = delete;
+    Formes_selon& operator=(const Formes_selon&) = delete;
+    std::vector<std::string> formes;
+    Extraction extraction;
+};
+void Preparer_formes(Formes_selon& decoupe, Regle regle);
+// The words of `texte`, alone: a text of its own, whatever came before it.
+const std::vector<std::string>& Formes_de(Formes_selon& decoupe, std::string_view texte);
+
+// A Traiter_bloc: `contexte` is the Extraction.
+void Extraire_bloc(const unsigned char* octets, std::size_t n, void* contexte);
+// The end of a stretch of text ends the run under way; the counts go on with whatever
+// stretch comes next, as a text of its own.
+void Finir_texte(Extraction& extraction);
+// The end of the text ends the run under way; returns the list.
+Liste_mots Finir_extraction(Extraction& extraction);
+
+// Counts the words of the file named by NomduFichier and returns their list.  The dialogue
+// hands in the empty list; a list handed in filled is released first, so that the result is
+// always the list of the file alone.  A missing or empty file is reported on standard output.
+Liste_mots Extraire_mot(Liste_mots liste, Regle regle = {});
+
+// The line that the word side writes for a text that opened but held no byte.
+void Ecrire_texte_vide();
+
+// What the word menu writes under itself after reading the text: a missing or empty file.
+void Ecrire_lecture_des_mots(const Lecture& lecture);
+
+void Liberer_liste(Liste_mots& liste);
+
+// The sum of the counts; printed too when `silencieux` is 0.
+std::int64_t Nb_mot(const Liste_mots& liste, int silencieux);
+
+// The records not yet printed, in the order of the ranking: decreasing count, and among
+// equal counts the order of the list.
+using Ordre = std::vector<Mot*, Allocateur_systeme<Mot*>>;
+Ordre Ordre_frequence(const Liste_mots& liste);
+
+void Ecrire_nombre_de_mots(std::int64_t total, Forme forme);
+// Prints the first `limite` lines of the ranking, marking each record printed.
+void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme);
+// The first `limite` entries of the ranking as a bar chart (graphique.hpp), marked printed.
+void Dessiner_frequences(Liste_mots& liste, std::size_t limite);
+// The same rankings of the segments (segments.hpp) that occur twice at least, relative to all
+// the segments of the text.
+void Ecrire_segments(Liste_mots& segments, std::size_t limite, Forme forme);
+void Dessiner_segments(Liste_mots& segments, std::size_t limite);
+// The summary: lines (`lignes`, counted from the text), words, distinct words, words used once,
+// and the longest word, in the unit of the mean, the first in the text among equals.
+void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Forme forme, Regle regle);
+// The mean counts bytes under the byte rule, code points under the letter rule.
+void Ecrire_moyenne(const Liste_mots& liste, Forme forme, Regle regle = {});
+
+void Frequence_mot(Liste_mots& liste);
+void Moyenne_char(const Liste_mots& liste);

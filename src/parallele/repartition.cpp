@@ -1,0 +1,213 @@
+#include "parallele/repartition.hpp"
+
+#include <chrono>
+#include <utility>
+
+namespace {
+
+// Packets that a thread may have made: one open for each partition, and as many again on
+// their way, so that a thread waits only when the others fall behind in emptying them.
+std::size_t Paquets_par_expediteur(const Echange& echange)
+{
+    return 2 * echange.partitions.size() + 2;
+}
+
+// A small table made fixed stays so for this many words; then it takes new ones again, until
+// it is full once more, so that it follows a text whose frequent words change.
+constexpr std::uint64_t MOTS_DU_GEL = std::uint64_t{1} << 21;
+
+// How long a thread that waits sleeps between two looks at its box.
+constexpr auto PATIENCE = std::chrono::microseconds(200);
+
+void Abandonner_si_echec(const Echange& echange)
+{
+    if (echange.abandon.load(std::memory_order_relaxed))
+        throw Abandon{};
+}
+
+// A free packet of this thread's: one come back, or a new one while it has made fewer than
+// its share, or else one that it waits for, emptying its own box meanwhile.
+Paquet Prendre_paquet(Part_de_fil& part)
+{
+    Echange& echange = *part.echange;
+    Reserve& reserve = echange.reserves[part.expediteur];
+    for (;;) {
+        {
+            std::unique_lock verrou(reserve.verrou);
+            if (!reserve.libres.empty()) {
+                Paquet paquet = std::move(reserve.libres.back());
+                reserve.libres.pop_back();
+                return paquet;
+            }
+            if (reserve.faits < Paquets_par_expediteur(echange)) {
+                ++reserve.faits;
+                verrou.unlock();
+                return Nouveau_paquet(part.expediteur);
+            }
+        }
+        Relever(part);
+        Abandonner_si_echec(echange);
+        if (echange.reveiller != nullptr)
+            echange.reveiller(echange.contexte);
+        std::unique_lock verrou(reserve.verrou);
+        reserve.rendu.wait_for(verrou, PATIENCE, [&] { return !reserve.libres.empty(); });
+    }
+}
+
+void Poster(Echange& echange, std::size_t p, Paquet paquet)
+{
+    Boite& boite = echange.boites[p];
+    const std::lock_guard verrou(boite.verrou);
+    boite.paquets.push_back(std::move(paquet));
+    boite.nombre.store(boite.paquets.size(), std::memory_order_release);
+}
+
+void Envoyer(Part_de_fil& part, const char* texte, std::size_t longueur, std::uint32_t empreinte, std::int64_t nombre,
+             std::uint64_t premier)
+{
+    const std::size_t p = Partition_de(empreinte, static_cast<std::uint32_t>(part.ouverts.size()));
+    if (Mettre_au_paquet(part.ouverts[p], texte, longueur, empreinte, nombre, premier))
+        return;
+    Paquet plein = std::exchange(part.ouverts[p], Prendre_paquet(part));
+    Poster(*part.echange, p, std::move(plein));
+    Mettre_au_paquet(part.ouverts[p], texte, longueur, empreinte, nombre, premier);
+    // Packets go round fast when each thread that sends one looks at its own box.
+    Relever(part);
+}
+
+void Envoyer_record(void* contexte, const Mot* mot, std::uint32_t empreinte)
+{
+    const Cle cle = Cle_de_record(mot, empreinte);
+    Envoyer(*static_cast<Part_de_fil*>(contexte), cle.texte, cle.longueur, empreinte, mot->nb, Premier(mot));
+}
+
+// A word that a fixed small table does not hold.
+void Envoyer_mot(void* contexte, const Cle& cle, std::uint64_t position)
+{
+    Envoyer(*static_cast<Part_de_fil*>(contexte), cle.texte, cle.longueur, cle.empreinte, 1, position);
+}
+
+// A small table full: its words met often stay, the others are sent, and it is made fixed.
+void Quand_pleine(void* contexte)
+{
+    Part_de_fil& part = *static_cast<Part_de_fil*>(contexte);
+    Extraction& extraction = part.partie->extraction;
+    const std::int64_t seuil = Seuil_des_frequents(extraction.compteur, extraction.liste);
+    Envoyer_les_rares(extraction.compteur, extraction.liste, seuil, Envoyer_record, &part);
+    Garder_les_frequents(extraction.compteur, extraction.liste, part.rechange, seuil);
+    extraction.compteur.figee = true;
+    part.mots_depuis_le_gel = 0;
+}
+
+}  // namespace
+
+void Preparer_echange(Echange& echange, std::size_t proprietaires, std::size_t expediteurs)
+{
+    echange.partitions.resize(proprietaires);
+    for (Partition& partition : echange.partitions)
+        Compter_a_part(partition.compteur, std::numeric_limits<std::size_t>::max());
+    echange.boites = std::make_unique<Boite[]>(proprietaires);
+    echange.reserves = std::make_unique<Reserve[]>(expediteurs);
+    echange.expediteurs = expediteurs;
+}
+
+bool Courrier(const Echange& echange, std::size_t proprietaire)
+{
+    return proprietaire != AUCUNE_PARTITION && echange.boites[proprietaire].nombre.load(std::memory_order_acquire) > 0;
+}
+
+void Rejoindre(Part_de_fil& part, Echange& echange, std::size_t expediteur, std::size_t proprietaire)
+{
+    part.echange = &echange;
+    part.expediteur = expediteur;
+    part.proprietaire = proprietaire;
+}
+
+Partie& Commencer_troncon(Part_de_fil& part, const Travail& travail, std::uint32_t numero)
+{
+    if (!part.partie) {
+        // Its packets first: one open for each partition.
+        for (std::size_t p = 0; p < part.echange->partitions.size(); ++p)
+            part.ouverts.push_back(Prendre_paquet(part));
+        part.partie = std::make_unique<Partie>(Commencer_partie(travail, part.octets, part.utf8));
+        Compteur& compteur = part.partie->extraction.compteur;
+        Compter_a_part(compteur, travail.capacite == 0 ? CAPACITE_LOCALE : travail.capacite);
+        compteur.pleine = Quand_pleine;
+        compteur.a_cote = Envoyer_mot;
+        compteur.contexte = &part;
+    }
+    Compteur& compteur = part.partie->extraction.compteur;
+    part.mots_depuis_le_gel += static_cast<std::uint32_t>(compteur.position);
+    if (part.mots_depuis_le_gel >= MOTS_DU_GEL)
+        compteur.figee = false;
+    compteur.position = Position(numero);
+    return *part.partie;
+}
+
+void Relever(Part_de_fil& part)
+{
+    if (part.proprietaire == AUCUNE_PARTITION)
+        return;
+    Echange& echange = *part.echange;
+    Boite& boite = echange.boites[part.proprietaire];
+    if (boite.nombre.load(std::memory_order_acquire) == 0)
+        return;
+    {
+        const std::lock_guard verrou(boite.verrou);
+        part.arrives.swap(boite.paquets);
+        boite.nombre.store(0, std::memory_order_relaxed);
+    }
+    for (Paquet& paquet : part.arrives) {
+        Verser_paquet(echange.partitions[part.proprietaire], paquet);
+        Reserve& reserve = echange.reserves[paquet.expediteur];
+        {
+            const std::lock_guard verrou(reserve.verrou);
+            reserve.libres.push_back(std::move(paquet));
+        }
+        reserve.rendu.notify_one();
+    }
+    part.arrives.clear();
+}
+
+void Terminer(Part_de_fil& part, Comptes& total)
+{
+    Echange& echange = *part.echange;
+    if (part.partie) {
+        Partie& partie = *part.partie;
+        Finir_octets(partie.comptage);
+        Finir_troncon(partie);
+        Envoyer_les_rares(partie.extraction.compteur, partie.extraction.liste, std::numeric_limits<std::int64_t>::max(),
+                          Envoyer_record, &part);
+        for (std::size_t p = 0; p < part.ouverts.size(); ++p)
+            if (part.ouverts[p].utilise > 0)
+                Poster(echange, p, std::move(part.ouverts[p]));
+        part.ouverts.clear();
+        Ajouter_caracteres(total, part.octets, part.utf8);
+        total.sauts_de_ligne += partie.sauts_de_ligne;
+        total.invalides += partie.extraction.lettres.invalides;
+        part.partie.reset();
+    }
+    echange.finis.fetch_add(1, std::memory_order_acq_rel);
+    if (part.proprietaire == AUCUNE_PARTITION)
+        return;
+    // Once every thread has sent all, what its box holds is the last of it.
+    for (;;) {
+        const bool tous = echange.finis.load(std::memory_order_acquire) == echange.expediteurs;
+        Relever(part);
+        if (tous)
+            return;
+        Abandonner_si_echec(echange);
+        std::this_thread::sleep_for(PATIENCE);
+    }
+}
+
+Liste_mots Assembler(Echange& echange, std::size_t fils)
+{
+    std::vector<std::vector<Mot*>> ordres(echange.partitions.size());
+    Partager(echange.partitions.size(), fils,
+             [&](std::size_t /*fil*/, std::size_t p) { ordres[p] = Ordonner(echange.partitions[p]); });
+    const Debuts debuts = Decouper(ordres, Bornes_de_liaison(ordres, 4 * fils));
+    std::vector<Troncon_de_liste> troncons(debuts.size() - 1);
+    Partager(troncons.size(), fils, [&](std::size_t /*fil*/, std::size_t k) { troncons[k] = Lier(ordres, debuts, k); });
+    return Joindre(echange.partitions, troncons);
+}

@@ -1,0 +1,190 @@
+// What the threads that count one text share: pools that hand out pieces of work, and the
+// exchange through which their words reach the partitions (partitions.hpp), each of which is
+// one thread's table:
+//
+//     thread k: counts its pieces ──► packets, one open for each partition
+//                                        │ full: into the box of the partition's thread
+//                                        ▼
+//     thread j: between two blocks, empties its box into its partition, and sends each
+//               packet back to the thread that made it
+//
+// A thread has a bounded number of packets: one that needs another waits for some to come
+// back, emptying its own box meanwhile, so that threads that wait for one another still
+// empty each other's packets.  The single loop needs none of it.
+#pragma once
+
+#include "comptage/partie.hpp"
+#include "comptage/partitions.hpp"
+#include "mots/liste.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// Runs faire(fil, k) for every k below `nombre`, on at most `fils` threads (this one among
+// them), each thread `fil` taking the next k as soon as it is done with one, so that pieces
+// of uneven cost still keep every thread busy.  Where the system refuses a thread (a bound
+// on the address space, on the processes), fewer do the same work.  What a piece throws
+// (memory exhausted) stops the handing out, and is thrown here once every thread has ended.
+template <class F> void Partager(std::size_t nombre, std::size_t fils, F&& faire)
+{
+    fils = std::max<std::size_t>(1, std::min(fils, nombre));
+    std::atomic<std::size_t> prochain{0};
+    std::atomic<bool> arret{false};
+    std::exception_ptr echec;
+    std::mutex verrou;
+    const auto travailler = [&](std::size_t fil) {
+        try {
+            for (std::size_t k; !arret.load(std::memory_order_relaxed) && (k = prochain++) < nombre;)
+                faire(fil, k);
+        } catch (...) {
+            const std::lock_guard garde(verrou);
+            if (!echec)
+                echec = std::current_exception();
+            arret = true;
+        }
+    };
+    {
+        std::vector<std::jthread> autres;
+        for (std::size_t fil = 1; fil < fils; ++fil) {
+            try {
+                autres.emplace_back(travailler, fil);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        travailler(0);
+    }
+    if (echec)
+        std::rethrow_exception(echec);
+}
+
+// Runs faire(fil) on threads 0 to n-1, this one among them, n being as many as the system
+// gave of the `fils` asked; preparer(n) runs first, before any of them begins.  What a thread
+// throws is thrown here, the first one, once every thread has ended.
+template <class P, class F> void En_equipe(std::size_t fils, P&& preparer, F&& faire)
+{
+    enum Depart : int { ATTENDRE, PARTIR, RENONCER };
+    std::atomic<int> depart{ATTENDRE};
+    std::exception_ptr echec;
+    std::mutex verrou;
+    const auto travailler = [&](std::size_t fil) {
+        int etat;
+        while ((etat = depart.load(std::memory_order_acquire)) == ATTENDRE)
+            std::this_thread::yield();
+        if (etat == RENONCER)
+            return;
+        try {
+            faire(fil);
+        } catch (...) {
+            const std::lock_guard garde(verrou);
+            if (!echec)
+                echec = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> autres;
+        // Destroyed before the threads are joined: they start, or give up if preparer threw.
+        struct Signal {
+            std::atomic<int>& depart;
+            bool prepare = false;
+            ~Signal() { depart.store(prepare ? PARTIR : RENONCER, std::memory_order_release); }
+        };
+        {
+            Signal signal{depart};
+            for (std::size_t fil = 1; fil < fils; ++fil) {
+                try {
+                    autres.emplace_back(travailler, fil);
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
+            preparer(autres.size() + 1);
+            signal.prepare = true;
+        }
+        travailler(0);
+    }
+    if (echec)
+        std::rethrow_exception(echec);
+}
+
+// The packets that come to a partition's thread.
+struct Boite {
+    std::mutex verrou;
+    std::vector<Paquet> paquets;
+    std::atomic<std::size_t> nombre{0};  // of paquets, looked at without the lock
+};
+
+// The packets of one thread that sends: those back and free, and how many it has made.
+struct Reserve {
+    std::mutex verrou;
+    std::condition_variable rendu;
+    std::vector<Paquet> libres;
+    std::size_t faits = 0;
+};
+
+struct Echange {
+    std::vector<Partition> partitions;  // partition k is filled by its thread alone
+    std::unique_ptr<Boite[]> boites;  // one per partition
+    std::unique_ptr<Reserve[]> reserves;  // one per thread that sends
+    std::size_t expediteurs = 0;
+    std::atomic<std::size_t> finis{0};  // threads that have sent everything
+    std::atomic<bool> abandon{false};  // a thread has failed: nobody waits any more
+    // Called by a thread that waits for its packets, with `contexte`, for threads that sleep
+    // on something else (a pipe's chunks) to empty their boxes.
+    void (*reveiller)(void* contexte) = nullptr;
+    void* contexte = nullptr;
+};
+
+// Whether packets wait in the box of the thread's partition.
+bool Courrier(const Echange& echange, std::size_t proprietaire);
+
+// Partitions for `proprietaires` threads, which `expediteurs` threads send to.
+void Preparer_echange(Echange& echange, std::size_t proprietaires, std::size_t expediteurs);
+
+// Thrown out of a wait once another thread has failed, whose own failure is the one to say.
+struct Abandon { };
+
+constexpr std::size_t AUCUNE_PARTITION = std::numeric_limits<std::size_t>::max();
+
+// One thread's share of the counting: its part (partie.hpp), counted apart into a small
+// table, its own character tables, and what it sends.  Its address does not change once
+// counting begins.
+struct Part_de_fil {
+    Tableau_occ octets{};
+    Tableau_utf8 utf8;
+    std::unique_ptr<Partie> partie;  // made with its first stretch
+    Liste_mots rechange;  // memory that the words kept by a full table move to
+    Echange* echange = nullptr;
+    std::size_t expediteur = 0;  // its number among the threads that send
+    std::size_t proprietaire = AUCUNE_PARTITION;  // the partition that it fills, if any
+    std::vector<Paquet> ouverts;  // one for each partition, being filled
+    std::vector<Paquet> arrives;  // from its box, being emptied
+    std::uint64_t mots_depuis_le_gel = 0;  // counted since its small table was made fixed
+};
+
+// Ties the thread's part to the exchange: it sends as `expediteur`, and fills `proprietaire`.
+void Rejoindre(Part_de_fil& part, Echange& echange, std::size_t expediteur, std::size_t proprietaire);
+
+// The part, ready for the stretch of text numbered `numero` (index.hpp, Position).
+Partie& Commencer_troncon(Part_de_fil& part, const Travail& travail, std::uint32_t numero);
+
+// Adds to the thread's partition the packets that have come to it.
+void Relever(Part_de_fil& part);
+
+// The end of the thread's counting: everything left is sent, its characters and lines go to
+// `total`; then its partition takes what keeps coming until every thread has sent all.
+void Terminer(Part_de_fil& part, Comptes& total);
+
+// Once every thread has ended: the list of the whole text, the partitions ordered on `fils`
+// threads.
+Liste_mots Assembler(Echange& echange, std::size_t fils);

@@ -1,0 +1,694 @@
+#include "partiel/fusion.hpp"
+
+#include "mots/decoupage.hpp"
+#include "mots/lettres.hpp"
+#include "mots/mots.hpp"
+#include "partiel/partiel.hpp"
+#include "socle/utf8.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Fermer_flux {
+    void operator()(std::FILE* flux) const { std::fclose(flux); }
+};
+using Flux = std::unique_ptr<std::FILE, Fermer_flux>;
+
+// One section of an input: the partial count of one range of one text, its header read; its
+// rows are read later, in the order of the union.  An input holds one section, or several
+// one after the other, as a merge with -P writes them.
+struct Entree {
+    std::string nom;  // of the input
+    std::shared_ptr<std::FILE> garde;  // standard input or a pipe, copied: it cannot be read twice
+    std::uint64_t ligne_de_section = 0;  // the lines of the input before the section
+    En_tete en_tete;
+    std::string texte;  // the text's name, as a path means it: ./faq.txt is faq.txt
+    Sommes sommes;
+    long apres_en_tete = 0;
+    std::uint64_t ligne_apres_en_tete = 0;
+    std::uint64_t ligne_des_sommes = 0;
+    int version = 0;
+    std::uint64_t empreinte = 0;  // of the header, which the rows' hash goes on from
+};
+
+std::string Nom_lisible(const std::string& nom)
+{
+    return nom == "-" ? "entrée standard" : nom;
+}
+
+// A stream that cannot be read again (standard input, a pipe, <(...)), kept in a temporary
+// file of its own.  What no partial count holds stops the copy at once, so that /dev/zero or
+// an endless line fills neither the memory nor the disk.
+std::shared_ptr<std::FILE> Copier(std::FILE* source, const std::string& nom, std::string& erreur)
+{
+    std::shared_ptr<std::FILE> copie(std::tmpfile(), Fermer_flux());
+    if (!copie) {
+        erreur = nom + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    char tampon[65536];
+    std::uint64_t ligne = 1;
+    std::size_t longueur = 0;
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, source)) > 0;) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char* raison = tampon[i] == '\0' ? OCTET_NUL
+                : longueur == LIGNE_LA_PLUS_LONGUE ? LIGNE_TROP_LONGUE
+                                                   : nullptr;
+            if (raison != nullptr) {
+                erreur = nom + ":" + std::to_string(ligne) + ": " + raison;
+                return nullptr;
+            }
+            longueur = tampon[i] == '\n' ? 0 : longueur + 1;
+            ligne += tampon[i] == '\n' ? 1 : 0;
+        }
+        if (std::fwrite(tampon, 1, n, copie.get()) != n) {
+            erreur = "fichier temporaire: " + std::string(std::strerror(errno));
+            return nullptr;
+        }
+    }
+    if (std::ferror(source) != 0) {
+        erreur = nom + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    std::rewind(copie.get());
+    return copie;
+}
+
+bool Ouvrir(Entree& entree, Flux& flux, std::string& erreur)
+{
+    if (entree.garde) {
+        flux.reset(nullptr);
+        return true;
+    }
+    if (entree.nom == "-") {
+        entree.garde = Copier(stdin, Nom_lisible(entree.nom), erreur);
+        return static_cast<bool>(entree.garde);
+    }
+    flux.reset(entree.nom.find('\0') == std::string::npos ? std::fopen(entree.nom.c_str(), "r") : nullptr);
+    if (!flux) {
+        erreur = entree.nom + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat etat { };
+    if (fstat(fileno(flux.get()), &etat) == 0 && S_ISDIR(etat.st_mode)) {
+        erreur = entree.nom + ": " + std::strerror(EISDIR);
+        return false;
+    }
+    if (fstat(fileno(flux.get()), &etat) == 0 && !S_ISREG(etat.st_mode)) {
+        entree.garde = Copier(flux.get(), entree.nom, erreur);
+        flux.reset(nullptr);
+        return static_cast<bool>(entree.garde);
+    }
+    return true;
+}
+
+std::FILE* Flux_de(Entree& entree, Flux& flux)
+{
+    return entree.garde ? entree.garde.get() : flux.get();
+}
+
+bool Echouer(Lecteur_partiel& lecteur, std::string& erreur, const std::string& raison)
+{
+    Refuser(lecteur, raison);
+    erreur = lecteur.erreur;
+    return false;
+}
+
+// The segments asked must be those that each input counted.
+bool Verifier_segments(const Entree& entree, Lecteur_partiel& lecteur, std::size_t segments, std::string& erreur)
+{
+    if (segments == 0 || entree.en_tete.segments == segments)
+        return true;
+    // A count of a version without segments has no line of them: the first line of rows.
+    lecteur.ligne = entree.en_tete.ligne_des_segments > 0 ? entree.en_tete.ligne_des_segments : lecteur.ligne;
+    if (entree.en_tete.segments == 0)
+        return Echouer(lecteur, erreur,
+                       "ce comptage ne compte pas les segments : -s " + std::to_string(segments)
+                           + " demande des comptages partiels faits avec -P -s " + std::to_string(segments));
+    return Echouer(lecteur, erreur,
+                   "segments de " + std::to_string(entree.en_tete.segments) + " mots, et non "
+                       + std::to_string(segments) + " comme demandé par -s");
+}
+
+// Whether a line of the input, started in an earlier block, may still be «fin» (or «fin» and
+// the carriage return of another system's line end).
+bool Peut_etre_fin(std::string_view debut, bool entiere)
+{
+    for (std::string_view fin : {"fin", "fin\r"})
+        if (entiere ? debut == fin : fin.substr(0, debut.size()) == debut)
+            return true;
+    return false;
+}
+
+// Past the rows of a section, just after its line «fin», without reading them as rows (the
+// second pass does, in the order of the union), counting the lines; false when the input
+// ends before such a line, which the second pass then says.
+bool Passer_les_rangees(std::FILE* flux, std::uint64_t& ligne)
+{
+    char tampon[65536];
+    std::string debut;  // of the line under way, while it may be «fin»
+    bool possible = true;
+    for (;;) {
+        const long origine = std::ftell(flux);
+        const std::size_t n = std::fread(tampon, 1, sizeof tampon, flux);
+        if (n == 0) {
+            ligne += debut.empty() ? 0 : 1;
+            return possible && Peut_etre_fin(debut, true);
+        }
+        for (std::size_t i = 0; i < n;) {
+            const auto* saut = static_cast<const char*>(std::memchr(tampon + i, '\n', n - i));
+            const std::size_t fin = saut == nullptr ? n : static_cast<std::size_t>(saut - tampon);
+            if (possible) {
+                debut.append(tampon + i, std::min<std::size_t>(fin - i, 5));
+                possible = Peut_etre_fin(debut, false);
+            }
+            if (saut == nullptr)
+                break;
+            ++ligne;
+            if (possible && Peut_etre_fin(debut, true)) {
+                std::fseek(flux, origine + static_cast<long>(fin) + 1, SEEK_SET);
+                return true;
+            }
+            debut.clear();
+            possible = true;
+            i = fin + 1;
+        }
+    }
+}
+
+// The header of the section that begins at the input's position, checked against the first
+// section of all.
+bool Lire_une_section(Entree& entree, std::FILE* flux, const std::vector<Entree>& entrees, std::size_t segments,
+                      std::string& erreur)
+{
+    Lecteur_partiel lecteur{flux, Nom_lisible(entree.nom), entree.ligne_de_section, {}, {}};
+    if (!Lire_en_tete(lecteur, entree.en_tete, entree.sommes)) {
+        erreur = lecteur.erreur;
+        return false;
+    }
+    entree.texte = std::filesystem::path(entree.en_tete.nom).lexically_normal().string();
+    entree.apres_en_tete = std::ftell(lecteur.flux);
+    entree.ligne_apres_en_tete = lecteur.ligne;
+    entree.ligne_des_sommes = entree.en_tete.ligne_de_la_plage + 1;
+    entree.version = lecteur.version;
+    entree.empreinte = lecteur.empreinte;
+    const Entree& premiere = entrees.empty() ? entree : entrees.front();
+    const En_tete& premier = premiere.en_tete;
+    if (entree.en_tete.regle.lettres != premier.regle.lettres
+        || entree.en_tete.regle.ignorer_casse != premier.regle.ignorer_casse || entree.en_tete.utf8 != premier.utf8) {
+        lecteur.ligne = entree.ligne_de_section + 2;  // the rule's line
+        return Echouer(lecteur, erreur, "compté sous une autre règle que " + premiere.nom);
+    }
+    if (entree.en_tete.encodage != premier.encodage) {
+        lecteur.ligne = entree.ligne_de_section + 3;  // the encoding's line
+        return Echouer(lecteur, erreur,
+                       "texte lu dans l'encodage " + entree.en_tete.encodage + ", et non " + premier.encodage
+                           + " comme " + premiere.nom);
+    }
+    return Verifier_segments(entree, lecteur, segments, erreur);
+}
+
+// Every section of every input, in the order of the inputs; each input read once here, to
+// its end, and once more, section by section, as the union takes them.
+bool Lire_les_en_tetes(const std::vector<std::string>& noms, std::vector<Entree>& entrees, std::size_t segments,
+                       std::string& erreur)
+{
+    for (const std::string& nom : noms) {
+        Entree entree;
+        entree.nom = nom;
+        Flux flux;
+        if (!Ouvrir(entree, flux, erreur))
+            return false;
+        std::FILE* lu = Flux_de(entree, flux);
+        for (;;) {
+            if (!Lire_une_section(entree, lu, entrees, segments, erreur))
+                return false;
+            entrees.push_back(entree);
+            entree.ligne_de_section = entree.ligne_apres_en_tete;
+            if (!Passer_les_rangees(lu, entree.ligne_de_section))
+                break;
+            const int suite = std::getc(lu);
+            if (suite == EOF)
+                break;
+            std::ungetc(suite, lu);
+        }
+    }
+    return true;
+}
+
+// Standard input has no identity beyond its size: each partial count of it is a text of its
+// own, never a range of another's.
+bool Meme_texte(const Entree& a, const Entree& b)
+{
+    return a.en_tete.nom != "-" && a.texte == b.texte && a.en_tete.taille == b.en_tete.taille
+        && a.en_tete.modification == b.en_tete.modification;
+}
+
+// A file's state as a person recognises it: its size, and when it was last written (local time).
+std::string Decrire_version(const En_tete& en_tete)
+{
+    const auto secondes = static_cast<std::time_t>(en_tete.modification / 1'000'000'000);
+    const auto nanosecondes = static_cast<long>(en_tete.modification % 1'000'000'000);
+    std::tm heure{};
+    char date[64] = "?";
+    if (localtime_r(&secondes, &heure) != nullptr)
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &heure);
+    char fraction[16];
+    std::snprintf(fraction, sizeof fraction, ".%09ld", nanosecondes < 0 ? 0L : nanosecondes);
+    return std::to_string(en_tete.taille) + " octets, modifié le " + date + fraction;
+}
+
+// Ranges of one file read in two of its states are not two texts: no union of them is the
+// file's count.  Standard input has no identity beyond its size: two of them are two texts.
+bool Deux_versions(const std::vector<std::vector<Entree*>>& textes, std::string& erreur)
+{
+    for (std::size_t i = 0; i < textes.size(); ++i)
+        for (std::size_t j = i + 1; j < textes.size(); ++j) {
+            const Entree& a = *textes[i].front();
+            const Entree& b = *textes[j].front();
+            if (a.texte != b.texte || a.en_tete.nom == "-")
+                continue;
+            erreur = a.nom + " et " + b.nom + " : deux versions du fichier " + a.en_tete.nom + " ("
+                + Decrire_version(a.en_tete) + " ; " + Decrire_version(b.en_tete) + ")";
+            return true;
+        }
+    return false;
+}
+
+// A text counted as it stands has, over its ranges, the bytes of its size: each range may
+// hold a few bytes of its neighbour's under caracteres:utf8, never more or fewer in all.
+bool Octets_du_texte(const std::vector<Entree*>& plages, std::string& erreur)
+{
+    std::uint64_t octets = 0;
+    for (const Entree* plage : plages)
+        octets += plage->sommes.octets;  // each bounded by its range, which the text holds
+    const Entree& derniere = *plages.back();
+    if (derniere.en_tete.encodage != "-" || octets == derniere.en_tete.taille)
+        return true;
+    erreur = derniere.nom + ":" + std::to_string(derniere.ligne_des_sommes) + ": les plages du texte "
+        + derniere.en_tete.nom + " comptent " + std::to_string(octets) + " octets sur "
+        + std::to_string(derniere.en_tete.taille) + " : comptage altéré";
+    return false;
+}
+
+// The inputs in the order of the union: texts in the order in which they first come, the
+// ranges of each by their start, which must follow one another from 0 to the text's size;
+// without `entier`, as a merge of some ranges only, never overlapping.
+bool Ordonner(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& textes, bool entier, std::string& erreur)
+{
+    for (Entree& entree : entrees) {
+        auto texte
+            = std::find_if(textes.begin(), textes.end(), [&](const auto& t) { return Meme_texte(*t.front(), entree); });
+        if (texte == textes.end())
+            textes.push_back({&entree});
+        else
+            texte->push_back(&entree);
+    }
+    if (Deux_versions(textes, erreur))
+        return false;
+    for (auto& plages : textes) {
+        std::stable_sort(plages.begin(), plages.end(),
+                         [](const Entree* a, const Entree* b) { return a->en_tete.debut < b->en_tete.debut; });
+        std::uint64_t attendu = 0;
+        for (const Entree* plage : plages) {
+            if (plage->en_tete.debut != attendu && (entier || plage->en_tete.debut < attendu)) {
+                erreur = plage->nom + ":" + std::to_string(plage->en_tete.ligne_de_la_plage) + ": la plage "
+                    + std::to_string(plage->en_tete.debut) + ":" + std::to_string(plage->en_tete.fin)
+                    + (plage->en_tete.debut < attendu ? " chevauche la précédente" : " laisse un trou avant elle")
+                    + " (le texte " + plage->en_tete.nom + " reprend à " + std::to_string(attendu) + ")";
+                return false;
+            }
+            attendu = plage->en_tete.fin;
+        }
+        if (entier && attendu != plages.front()->en_tete.taille) {
+            const Entree* derniere = plages.back();
+            erreur = derniere->nom + ":" + std::to_string(derniere->en_tete.ligne_de_la_plage)
+                + ": les plages du texte " + derniere->en_tete.nom + " s'arrêtent à " + std::to_string(attendu)
+                + " sur " + std::to_string(derniere->en_tete.taille) + " octets";
+            return false;
+        }
+        if (entier && !Octets_du_texte(plages, erreur))
+            return false;
+    }
+    return true;
+}
+
+void Ajouter_caractere(Fusion& fusion, std::uint64_t cle, std::uint64_t nombre)
+{
+    if (!fusion.utf8) {
+        fusion.comptes.octets[cle] += static_cast<std::int64_t>(nombre);
+        return;
+    }
+    Tableau_utf8& tableau = fusion.comptes.utf8;
+    if (tableau.pages.empty())
+        tableau.pages.resize(CLES / 256);
+    auto& page = tableau.pages[cle >> 8];
+    if (!page)
+        page = std::make_unique<std::array<std::int64_t, 256>>();
+    (*page)[cle & 0xff] += static_cast<std::int64_t>(nombre);
+}
+
+std::uint64_t Longueur(const std::string& mot, Regle regle)
+{
+    return regle.lettres ? Points_de_code(mot.c_str()) : mot.size();
+}
+
+// Adds to a sum of counts read from outside; false once it would pass what the counts that
+// it feeds (signed 64-bit numbers) can hold.
+bool Ajouter_borne(std::uint64_t& somme, std::uint64_t n)
+{
+    return !__builtin_add_overflow(somme, n, &somme)
+        && somme <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+}
+
+bool Multiplier_borne(std::uint64_t a, std::uint64_t b, std::uint64_t& produit)
+{
+    return !__builtin_mul_overflow(a, b, &produit)
+        && produit <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+}
+
+// Whether a word is one that the rule of the counts makes: under the byte rule, bytes that
+// are no delimiter (and no capital A to Z under -i); under the letter rule, a text that the
+// rule splits into itself alone, or, an elision, into itself before the word that it elides.
+bool Mot_de_la_regle(Formes_selon& decoupe, const std::string& mot)
+{
+    const Regle regle = decoupe.extraction.regle;
+    const bool casse = regle.ignorer_casse;
+    if (!regle.lettres)
+        return std::none_of(mot.begin(), mot.end(), [&](char c) {
+            return CLASSES[static_cast<unsigned char>(c)] != ORDINAIRE || (casse && c >= 'A' && c <= 'Z');
+        });
+    // Most words are plain ASCII letters and digits, which need no splitting to be judged.
+    const bool simple = std::all_of(mot.begin(), mot.end(), [&](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (!casse && c >= 'A' && c <= 'Z');
+    });
+    if (simple)
+        return true;
+    const std::vector<std::string>& seul = Formes_de(decoupe, mot);
+    if (seul.size() == 1 && seul[0] == mot)
+        return true;
+    if (mot.back() != '\'')
+        return false;
+    const std::vector<std::string>& elision = Formes_de(decoupe, mot + "a");
+    return elision.size() == 2 && elision[0] == mot && elision[1] == "a";
+}
+
+// A segment: words of the rule, joined by single spaces (which Lire_rangee has checked).
+bool Segment_de_la_regle(Formes_selon& decoupe, const std::string& segment)
+{
+    for (std::size_t debut = 0; debut < segment.size();) {
+        const std::size_t espace = std::min(segment.find(' ', debut), segment.size());
+        if (!Mot_de_la_regle(decoupe, segment.substr(debut, espace - debut)))
+            return false;
+        debut = espace + 1;
+    }
+    return true;
+}
+
+// What the merge of one text's rows has to know beyond the union itself.
+struct Fusion_en_cours {
+    Fusion& fusion;
+    Compteur compteur;
+    Compteur compteur_des_segments;
+    Formes_selon decoupe;  // the words read, split again by their rule
+    std::int32_t entree = 0;  // the number of the input being read, from 1, marks its records
+    Sommes total;  // over every input so far, bounded as each count is
+};
+
+// A record already marked by the input being read holds a word that the input gave twice.
+bool Marquer(Mot* mot, std::int32_t entree)
+{
+    if (mot->deja_affiche == entree)
+        return false;
+    mot->deja_affiche = entree;
+    return true;
+}
+
+void Effacer_les_marques(const Liste_mots& liste)
+{
+    for (Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
+        mot->deja_affiche = 0;
+}
+
+// The sums of the header against the rows: the rows' own sums, and the line feeds and the
+// last byte against the characters when these are the text's own bytes or code points.
+bool Sommes_des_rangees(const Sommes& dit, const Sommes& vu, std::uint64_t sauts, std::uint64_t du_dernier, bool utf8)
+{
+    return vu.caracteres == dit.caracteres && vu.mots == dit.mots && vu.distincts == dit.distincts
+        && vu.longueur == dit.longueur && (utf8 || dit.caracteres == dit.octets) && vu.segments == dit.segments
+        && vu.segments_distincts == dit.segments_distincts && sauts == dit.sauts
+        && (dit.dernier < 0 || (utf8 && dit.dernier >= 0x80) || du_dernier > 0);
+}
+
+bool Ajouter_au_total(Sommes& total, const Sommes& sommes)
+{
+    return Ajouter_borne(total.octets, sommes.octets) && Ajouter_borne(total.caracteres, sommes.caracteres)
+        && Ajouter_borne(total.mots, sommes.mots) && Ajouter_borne(total.longueur, sommes.longueur)
+        && Ajouter_borne(total.sauts, sommes.sauts) && Ajouter_borne(total.segments, sommes.segments);
+}
+
+// One character row: keys in increasing order, before the words.
+bool Ajouter_caractere_lu(Fusion_en_cours& en_cours, const Rangee& rangee, const Sommes& dit, Sommes& vu,
+                          std::uint64_t& sauts, std::uint64_t& du_dernier, std::uint64_t& cle_precedente)
+{
+    Fusion& fusion = en_cours.fusion;
+    if (rangee.cle >= (fusion.utf8 ? CLES : 256) || (vu.caracteres > 0 && rangee.cle <= cle_precedente)
+        || vu.distincts > 0 || vu.segments_distincts > 0 || !Ajouter_borne(vu.caracteres, rangee.nombre))
+        return false;
+    cle_precedente = rangee.cle;
+    sauts = rangee.cle == '\n' ? rangee.nombre : sauts;
+    du_dernier = dit.dernier >= 0 && rangee.cle == static_cast<std::uint64_t>(dit.dernier) ? rangee.nombre : du_dernier;
+    Ajouter_caractere(fusion, rangee.cle, rangee.nombre);
+    return true;
+}
+
+// The rows of one input, added to the union; its sums checked against them.
+bool Ajouter_rangees(Entree& entree, Fusion_en_cours& en_cours, std::string& erreur)
+{
+    Fusion& fusion = en_cours.fusion;
+    Flux flux;
+    if (!Ouvrir(entree, flux, erreur))
+        return false;
+    Lecteur_partiel lecteur{Flux_de(entree, flux),
+                            entree.nom == "-" ? "entrée standard" : entree.nom,
+                            entree.ligne_apres_en_tete,
+                            {},
+                            {},
+                            entree.version,
+                            entree.empreinte,
+                            entree.empreinte};
+    std::fseek(lecteur.flux, entree.apres_en_tete, SEEK_SET);
+    ++en_cours.entree;
+    const Sommes& dit = entree.sommes;
+    if (!Ajouter_au_total(en_cours.total, dit)) {
+        lecteur.ligne = entree.ligne_des_sommes;
+        return Echouer(lecteur, erreur, "plus de 2^63 unités avec les comptages précédents : fusion impossible");
+    }
+    Sommes vu;
+    std::uint64_t sauts = 0;
+    std::uint64_t du_dernier = 0;
+    std::uint64_t cle_precedente = 0;
+    for (Rangee rangee; Lire_rangee(lecteur, rangee, entree.en_tete.segments);) {
+        if (rangee.sorte == Rangee::Fin) {
+            if (!Sommes_des_rangees(dit, vu, sauts, du_dernier, fusion.utf8))
+                return Echouer(lecteur, erreur, "les sommes ne sont pas celles des lignes : comptage altéré");
+            return true;
+        }
+        if (rangee.sorte == Rangee::Caractere) {
+            if (!Ajouter_caractere_lu(en_cours, rangee, dit, vu, sauts, du_dernier, cle_precedente))
+                return Echouer(lecteur, erreur, "caractère hors d'ordre ou inconnu");
+            continue;
+        }
+        const bool segment = rangee.sorte == Rangee::Segment;
+        if (rangee.cle != (segment ? vu.segments_distincts : vu.distincts) || (!segment && vu.segments_distincts > 0))
+            return Echouer(lecteur, erreur, "rang " + std::to_string(rangee.cle) + " hors d'ordre");
+        if (!(segment ? Segment_de_la_regle(en_cours.decoupe, rangee.mot)
+                      : Mot_de_la_regle(en_cours.decoupe, rangee.mot)))
+            return Echouer(lecteur, erreur, "la règle du comptage ne fait pas ce mot : comptage altéré");
+        std::uint64_t longueur = 0;
+        if (!Ajouter_borne(segment ? vu.segments : vu.mots, rangee.nombre)
+            || (!segment
+                && (!Multiplier_borne(Longueur(rangee.mot, fusion.regle), rangee.nombre, longueur)
+                    || !Ajouter_borne(vu.longueur, longueur))))
+            return Echouer(lecteur, erreur, "les sommes ne sont pas celles des lignes : comptage altéré");
+        ++(segment ? vu.segments_distincts : vu.distincts);
+        if (segment && fusion.segments == 0)
+            continue;
+        Mot* record = segment ? Compter_mot_fois(en_cours.compteur_des_segments, fusion.comptes.segments,
+                                                 Faire_cle(rangee.mot), static_cast<std::int64_t>(rangee.nombre))
+                              : Compter_mot_fois(en_cours.compteur, fusion.comptes.liste, Faire_cle(rangee.mot),
+                                                 static_cast<std::int64_t>(rangee.nombre));
+        if (!Marquer(record, en_cours.entree))
+            return Echouer(lecteur, erreur, "deuxième ligne du même mot : comptage altéré");
+    }
+    erreur = lecteur.erreur;
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The union of these texts, each given by its ranges in order.
+bool Fusionner_textes(const std::vector<std::vector<Entree*>>& textes, std::size_t segments, Fusion& fusion,
+                      std::string& erreur)
+{
+    fusion.segments = segments;
+    fusion.regle = textes.front().front()->en_tete.regle;
+    fusion.utf8 = textes.front().front()->en_tete.utf8;
+    Fusion_en_cours en_cours{fusion, {}, {}, {}, 0, {}};
+    Preparer_formes(en_cours.decoupe, fusion.regle);
+    std::uint64_t lignes = 0;
+    for (const auto& plages : textes) {
+        std::uint64_t sauts = 0;
+        std::uint64_t octets = 0;
+        int dernier = -1;
+        for (Entree* plage : plages) {
+            if (!Ajouter_rangees(*plage, en_cours, erreur))
+                return false;
+            sauts += plage->sommes.sauts;
+            octets += plage->sommes.octets;
+            if (plage->sommes.octets > 0)
+                dernier = plage->sommes.dernier;
+        }
+        // Each text's last line counts, ended by a line feed or not; there are never more of
+        // them than bytes, whose total is bounded.
+        lignes += sauts + (octets > 0 && dernier != '\n' ? 1 : 0);
+        fusion.octets += octets;
+    }
+    Effacer_les_marques(fusion.comptes.liste);
+    Effacer_les_marques(fusion.comptes.segments);
+    fusion.comptes.sauts_de_ligne = lignes;
+    fusion.comptes.dernier = '\n';
+    return true;
+}
+
+}  // namespace
+
+bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segments, Fusion& fusion, std::string& erreur)
+{
+    std::vector<Entree> entrees;
+    std::vector<std::vector<Entree*>> textes;
+    return Lire_les_en_tetes(noms, entrees, segments, erreur) && Ordonner(entrees, textes, true, erreur)
+        && Fusionner_textes(textes, segments, fusion, erreur);
+}
+
+bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
+                            const std::function<bool(const std::string& nom, Fusion& texte)>& chaque,
+                            std::string& erreur)
+{
+    std::vector<Entree> entrees;
+    std::vector<std::vector<Entree*>> textes;
+    if (!Lire_les_en_tetes(noms, entrees, 0, erreur) || !Ordonner(entrees, textes, true, erreur))
+        return false;
+    for (const auto& plages : textes) {
+        Fusion texte;
+        if (!Fusionner_textes({plages}, 0, texte, erreur) || !chaque(plages.front()->en_tete.nom, texte))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The segments that a union of counts can hold: those that every input holds, of one length,
+// or none when one input has none.
+bool Segments_communs(const std::vector<Entree>& entrees, std::size_t& segments, std::string& erreur)
+{
+    segments = entrees.front().en_tete.segments;
+    for (const Entree& entree : entrees) {
+        if (entree.en_tete.segments != 0 && segments != 0 && entree.en_tete.segments != segments) {
+            erreur = entree.nom + ":" + std::to_string(entree.en_tete.ligne_des_segments) + ": segments de "
+                + std::to_string(entree.en_tete.segments) + " mots, et non " + std::to_string(segments) + " comme "
+                + entrees.front().nom;
+            return false;
+        }
+        segments = std::min(segments, entree.en_tete.segments);
+    }
+    return true;
+}
+
+// The runs of ranges of one text that follow one another, each the count of one range.
+std::vector<std::vector<Entree*>> Suites(const std::vector<Entree*>& plages)
+{
+    std::vector<std::vector<Entree*>> suites;
+    for (Entree* plage : plages) {
+        if (suites.empty() || suites.back().back()->en_tete.fin != plage->en_tete.debut)
+            suites.emplace_back();
+        suites.back().push_back(plage);
+    }
+    return suites;
+}
+
+// One run merged and written as the partial count of its range, as -P writes it: the line
+// feeds and the last byte as they are, not yet made lines.
+bool Ecrire_une_suite(const std::vector<Entree*>& suite, std::size_t segments, std::FILE* sortie, std::string& erreur)
+{
+    Fusion fusion;
+    if (!Fusionner_textes({suite}, segments, fusion, erreur))
+        return false;
+    En_tete en_tete = suite.front()->en_tete;
+    en_tete.fin = suite.back()->en_tete.fin;
+    en_tete.segments = segments;
+    fusion.comptes.sauts_de_ligne = 0;
+    fusion.comptes.dernier = -1;
+    for (const Entree* plage : suite) {
+        fusion.comptes.sauts_de_ligne += plage->sommes.sauts;
+        if (plage->sommes.octets > 0)
+            fusion.comptes.dernier = plage->sommes.dernier;
+    }
+    return Ecrire_partiel(en_tete, fusion.comptes, fusion.octets, sortie);
+}
+
+bool Copier_vers(std::FILE* source, std::FILE* destination)
+{
+    std::rewind(source);
+    char tampon[65536];
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, source)) > 0;)
+        if (std::fwrite(tampon, 1, n, destination) != n)
+            return false;
+    return std::ferror(source) == 0;
+}
+
+}  // namespace
+
+bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& erreur)
+{
+    std::vector<Entree> entrees;
+    std::vector<std::vector<Entree*>> textes;
+    std::size_t segments = 0;
+    if (!Lire_les_en_tetes(noms, entrees, 0, erreur) || !Ordonner(entrees, textes, false, erreur)
+        || !Segments_communs(entrees, segments, erreur))
+        return false;
+    std::vector<std::vector<Entree*>> suites;
+    for (const auto& plages : textes)
+        for (auto& suite : Suites(plages))
+            suites.push_back(std::move(suite));
+    // Several counts are each written once merged: they wait in a temporary file, so that a
+    // later one refused leaves nothing on the output.
+    Flux attente(suites.size() > 1 ? std::tmpfile() : nullptr);
+    if (suites.size() > 1 && !attente) {
+        erreur = "fichier temporaire: " + std::string(std::strerror(errno));
+        return false;
+    }
+    std::FILE* sortie = attente ? attente.get() : stdout;
+    for (const auto& suite : suites)
+        if (!Ecrire_une_suite(suite, segments, sortie, erreur))
+            return false;
+    if (attente && !Copier_vers(attente.get(), stdout)) {
+        erreur = "fichier temporaire: " + std::string(std::strerror(errno));
+        return false;
+    }
+    return true;
+}

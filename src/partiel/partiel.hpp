@@ -1,0 +1,120 @@
+// The partial count of a text (-P): everything that any statistic needs, exact, in a
+// line-oriented text format that another run, or another tool, reads back to merge.
+//
+//   stats-texte-partiel⇥4
+//   regle⇥mots:octets|mots:lettres⇥casse:gardee|casse:ignoree⇥caracteres:octets|caracteres:utf8
+//   encodage⇥NOM                      the encoding that the text was converted from (-e), by
+//                                      ICU's name for it, or "-": counted as it stands
+//                                      (absent from version 1, which is read as "-")
+//   texte⇥NOM⇥TAILLE⇥MODIFICATION     the text: its name ("-": standard input), its size in
+//                                      bytes and its modification time in nanoseconds
+//   plage⇥DEBUT⇥FIN                   the bytes [DEBUT, FIN) of the text that this count holds
+//   sommes⇥OCTETS⇥CARACTERES⇥MOTS⇥DISTINCTS⇥LONGUEUR⇥SAUTS⇥DERNIER
+//   segments⇥N⇥NOMBRE⇥DISTINCTS       the segments of N words (-s N) that begin in the range,
+//                                      N 0 when none were counted (absent before version 3)
+//   c⇥CLE⇥NOMBRE                      a character: a byte (0 to 255), or under caracteres:utf8
+//                                      a code point, or 1114112 + a byte of a broken sequence
+//   m⇥RANG⇥NOMBRE⇥MOT                 a distinct word, RANG 0, 1, 2… in the order of its first
+//                                      occurrence in the range
+//   s⇥RANG⇥NOMBRE⇥SEGMENT             a distinct segment, its N words joined by a space,
+//                                      ranked as words are
+//   controle⇥EMPREINTE                 the FNV-1a hash (64 bits, 16 hexadecimal digits) of
+//                                      every line above, each ended by one line feed
+//                                      (absent before version 4)
+//   fin
+//
+// Fields are separated by a tab; in NOM and MOT, backslash, tab, line feed and carriage return
+// are written \\, \t, \n and \r.  The sums check the rows: CARACTERES the sum of the c rows,
+// MOTS of the m rows' NOMBRE, DISTINCTS their number, LONGUEUR the sum of each word's length
+// (bytes under mots:octets, code points under mots:lettres) times its NOMBRE; OCTETS is the
+// bytes counted, SAUTS their line feeds, DERNIER the last of them (-1 for none).  A count
+// that none of these could hold, or whose hash is not that of its lines, was altered: it is
+// refused, never merged.
+#pragma once
+
+#include "comptage/partie.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// The version written; the ones before it are read still.
+constexpr int VERSION_DU_PARTIEL = 4;
+
+// Which text a partial count is of, and which range of it.
+struct En_tete {
+    Regle regle;
+    bool utf8 = false;
+    std::string encodage = "-";  // ICU's name of the text's encoding (-e), "-" for none
+    std::string nom;
+    std::uint64_t taille = 0;
+    std::int64_t modification = 0;
+    std::uint64_t debut = 0;
+    std::uint64_t fin = 0;
+    std::size_t segments = 0;  // the words of the segments counted, 0 for none
+    // Where the range's and the segments' lines were read, for messages.
+    std::uint64_t ligne_de_la_plage = 0;
+    std::uint64_t ligne_des_segments = 0;
+};
+
+// Writes the partial count of `comptes`, `octets` bytes counted, on `flux`; false when a
+// write fails.
+bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets, std::FILE* flux = stdout);
+
+// What no partial count holds: a zero byte, or a line longer than this (a word of half a
+// gibibyte, every byte escaped).  Either is refused as soon as it is met, so that /dev/zero or
+// an endless line is not read to its end.
+constexpr std::size_t LIGNE_LA_PLUS_LONGUE = std::size_t{1} << 30;
+extern const char* const OCTET_NUL;
+extern const char* const LIGNE_TROP_LONGUE;
+
+// Reading one partial count, line by line, from `flux`; `nom` names it in messages.  A line
+// may end in a carriage return and a line feed, as an editor of another system saves it.
+constexpr std::uint64_t EMPREINTE_VIDE = 0xcbf29ce484222325;  // FNV-1a's offset basis
+
+std::uint64_t Hacher(std::uint64_t empreinte, std::string_view texte);
+
+struct Lecteur_partiel {
+    std::FILE* flux = nullptr;
+    std::string nom;
+    std::uint64_t ligne = 0;
+    std::string texte;  // the line just read, its line feed dropped
+    std::string erreur;  // «NOM:LIGNE: reason» once something did not parse
+    int version = 0;  // of the count, once its first line is read
+    std::uint64_t empreinte = EMPREINTE_VIDE;  // of the lines read so far
+    std::uint64_t empreinte_avant = EMPREINTE_VIDE;  // of the lines before the one just read
+};
+
+struct Sommes {
+    std::uint64_t octets = 0;
+    std::uint64_t caracteres = 0;
+    std::uint64_t mots = 0;
+    std::uint64_t distincts = 0;
+    std::uint64_t longueur = 0;
+    std::uint64_t sauts = 0;
+    int dernier = -1;
+    std::uint64_t segments = 0;
+    std::uint64_t segments_distincts = 0;
+};
+
+// The lines before the rows.  False, with the reason in lecteur.erreur, for a file that is
+// not a partial count of a version known here, or whose header does not parse or holds sums
+// that no range of a text could give.
+bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes);
+
+// One row after the header.
+struct Rangee {
+    enum Sorte { Caractere, Mot, Segment, Fin } sorte = Fin;
+    std::uint64_t cle = 0;  // the character's key, or the word's or the segment's rank
+    std::uint64_t nombre = 0;
+    std::string mot;
+};
+
+// `segments`: the words in a segment, which an s row must hold.  From version 4 on, the hash
+// line is checked before the last line is taken for the end.
+bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee, std::size_t segments);
+
+// Says what is wrong at the line just read.
+bool Refuser(Lecteur_partiel& lecteur, const std::string& raison);

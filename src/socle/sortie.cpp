@@ -1,0 +1,160 @@
+#include "socle/sortie.hpp"
+
+#include "socle/utf8.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t BLOC_DE_SORTIE = std::size_t{64} * 1024;
+
+void Ajouter_utf8(Tampon& tampon, std::uint32_t point)
+{
+    char octets[4];
+    std::size_t n = 0;
+    if (point < 0x80) {
+        octets[n++] = static_cast<char>(point);
+    } else if (point < 0x800) {
+        octets[n++] = static_cast<char>(0xC0 | (point >> 6));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        octets[n++] = static_cast<char>(0xE0 | (point >> 12));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        octets[n++] = static_cast<char>(0xF0 | (point >> 18));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    }
+    Ajouter(tampon, {octets, n});
+}
+
+void Ajouter_echappe(Tampon& tampon, const char* prefixe, std::uint32_t valeur)
+{
+    char texte[16];
+    std::snprintf(texte, sizeof texte, "%s%02X", prefixe, static_cast<unsigned>(valeur));
+    Ajouter(tampon, texte);
+}
+
+}  // namespace
+
+// A character as -u shows it: whole when it is valid and harmless; escaped when it would
+// act on the terminal (the C0 and C1 controls, DEL) or is a byte of a broken sequence, so
+// that the ranking never sends a control sequence to the screen.  In a tab-separated field
+// the backslash is escaped too, so that it cannot be read as the start of an escape.
+void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme)
+{
+    if (cle >= INVALIDE)
+        return Ajouter_echappe(tampon, "\\x", cle - INVALIDE);
+    switch (cle) {
+    case '\n': return Ajouter(tampon, "\\n");
+    case '\t': return Ajouter(tampon, "\\t");
+    case '\r': return Ajouter(tampon, "\\r");
+    case '\\': return Ajouter(tampon, forme == Forme::Tsv ? "\\\\" : "\\");
+    default: break;
+    }
+    if (cle < 0x20 || cle == 0x7F)
+        return Ajouter_echappe(tampon, "\\x", cle);
+    if (cle >= 0x80 && cle < 0xA0)
+        return Ajouter_echappe(tampon, "\\u00", cle);
+    if (u_hasBinaryProperty(static_cast<UChar32>(cle), UCHAR_BIDI_CONTROL) != 0)
+        return Ajouter_echappe(tampon, "\\u", cle);
+    Ajouter_utf8(tampon, cle);
+}
+
+void Ajouter_lisible(Tampon& tampon, std::string_view texte)
+{
+    const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
+    const auto n = static_cast<std::int64_t>(texte.size());
+    for (std::int64_t i = 0; i < n;) {
+        const std::int64_t debut = i;
+        UChar32 c = 0;
+        U8_NEXT(octets, i, n, c);
+        if (c >= 0) {
+            Ajouter_caractere_utf8(tampon, static_cast<std::uint32_t>(c), Forme::Texte);
+            continue;
+        }
+        for (std::int64_t j = debut; j < i; ++j)
+            Ajouter_caractere_utf8(tampon, INVALIDE + octets[j], Forme::Texte);
+    }
+}
+
+std::string Lisible(std::string_view texte)
+{
+    Tampon tampon;
+    Ajouter_lisible(tampon, texte);
+    return std::move(tampon.texte);
+}
+
+void Ajouter_mot(Tampon& tampon, std::string_view mot, Forme forme)
+{
+    if (forme == Forme::Tsv)
+        Ajouter_champ(tampon, mot);
+    else if (forme == Forme::Terminal)
+        Ajouter_lisible(tampon, mot);
+    else
+        Ajouter(tampon, mot);
+}
+
+void Ajouter(Tampon& tampon, std::string_view morceau)
+{
+    tampon.texte.append(morceau);
+}
+
+void Ajouter_entier(Tampon& tampon, std::int64_t nombre)
+{
+    char chiffres[24];
+    tampon.texte.append(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, nombre).ptr);
+}
+
+// to_chars with a precision of 6 rounds as printf does, to the nearest sixth decimal.
+void Ajouter_decimal(Tampon& tampon, double nombre)
+{
+    char chiffres[400];
+    tampon.texte.append(chiffres,
+                        std::to_chars(chiffres, chiffres + sizeof chiffres, nombre, std::chars_format::fixed, 6).ptr);
+}
+
+void Ajouter_champ(Tampon& tampon, std::string_view champ)
+{
+    for (char c : champ) {
+        switch (c) {
+        case '\\': tampon.texte.append("\\\\"); break;
+        case '\t': tampon.texte.append("\\t"); break;
+        case '\n': tampon.texte.append("\\n"); break;
+        case '\r': tampon.texte.append("\\r"); break;
+        default: tampon.texte.push_back(c);
+        }
+    }
+}
+
+bool Ecrire_si_plein(Tampon& tampon, std::FILE* flux)
+{
+    if (tampon.texte.size() >= BLOC_DE_SORTIE)
+        return Ecrire(tampon, flux);
+    return true;
+}
+
+bool Ecrire(Tampon& tampon, std::FILE* flux)
+{
+    std::fwrite(tampon.texte.data(), 1, tampon.texte.size(), flux);
+    tampon.texte.clear();
+    return std::ferror(flux) == 0;
+}
+
+int Fin_de_sortie()
+{
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
+        return 0;
+    if (errno != EPIPE)
+        std::fprintf(stderr, "stats-texte: erreur d'écriture : %s\n", std::strerror(errno));
+    return 1;
+}

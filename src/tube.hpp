@@ -1,9 +1,0 @@
-// A pipe or standard input counted on several threads: its bytes come once, in an order
-// that only this reader sees, and its size is not known.
-#pragma once
-
-#include "lecture.hpp"
-#include "partie.hpp"
-
-// Reads the descriptor to its end and counts what `travail` asks on `travail.fils` threads.
-Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& comptes);
