@@ -4,6 +4,7 @@
 #pragma once
 
 #include "caracteres/caracteres.hpp"
+#include "comptage/reglages.hpp"
 #include "entree/encodage.hpp"
 #include "mots/mots.hpp"
 #include "socle/utf8.hpp"
@@ -11,10 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-
-// Below this size a text is counted by one loop: threads would cost more than they save
-// (measured: see bench/run.sh).
-constexpr std::uint64_t PLAGE_MINIMALE = std::uint64_t{4} << 20;
 
 // What to count, and on how many threads.
 struct Travail {
@@ -24,13 +21,7 @@ struct Travail {
     Regle regle;
     bool lignes = false;  // the line feeds and the last byte, for the summary
     int fils = 1;
-    std::uint64_t plage_minimale = PLAGE_MINIMALE;  // lowered by the tests only
-    // The size of the ranges that a file is cut into, and of a pipe's chunks: 0 lets the
-    // text's size choose; the tests make them small, so that small texts cross many.
-    std::uint64_t morceau = 0;
-    // The distinct words that a thread's small table holds (partitions.hpp): 0 for its own
-    // size; the tests make it small, so that small texts empty it often.
-    std::size_t capacite = 0;
+    Reglages_d_essai essai;
     // The text's encoding (-e), when it is to be converted to UTF-8 before it is counted.
     std::optional<Demande_d_encodage> encodage;
     // The segments of so many words (-s), beside the words, or in their place in `liste`.

@@ -370,12 +370,12 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
                 return Mal_utilise("--plage attend DEBUT:FIN, deux nombres d'octets, DEBUT au plus FIN : ", optarg);
             break;
         case 'P' + 256:
-            if (!Lire_nombre(optarg, options.plage_minimale) || options.plage_minimale == 0)
+            if (!Lire_nombre(optarg, options.essai.plage_minimale) || options.essai.plage_minimale == 0)
                 return Mal_utilise("--taille-de-plage attend un nombre entier positif : ", optarg);
-            options.morceau = options.plage_minimale;
+            options.essai.morceau = options.essai.plage_minimale;
             break;
         case 'C' + 256:
-            if (!Lire_nombre(optarg, options.capacite) || options.capacite == 0)
+            if (!Lire_nombre(optarg, options.essai.capacite) || options.essai.capacite == 0)
                 return Mal_utilise("--capacite-de-table attend un nombre entier positif : ", optarg);
             break;
         case 'h':

@@ -1,9 +1,9 @@
 // What the command line asks, as the parser leaves it for the faces that act on it.
 #pragma once
 
-#include "comptage/partie.hpp"
+#include "comptage/reglages.hpp"
 #include "entree/encodage.hpp"
-#include "mots/mots.hpp"
+#include "mots/regle.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +24,6 @@ struct Options {
     std::uint64_t debut = 0;  // --plage=DEBUT:FIN
     std::uint64_t fin = 0;
     std::vector<std::string> partiels;  // --fusionner: the arguments are partial counts
-    std::uint64_t plage_minimale = PLAGE_MINIMALE;  // lowered by the tests only
-    std::uint64_t morceau = 0;  // the size of ranges and chunks, set by the tests only
-    std::size_t capacite = 0;  // of each thread's small table, set by the tests only
     Regle regle;  // -L, -i: how the word side cuts and folds words
     bool utf8 = false;  // -u: the character side reads UTF-8
     bool tsv = false;  // -t
@@ -44,4 +41,6 @@ struct Options {
     bool partiel = false;  // -P: the partial count instead of a report
     bool plage_donnee = false;
     bool fusionner = false;
+    // Set by hidden options, for the tests alone.
+    Reglages_d_essai essai;
 };

@@ -1,63 +1,22 @@
 #include "faces/rapport.hpp"
 
 #include "analyses/concordance.hpp"
-#include "analyses/specificites.hpp"
-#include "caracteres/caracteres.hpp"
 #include "entree/encodage.hpp"
 #include "entree/lecture.hpp"
 #include "faces/ligne_de_commande.hpp"
-#include "mots/mots.hpp"
+#include "faces/messages.hpp"
+#include "faces/statistiques.hpp"
+#include "faces/travail.hpp"
 #include "parallele/parallele.hpp"
-#include "partiel/fusion.hpp"
-#include "partiel/partiel.hpp"
 #include "socle/graphique.hpp"
 #include "socle/sortie.hpp"
 
-#include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <unistd.h>
 
 namespace {
-
-// A chart shows the first twenty entries unless -n says otherwise.
-constexpr std::size_t PREMIERS_DU_GRAPHIQUE = 20;
-
-std::size_t Premiers(const Options& options)
-{
-    return options.graphique && !options.premiers_donne ? PREMIERS_DU_GRAPHIQUE : options.premiers;
-}
-
-// On a terminal, the sentences with their words made readable: a word of the text may hold
-// what would act on the terminal.  A file or a pipe gets the text's bytes.
-Forme Forme_du_rapport(const Options& options)
-{
-    if (options.tsv)
-        return Forme::Tsv;
-    return isatty(STDOUT_FILENO) == 1 ? Forme::Terminal : Forme::Texte;
-}
-
-// What the report counts, all in one reading of the text.
-Travail Travail_du_rapport(const Options& options)
-{
-    Travail travail;
-    travail.octets = Cote_caracteres(options) && !options.utf8;
-    travail.utf8 = Cote_caracteres(options) && options.utf8;
-    travail.mots = Cote_mots(options) || options.segments > 0 || options.specificites;
-    travail.segments = options.segments;
-    travail.segments_seuls = !Cote_mots(options) && !options.specificites;
-    travail.regle = options.regle;
-    travail.lignes = options.resume;
-    travail.fils = Fils(options);
-    travail.plage_minimale = options.plage_minimale;
-    travail.morceau = options.morceau;
-    travail.capacite = options.capacite;
-    travail.encodage = options.encodage;
-    return travail;
-}
 
 // What the report reads the text for, the concordance aside.
 bool Des_statistiques(const Options& options)
@@ -87,14 +46,9 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
 // else in one loop.
 Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& demande)
 {
-    Travail travail;
+    Travail travail = Partage_du_travail(options);
     travail.mots = true;
     travail.compter_mots = false;
-    travail.regle = options.regle;
-    travail.fils = Fils(options);
-    travail.plage_minimale = options.plage_minimale;
-    travail.morceau = options.morceau;
-    travail.encodage = options.encodage;
     if (!options.encodage && En_plages(*options.fichier, travail))
         return Citer_en_plages(*options.fichier, travail, demande);
     Concordance concordance;
@@ -110,68 +64,6 @@ Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& d
         lecture.erreur = concordance.erreur;
     Fermer_concordance(concordance);
     return lecture;
-}
-
-// A last line without its line feed is still a line, as an editor shows it.
-std::uint64_t Lignes(const Comptes& comptes, std::uint64_t taille)
-{
-    return comptes.sauts_de_ligne + (taille > 0 && comptes.dernier != '\n' ? 1 : 0);
-}
-
-void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const Tableau_utf8& utf8)
-{
-    const Forme forme = Forme_du_rapport(options);
-    if (options.caracteres)
-        Ecrire_total_caracteres(options.utf8 ? Nb_char_utf8(utf8, 1) : Nb_char(tableau, 1), forme);
-    if (options.occurrences && options.graphique) {
-        if (options.utf8)
-            Dessiner_occurrences_utf8(utf8, Premiers(options));
-        else
-            Dessiner_occurrences(tableau, Premiers(options));
-    } else if (options.occurrences) {
-        if (options.utf8)
-            Ecrire_occurrences_utf8(utf8, options.premiers, forme);
-        else
-            Ecrire_occurrences(tableau, options.premiers, forme);
-    }
-}
-
-void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint64_t lignes)
-{
-    const Forme forme = Forme_du_rapport(options);
-    // The sentence that the word menu writes under itself for an empty file, before what
-    // its choices write.
-    if (vide && forme != Forme::Tsv && (options.mots || options.frequences || options.longueur))
-        Ecrire_texte_vide();
-    if (options.mots)
-        Ecrire_nombre_de_mots(Nb_mot(liste, 1), forme);
-    if (options.frequences && options.graphique)
-        Dessiner_frequences(liste, Premiers(options));
-    else if (options.frequences)
-        Ecrire_frequences(liste, options.premiers, forme);
-    if (options.longueur)
-        Ecrire_moyenne(liste, forme, options.regle);
-    if (options.resume)
-        Ecrire_resume(liste, lignes, forme, options.regle);
-}
-
-void Dire_erreur(const std::string& quoi, int erreur)
-{
-    std::fprintf(stderr, "stats-texte: %s: %s\n", Lisible(quoi).c_str(), std::strerror(erreur));
-}
-
-// A text read to its end and in one state; else why not, said once.
-bool Lu_en_entier(const std::string& quoi, const Lecture& lecture)
-{
-    if (lecture.erreur != 0) {
-        Dire_erreur(quoi, lecture.erreur);
-        return false;
-    }
-    if (lecture.change) {
-        std::fprintf(stderr, "stats-texte: %s: le fichier a changé pendant sa lecture\n", Lisible(quoi).c_str());
-        return false;
-    }
-    return true;
 }
 
 // The encoding that the detector chose, before the statistics.
@@ -232,145 +124,19 @@ void Dire_utf8_invalide(const Options& options, const Comptes& comptes, const Le
                  probable ? probable->c_str() : "");
 }
 
-void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille)
-{
-    Ecrire_caracteres(options, comptes.octets, comptes.utf8);
-    if (Cote_mots(options))
-        Ecrire_mots(options, comptes.liste, taille == 0, Lignes(comptes, taille));
-    if (options.segments > 0 && options.graphique)
-        Dessiner_segments(comptes.segments, Premiers(options));
-    else if (options.segments > 0)
-        Ecrire_segments(comptes.segments, options.premiers, Forme_du_rapport(options));
-}
-
 // The words of the reference of -S, by the rule of the text.
 Lecture Compter_la_reference(const Options& options, Comptes& comptes)
 {
-    Travail travail;
+    Travail travail = Partage_du_travail(options);
     travail.mots = true;
-    travail.regle = options.regle;
-    travail.fils = Fils(options);
-    travail.plage_minimale = options.plage_minimale;
-    travail.morceau = options.morceau;
-    travail.capacite = options.capacite;
-    travail.encodage = options.encodage;
     return *options.reference == "-" ? Compter_descripteur(STDIN_FILENO, travail, comptes)
                                      : Compter_fichier(*options.reference, travail, comptes);
-}
-
-void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, const Autre& autre,
-                             const std::string* nom = nullptr, bool en_tete = true)
-{
-    const std::vector<Specifique> liste = Specificites(texte, autre, options.seuil, Fils(options));
-    if (options.graphique)
-        Dessiner_specificites(liste, Premiers(options));
-    else
-        Ecrire_specificites(liste, options.premiers, Forme_du_rapport(options), nom, en_tete);
-}
-
-// Everything counted, as a partial count needs it.
-Travail Travail_du_partiel(const Options& options)
-{
-    Travail travail = Travail_du_rapport(options);
-    travail.octets = !options.utf8;
-    travail.utf8 = options.utf8;
-    travail.mots = true;
-    travail.lignes = true;
-    travail.segments_seuls = false;
-    return travail;
-}
-
-int Ecrire_le_partiel(const Options& options)
-{
-    const Travail travail = Travail_du_partiel(options);
-    const bool entree_standard = !options.fichier || *options.fichier == "-";
-    En_tete en_tete;
-    en_tete.regle = options.regle;
-    en_tete.utf8 = options.utf8;
-    en_tete.segments = options.segments;
-    en_tete.nom = entree_standard ? "-" : *options.fichier;
-    Comptes comptes;
-    Lecture lecture;
-    if (options.plage_donnee) {
-        lecture = Compter_une_plage(*options.fichier, travail, options.debut, options.fin, comptes, en_tete.taille,
-                                    en_tete.modification);
-        en_tete.debut = std::min(options.debut, en_tete.taille);
-        en_tete.fin = std::min(std::max(options.fin, options.debut), en_tete.taille);
-    } else {
-        lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
-                                  : Compter_fichier(*options.fichier, travail, comptes);
-        if (!entree_standard)
-            en_tete.modification = lecture.version.modification;
-        en_tete.taille = lecture.taille;
-        en_tete.fin = lecture.taille;
-    }
-    if (!Lu_en_entier(entree_standard ? "entrée standard" : *options.fichier, lecture))
-        return 1;
-    if (lecture.encodage)
-        en_tete.encodage = lecture.encodage->encodage.canonique;
-    Ecrire_partiel(en_tete, comptes, lecture.taille);
-    return Fin_de_sortie();
-}
-
-// Each text of a corpus against the corpus, under its name, in the order of the arguments.
-bool Ecrire_les_textes(const Options& options, Fusion& corpus, std::string& erreur)
-{
-    bool premier = true;
-    const auto chaque = [&](const std::string& nom, Fusion& texte) {
-        if (!options.tsv) {
-            Tampon tampon;
-            Ajouter(tampon, "Texte ");
-            Ajouter_mot(tampon, nom, Forme_du_rapport(options));
-            Ajouter(tampon, " :\n");
-            Ecrire(tampon);
-        }
-        Ecrire_les_specificites(options, texte.comptes.liste, Autre{&corpus.comptes.liste, true}, &nom, premier);
-        premier = false;
-        return true;
-    };
-    return Fusionner_chaque_texte(options.partiels, chaque, erreur);
-}
-
-int Ecrire_la_fusion(const Options& options)
-{
-    Fusion fusion;
-    std::string erreur;
-    if (options.partiel) {
-        if (!Ecrire_fusion_partielle(options.partiels, erreur)) {
-            std::fprintf(stderr, "stats-texte: %s\n", Lisible(erreur).c_str());
-            return 1;
-        }
-        return Fin_de_sortie();
-    }
-    if (!Fusionner_partiels(options.partiels, options.segments, fusion, erreur)) {
-        std::fprintf(stderr, "stats-texte: %s\n", Lisible(erreur).c_str());
-        return 1;
-    }
-    // The statistics as the rule of the partial counts gives them.
-    Options selon = options;
-    selon.utf8 = fusion.utf8;
-    selon.regle = fusion.regle;
-    Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
-    if (options.specificites && !Ecrire_les_textes(options, fusion, erreur)) {
-        Fin_de_sortie();
-        std::fprintf(stderr, "stats-texte: %s\n", Lisible(erreur).c_str());
-        return 1;
-    }
-    return Fin_de_sortie();
 }
 
 }  // namespace
 
 int Ecrire_rapport(const Options& options)
 {
-    // The system's messages in the user's language and charset; never the numeric category,
-    // so that every figure keeps its decimal point.
-    std::setlocale(LC_MESSAGES, "");
-    std::setlocale(LC_CTYPE, "");
-    if (options.fusionner)
-        return Ecrire_la_fusion(options);
-    if (options.partiel)
-        return Ecrire_le_partiel(options);
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     const std::string quoi = entree_standard ? "entrée standard" : *options.fichier;
     const bool concordance = !options.concordance.empty();

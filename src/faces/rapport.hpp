@@ -1,6 +1,5 @@
 // The report: the statistics asked on the command line, written with no menu, for scripts
-// and pipes; or the partial count of the text (-P), or the statistics of partial counts
-// merged (--fusionner).
+// and pipes.
 #pragma once
 
 #include "faces/options.hpp"

@@ -1,8 +1,9 @@
 // The dialogue: the file name, then three menus driven by numbers, until the user chooses 0.
+#include "menu/menu.hpp"
+
 #include "caracteres/caracteres.hpp"
 #include "entree/lecture.hpp"
-#include "faces/ligne_de_commande.hpp"
-#include "faces/rapport.hpp"
+#include "faces/travail.hpp"
 #include "menu/saisie.hpp"
 #include "mots/mots.hpp"
 #include "parallele/parallele.hpp"
@@ -12,10 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <malloc.h>
-#include <new>
 #include <optional>
-#include <pthread.h>
 #include <utility>
 
 namespace {
@@ -226,18 +224,6 @@ Etat menuword(Regle regle, const Travail& travail)
     return suivant;
 }
 
-// How a showing's counting is shared among threads; what it counts is the menu's.
-Travail Partage_du_travail(const Options& options)
-{
-    Travail travail;
-    travail.fils = Fils(options);
-    travail.plage_minimale = options.plage_minimale;
-    travail.morceau = options.morceau;
-    travail.capacite = options.capacite;
-    travail.encodage = options.encodage;
-    return travail;
-}
-
 Etat Montrer(Etat etat, const Options& options)
 {
     switch (etat) {
@@ -249,7 +235,8 @@ Etat Montrer(Etat etat, const Options& options)
     return Etat::Fin;
 }
 
-// Start-up: the name comes from the command line, or is asked for on the cleared screen.
+}  // namespace
+
 int Dialogue(const Options& options)
 {
     Effacer_ecran();
@@ -268,34 +255,4 @@ int Dialogue(const Options& options)
     for (Etat etat = Etat::Principal; etat != Etat::Fin && std::ferror(stdout) == 0;)
         etat = Montrer(etat, options);
     return Fin_de_sortie();
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    // The threads that count take little of the address space, which a bound on it (ulimit
-    // -v) counts: they share malloc's first arena, where each arena of their own would reserve
-    // 64 MiB for what they allocate little of, and their stacks are of 2 MiB, not 8.
-    mallopt(M_ARENA_MAX, 1);
-    pthread_attr_t attributs;
-    if (pthread_attr_init(&attributs) == 0) {
-        pthread_attr_setstacksize(&attributs, std::size_t{2} << 20);
-        pthread_setattr_default_np(&attributs);
-        pthread_attr_destroy(&attributs);
-    }
-    Options options;
-    if (const auto statut = Lire_options(argc, argv, options))
-        return *statut;
-    // Only the words of a text far larger than this machine's memory can exhaust it; that
-    // is said, and the program ends, rather than aborting.
-    try {
-        if (Hors_du_dialogue(options))
-            return Ecrire_rapport(options);
-        return Dialogue(options);
-    } catch (const std::bad_alloc&) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "stats-texte: mémoire insuffisante\n");
-        return 1;
-    }
 }

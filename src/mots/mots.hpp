@@ -6,6 +6,7 @@
 #include "mots/index.hpp"
 #include "mots/lettres.hpp"
 #include "mots/liste.hpp"
+#include "mots/regle.hpp"
 #include "mots/segments.hpp"
 #include "socle/sortie.hpp"
 
@@ -15,16 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// How the text is cut into words.  By default the byte rule: a word is a maximal run of bytes
-// that holds none of the ten delimiters (decoupage.hpp).  With `lettres`, a reader's words
-// (lettres.hpp).  With `ignorer_casse`, words that differ only by case are one, counted in
-// folded form: A to Z become a to z under the byte rule, which knows no other letters; the
-// letter rule folds by Unicode.
-struct Regle {
-    bool lettres = false;
-    bool ignorer_casse = false;
-};
 
 // Counting the words of a text handed over in blocks (see Lire_fichier), for callers that
 // read the text themselves: its state between blocks.

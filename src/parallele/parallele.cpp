@@ -73,7 +73,7 @@ constexpr std::uint64_t PLUS_GRANDE_PLAGE = std::uint64_t{64} << 20;
 
 std::uint64_t Taille_des_plages(std::uint64_t taille, const Travail& travail)
 {
-    std::uint64_t pas = travail.morceau;
+    std::uint64_t pas = travail.essai.morceau;
     if (pas == 0)
         pas = std::clamp(taille / (static_cast<std::uint64_t>(travail.fils) * PLAGES_PAR_FIL), PLUS_PETITE_PLAGE,
                          PLUS_GRANDE_PLAGE);
@@ -186,7 +186,7 @@ bool En_plages(const std::string& nom, const Travail& travail)
 {
     struct stat etat { };
     return travail.fils > 1 && nom.find('\0') == std::string::npos && stat(nom.c_str(), &etat) == 0
-        && S_ISREG(etat.st_mode) && static_cast<std::uint64_t>(etat.st_size) >= 2 * travail.plage_minimale;
+        && S_ISREG(etat.st_mode) && static_cast<std::uint64_t>(etat.st_size) >= 2 * travail.essai.plage_minimale;
 }
 
 namespace {

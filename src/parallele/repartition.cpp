@@ -131,7 +131,7 @@ Partie& Commencer_troncon(Part_de_fil& part, const Travail& travail, std::uint32
             part.ouverts.push_back(Prendre_paquet(part));
         part.partie = std::make_unique<Partie>(Commencer_partie(travail, part.octets, part.utf8));
         Compteur& compteur = part.partie->extraction.compteur;
-        Compter_a_part(compteur, travail.capacite == 0 ? CAPACITE_LOCALE : travail.capacite);
+        Compter_a_part(compteur, travail.essai.capacite == 0 ? CAPACITE_LOCALE : travail.essai.capacite);
         compteur.pleine = Quand_pleine;
         compteur.a_cote = Envoyer_mot;
         compteur.contexte = &part;

@@ -41,9 +41,9 @@ constexpr std::size_t TAILLE_MORCEAU_DE_TUBE = std::size_t{512} * 1024;
 // The tests make chunks small, as they make ranges small.
 std::size_t Taille_des_morceaux(const Travail& travail)
 {
-    return static_cast<std::size_t>(travail.morceau == 0
+    return static_cast<std::size_t>(travail.essai.morceau == 0
                                         ? TAILLE_MORCEAU_DE_TUBE
-                                        : std::min<std::uint64_t>(TAILLE_MORCEAU_DE_TUBE, travail.morceau));
+                                        : std::min<std::uint64_t>(TAILLE_MORCEAU_DE_TUBE, travail.essai.morceau));
 }
 
 // Where a chunk may end: just past the last place in octets[0, n) after which the counting

@@ -1,0 +1,59 @@
+#include "faces/fusion.hpp"
+
+#include "faces/messages.hpp"
+#include "faces/statistiques.hpp"
+#include "partiel/fusion.hpp"
+#include "socle/sortie.hpp"
+
+#include <string>
+
+namespace {
+
+// Each text of a corpus against the corpus, under its name, in the order of the arguments.
+bool Ecrire_les_textes(const Options& options, Fusion& corpus, std::string& erreur)
+{
+    bool premier = true;
+    const auto chaque = [&](const std::string& nom, Fusion& texte) {
+        if (!options.tsv) {
+            Tampon tampon;
+            Ajouter(tampon, "Texte ");
+            Ajouter_mot(tampon, nom, Forme_du_rapport(options));
+            Ajouter(tampon, " :\n");
+            Ecrire(tampon);
+        }
+        Ecrire_les_specificites(options, texte.comptes.liste, Autre{&corpus.comptes.liste, true}, &nom, premier);
+        premier = false;
+        return true;
+    };
+    return Fusionner_chaque_texte(options.partiels, chaque, erreur);
+}
+
+}  // namespace
+
+int Ecrire_la_fusion(const Options& options)
+{
+    Fusion fusion;
+    std::string erreur;
+    if (options.partiel) {
+        if (!Ecrire_fusion_partielle(options.partiels, erreur)) {
+            Dire(erreur);
+            return 1;
+        }
+        return Fin_de_sortie();
+    }
+    if (!Fusionner_partiels(options.partiels, options.segments, fusion, erreur)) {
+        Dire(erreur);
+        return 1;
+    }
+    // The statistics as the rule of the partial counts gives them.
+    Options selon = options;
+    selon.utf8 = fusion.utf8;
+    selon.regle = fusion.regle;
+    Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
+    if (options.specificites && !Ecrire_les_textes(options, fusion, erreur)) {
+        Fin_de_sortie();
+        Dire(erreur);
+        return 1;
+    }
+    return Fin_de_sortie();
+}

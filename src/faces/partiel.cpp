@@ -1,0 +1,43 @@
+#include "faces/partiel.hpp"
+
+#include "faces/messages.hpp"
+#include "faces/travail.hpp"
+#include "parallele/parallele.hpp"
+#include "partiel/partiel.hpp"
+#include "socle/sortie.hpp"
+
+#include <algorithm>
+
+#include <unistd.h>
+
+int Ecrire_le_partiel(const Options& options)
+{
+    const Travail travail = Travail_du_partiel(options);
+    const bool entree_standard = !options.fichier || *options.fichier == "-";
+    En_tete en_tete;
+    en_tete.regle = options.regle;
+    en_tete.utf8 = options.utf8;
+    en_tete.segments = options.segments;
+    en_tete.nom = entree_standard ? "-" : *options.fichier;
+    Comptes comptes;
+    Lecture lecture;
+    if (options.plage_donnee) {
+        lecture = Compter_une_plage(*options.fichier, travail, options.debut, options.fin, comptes, en_tete.taille,
+                                    en_tete.modification);
+        en_tete.debut = std::min(options.debut, en_tete.taille);
+        en_tete.fin = std::min(std::max(options.fin, options.debut), en_tete.taille);
+    } else {
+        lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
+                                  : Compter_fichier(*options.fichier, travail, comptes);
+        if (!entree_standard)
+            en_tete.modification = lecture.version.modification;
+        en_tete.taille = lecture.taille;
+        en_tete.fin = lecture.taille;
+    }
+    if (!Lu_en_entier(entree_standard ? "entrée standard" : *options.fichier, lecture))
+        return 1;
+    if (lecture.encodage)
+        en_tete.encodage = lecture.encodage->encodage.canonique;
+    Ecrire_partiel(en_tete, comptes, lecture.taille);
+    return Fin_de_sortie();
+}

@@ -1,0 +1,90 @@
+#include "faces/statistiques.hpp"
+
+#include "caracteres/caracteres.hpp"
+#include "faces/ligne_de_commande.hpp"
+#include "mots/mots.hpp"
+
+#include <unistd.h>
+
+namespace {
+
+// A chart shows the first twenty entries unless -n says otherwise.
+constexpr std::size_t PREMIERS_DU_GRAPHIQUE = 20;
+
+// A last line without its line feed is still a line, as an editor shows it.
+std::uint64_t Lignes(const Comptes& comptes, std::uint64_t taille)
+{
+    return comptes.sauts_de_ligne + (taille > 0 && comptes.dernier != '\n' ? 1 : 0);
+}
+
+void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const Tableau_utf8& utf8)
+{
+    const Forme forme = Forme_du_rapport(options);
+    if (options.caracteres)
+        Ecrire_total_caracteres(options.utf8 ? Nb_char_utf8(utf8, 1) : Nb_char(tableau, 1), forme);
+    if (options.occurrences && options.graphique) {
+        if (options.utf8)
+            Dessiner_occurrences_utf8(utf8, Premiers(options));
+        else
+            Dessiner_occurrences(tableau, Premiers(options));
+    } else if (options.occurrences) {
+        if (options.utf8)
+            Ecrire_occurrences_utf8(utf8, options.premiers, forme);
+        else
+            Ecrire_occurrences(tableau, options.premiers, forme);
+    }
+}
+
+void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint64_t lignes)
+{
+    const Forme forme = Forme_du_rapport(options);
+    // The sentence that the word menu writes under itself for an empty file, before what
+    // its choices write.
+    if (vide && forme != Forme::Tsv && (options.mots || options.frequences || options.longueur))
+        Ecrire_texte_vide();
+    if (options.mots)
+        Ecrire_nombre_de_mots(Nb_mot(liste, 1), forme);
+    if (options.frequences && options.graphique)
+        Dessiner_frequences(liste, Premiers(options));
+    else if (options.frequences)
+        Ecrire_frequences(liste, options.premiers, forme);
+    if (options.longueur)
+        Ecrire_moyenne(liste, forme, options.regle);
+    if (options.resume)
+        Ecrire_resume(liste, lignes, forme, options.regle);
+}
+
+}  // namespace
+
+std::size_t Premiers(const Options& options)
+{
+    return options.graphique && !options.premiers_donne ? PREMIERS_DU_GRAPHIQUE : options.premiers;
+}
+
+Forme Forme_du_rapport(const Options& options)
+{
+    if (options.tsv)
+        return Forme::Tsv;
+    return isatty(STDOUT_FILENO) == 1 ? Forme::Terminal : Forme::Texte;
+}
+
+void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille)
+{
+    Ecrire_caracteres(options, comptes.octets, comptes.utf8);
+    if (Cote_mots(options))
+        Ecrire_mots(options, comptes.liste, taille == 0, Lignes(comptes, taille));
+    if (options.segments > 0 && options.graphique)
+        Dessiner_segments(comptes.segments, Premiers(options));
+    else if (options.segments > 0)
+        Ecrire_segments(comptes.segments, options.premiers, Forme_du_rapport(options));
+}
+
+void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, const Autre& autre,
+                             const std::string* nom, bool en_tete)
+{
+    const std::vector<Specifique> liste = Specificites(texte, autre, options.seuil, Fils(options));
+    if (options.graphique)
+        Dessiner_specificites(liste, Premiers(options));
+    else
+        Ecrire_specificites(liste, options.premiers, Forme_du_rapport(options), nom, en_tete);
+}

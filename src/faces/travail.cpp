@@ -1,0 +1,36 @@
+#include "faces/travail.hpp"
+
+#include "faces/ligne_de_commande.hpp"
+
+Travail Partage_du_travail(const Options& options)
+{
+    Travail travail;
+    travail.regle = options.regle;
+    travail.fils = Fils(options);
+    travail.essai = options.essai;
+    travail.encodage = options.encodage;
+    return travail;
+}
+
+Travail Travail_du_rapport(const Options& options)
+{
+    Travail travail = Partage_du_travail(options);
+    travail.octets = Cote_caracteres(options) && !options.utf8;
+    travail.utf8 = Cote_caracteres(options) && options.utf8;
+    travail.mots = Cote_mots(options) || options.segments > 0 || options.specificites;
+    travail.segments = options.segments;
+    travail.segments_seuls = !Cote_mots(options) && !options.specificites;
+    travail.lignes = options.resume;
+    return travail;
+}
+
+Travail Travail_du_partiel(const Options& options)
+{
+    Travail travail = Travail_du_rapport(options);
+    travail.octets = !options.utf8;
+    travail.utf8 = options.utf8;
+    travail.mots = true;
+    travail.lignes = true;
+    travail.segments_seuls = false;
+    return travail;
+}
