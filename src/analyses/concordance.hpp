@@ -12,7 +12,7 @@
 // as a chart measures its labels; it looks no further than PORTEE_DU_CONTEXTE bytes away.
 #pragma once
 
-#include "mots/mots.hpp"
+#include "mots/extraction.hpp"
 #include "socle/graphique.hpp"
 #include "socle/sortie.hpp"
 

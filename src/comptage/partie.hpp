@@ -6,7 +6,7 @@
 #include "caracteres/caracteres.hpp"
 #include "comptage/reglages.hpp"
 #include "entree/encodage.hpp"
-#include "mots/mots.hpp"
+#include "mots/extraction.hpp"
 #include "socle/utf8.hpp"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "partiel/fusion.hpp"
 
 #include "mots/decoupage.hpp"
+#include "mots/extraction.hpp"
 #include "mots/lettres.hpp"
-#include "mots/mots.hpp"
 #include "partiel/partiel.hpp"
 #include "socle/utf8.hpp"
 
