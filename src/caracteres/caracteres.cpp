@@ -1,12 +1,10 @@
 #include "caracteres/caracteres.hpp"
 
-#include "entree/lecture.hpp"
 #include "socle/graphique.hpp"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -27,28 +25,6 @@ std::int64_t Pourcentage(std::int64_t nombre, std::int64_t total)
         return 100;
     // A merged count may reach 2^63 - 1: the product needs more than 64 bits.
     return static_cast<std::int64_t>(static_cast<__int128>(nombre) * 100 / total);
-}
-
-// Counting is bound by the one store that each counted unit costs.  Counting the bytes two
-// by two, each pair of adjacent bytes as one 16-bit index into a table of 65,536 counters
-// (256 KiB, which stays in the L2 cache), halves the stores; the pairs are folded into the
-// 256 byte counters at the end.  Each 32-bit pair counter is folded before it could
-// overflow, so files of any size count exactly.  Below a few KiB the table would cost more
-// to fold than it saves: such blocks are counted byte by byte.
-constexpr std::size_t PAIRES = 65536;
-constexpr std::size_t BLOC_MINIMAL_PAR_PAIRES = std::size_t{16} * 1024;
-
-void Reporter_paires(Comptage_octets& comptage)
-{
-    if (comptage.paires_depuis_report == 0)
-        return;
-    Tableau_occ& tableau = *comptage.tableau;
-    for (std::size_t paire = 0; paire < PAIRES; ++paire) {
-        tableau[paire & 0xff] += comptage.paires[paire];
-        tableau[paire >> 8] += comptage.paires[paire];
-    }
-    std::fill(comptage.paires.begin(), comptage.paires.end(), 0);
-    comptage.paires_depuis_report = 0;
 }
 
 // One entry of a ranking: a byte value, or with -u a character's key (see utf8.hpp).
@@ -180,60 +156,7 @@ void Dessiner_classement(const std::vector<Entree>& entrees, std::size_t limite,
     Ecrire_graphique(barres, Largeur_de_sortie());
 }
 
-struct Remplissage_utf8 {
-    Tableau_utf8* tableau;
-    Decodeur decodeur;
-};
-
-void Decoder_bloc(const unsigned char* octets, std::size_t n, void* contexte)
-{
-    auto& remplissage = *static_cast<Remplissage_utf8*>(contexte);
-    Compter_utf8(remplissage.decodeur, *remplissage.tableau, octets, n);
-}
-
 }  // namespace
-
-void Compter_octets(const unsigned char* octets, std::size_t n, void* contexte)
-{
-    Comptage_octets& comptage = *static_cast<Comptage_octets*>(contexte);
-    std::size_t i = 0;
-    if (n >= BLOC_MINIMAL_PAR_PAIRES) {
-        if (comptage.paires.empty())
-            comptage.paires.assign(PAIRES, 0);
-        if (comptage.paires_depuis_report + n / 2 > std::numeric_limits<std::uint32_t>::max())
-            Reporter_paires(comptage);
-        comptage.paires_depuis_report += n / 2;
-        std::uint32_t* paires = comptage.paires.data();
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t huit;
-            std::memcpy(&huit, octets + i, 8);
-            ++paires[huit & 0xffff];
-            ++paires[(huit >> 16) & 0xffff];
-            ++paires[(huit >> 32) & 0xffff];
-            ++paires[huit >> 48];
-        }
-    }
-    for (; i < n; ++i)
-        ++(*comptage.tableau)[octets[i]];
-}
-
-void Finir_octets(Comptage_octets& comptage)
-{
-    Reporter_paires(comptage);
-}
-
-void Tableau_ASCII(Tableau_occ& tableau)
-{
-    tableau.fill(0);
-}
-
-void Open_file(Tableau_occ& tableau)
-{
-    Tableau_ASCII(tableau);
-    Comptage_octets comptage{&tableau, {}, 0};
-    Lire_fichier(NomduFichier, Compter_octets, &comptage);
-    Finir_octets(comptage);
-}
 
 void Ecrire_total_caracteres(std::int64_t total, Forme forme)
 {
@@ -268,14 +191,6 @@ void Dessiner_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite)
 void Nb_occ(const Tableau_occ& tableau)
 {
     Ecrire_occurrences(tableau, std::numeric_limits<std::size_t>::max(), Forme::Texte);
-}
-
-void Remplir_utf8(Tableau_utf8& tableau)
-{
-    tableau.pages.clear();
-    Remplissage_utf8 remplissage{&tableau, {}};
-    Lire_fichier(NomduFichier, Decoder_bloc, &remplissage);
-    Finir_utf8(remplissage.decodeur, tableau);
 }
 
 std::int64_t Nb_char_utf8(const Tableau_utf8& tableau, int silencieux)

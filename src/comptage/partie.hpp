@@ -3,7 +3,7 @@
 // blocks to.  Nothing here knows of threads.
 #pragma once
 
-#include "caracteres/caracteres.hpp"
+#include "caracteres/table.hpp"
 #include "comptage/reglages.hpp"
 #include "entree/encodage.hpp"
 #include "mots/extraction.hpp"
