@@ -95,13 +95,17 @@ void Aligner_a_droite(std::string& ligne, const std::string& texte, std::size_t 
     ligne += texte;
 }
 
-// The largest count's digits.
-int Chiffres(std::int64_t nombre)
-{
-    return static_cast<int>(Nombre(nombre).size());
-}
-
 }  // namespace
+
+int Chiffres(std::uint64_t nombre)
+{
+    int chiffres = 1;
+    while (nombre >= 10) {
+        nombre /= 10;
+        ++chiffres;
+    }
+    return chiffres;
+}
 
 Piece Piece_de(std::uint32_t cle)
 {
@@ -233,7 +237,7 @@ void Ecrire_bandes(const std::vector<Bande>& bandes, int largeur)
         plus_grand_nombre = std::max(plus_grand_nombre, b.nombre);
     }
     const int colonne = Colonne_d_etiquettes(etiquettes, largeur);
-    const int chiffres = Chiffres(plus_grand_nombre);
+    const int chiffres = Chiffres(static_cast<std::uint64_t>(plus_grand_nombre));
     Tampon tampon;
     for (const Bande& b : bandes) {
         const Piece etiquette = Couper(Pieces(b.etiquette), largeur / 3);

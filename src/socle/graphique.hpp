@@ -15,6 +15,9 @@ struct Barre {
     double pourcentage;
 };
 
+// The decimal digits of a count, which the columns of its figures are aligned to.
+int Chiffres(std::uint64_t nombre);
+
 // The characters of a word's bytes, broken sequences byte by byte.
 std::vector<std::uint32_t> Caracteres_du_mot(std::string_view texte);
 

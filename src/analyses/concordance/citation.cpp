@@ -1,0 +1,379 @@
+#include "analyses/concordance/citation.hpp"
+
+#include "socle/graphique.hpp"
+#include "socle/utf8.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace {
+
+// ---- Characters as the contexts show them ----
+
+// A character of a context: a code point, or INVALIDE + a byte of a broken sequence.
+struct Caractere {
+    std::uint32_t cle;
+    std::size_t octets;
+};
+
+// White space and control characters, which a context shows as one space a run.
+bool Blanc(std::uint32_t cle)
+{
+    if (cle < 0x80)
+        return cle <= 0x20 || cle == 0x7F;
+    if (cle >= INVALIDE)
+        return false;
+    const auto c = static_cast<UChar32>(cle);
+    return u_isUWhiteSpace(c) != 0 || u_charType(c) == U_CONTROL_CHAR;
+}
+
+void Ajouter_piece(Morceaux& morceaux, std::string_view texte, int colonnes)
+{
+    morceaux.octets.append(texte);
+    morceaux.longueurs.push_back(static_cast<std::uint8_t>(texte.size()));
+    morceaux.colonnes.push_back(static_cast<std::uint8_t>(colonnes));
+}
+
+// Printable ASCII is itself, one column; the rest as a chart shows its labels.
+void Ajouter_caractere(Morceaux& morceaux, std::uint32_t cle)
+{
+    if (cle > 0x20 && cle < 0x7F && cle != '\\') {
+        const char c = static_cast<char>(cle);
+        Ajouter_piece(morceaux, {&c, 1}, 1);
+        return;
+    }
+    const Piece piece = Piece_de(cle);
+    Ajouter_piece(morceaux, piece.texte, piece.colonnes);
+}
+
+int Colonnes_de(std::uint32_t cle)
+{
+    if (cle > 0x20 && cle < 0x7F && cle != '\\')
+        return 1;
+    return Piece_de(cle).colonnes;
+}
+
+// The character at octets[i]; a sequence that the end cuts is, when more may follow
+// (`suite`), nothing yet.
+std::optional<Caractere> Suivant(std::string_view octets, std::size_t i, bool suite)
+{
+    const auto* o = reinterpret_cast<const std::uint8_t*>(octets.data());
+    if (o[i] < 0x80)
+        return Caractere{o[i], 1};
+    const auto n = static_cast<std::int32_t>(octets.size());
+    auto j = static_cast<std::int32_t>(i);
+    UChar32 c = 0;
+    U8_NEXT(o, j, n, c);
+    if (c < 0 && j == n && suite)
+        return std::nullopt;
+    if (c < 0)
+        return Caractere{INVALIDE + o[i], 1};
+    return Caractere{static_cast<std::uint32_t>(c), static_cast<std::size_t>(j) - i};
+}
+
+// The character that ends at octets[i - 1].
+Caractere Precedent(std::string_view octets, std::size_t i)
+{
+    const auto* o = reinterpret_cast<const std::uint8_t*>(octets.data());
+    if (o[i - 1] < 0x80)
+        return Caractere{o[i - 1], 1};
+    auto j = static_cast<std::int32_t>(i);
+    UChar32 c = 0;
+    U8_PREV(o, 0, j, c);
+    if (c < 0)
+        return Caractere{INVALIDE + o[i - 1], 1};
+    return Caractere{static_cast<std::uint32_t>(c), i - static_cast<std::size_t>(j)};
+}
+
+// The characters of a context in the order that they were found, and the columns they take.
+struct Collecte {
+    std::vector<std::uint32_t>& cles;
+    int colonnes = 0;
+    bool blanc = false;  // the last one is the space of a run of white space
+};
+
+// A character met: false once it no longer fits in `place`.
+bool Prendre(Collecte& collecte, std::uint32_t cle, int place)
+{
+    if (Blanc(cle)) {
+        if (collecte.blanc)
+            return true;
+        if (collecte.colonnes + 1 > place)
+            return false;
+        collecte.cles.push_back(' ');
+        collecte.colonnes += 1;
+        collecte.blanc = true;
+        return true;
+    }
+    const int colonnes = Colonnes_de(cle);
+    if (collecte.colonnes + colonnes > place)
+        return false;
+    collecte.cles.push_back(cle);
+    collecte.colonnes += colonnes;
+    collecte.blanc = false;
+    return true;
+}
+
+void Remplir(Morceaux& morceaux, const std::vector<std::uint32_t>& cles)
+{
+    morceaux.octets.clear();
+    morceaux.longueurs.clear();
+    morceaux.colonnes.clear();
+    for (std::uint32_t cle : cles)
+        Ajouter_caractere(morceaux, cle);
+}
+
+// The characters of the context before an occurrence into `cles`, from `octets`, the text's
+// bytes just before it, which reach back to where a context may look (`tout`), or not yet:
+// then false, when it needs more of them.
+bool Avant(std::string_view octets, bool tout, int place, std::vector<std::uint32_t>& cles)
+{
+    cles.clear();
+    Collecte collecte{cles};
+    for (std::size_t i = octets.size(); i > 0;) {
+        // A character's first byte may lie up to three bytes further back.
+        if (!tout && i <= 4)
+            return false;
+        const Caractere c = Precedent(octets, i);
+        if (!Prendre(collecte, c.cle, place))
+            break;
+        i -= c.octets;
+    }
+    // A mark without the character it goes on is left out at the edge.
+    while (!cles.empty() && Colonnes_de(cles.back()) == 0 && !Blanc(cles.back()))
+        cles.pop_back();
+    std::reverse(cles.begin(), cles.end());
+    return true;
+}
+
+// The context after it, from the bytes that follow it, up to where a context may look or to
+// the text's end (`tout`).
+bool Apres(std::string_view octets, bool tout, int place, std::vector<std::uint32_t>& cles)
+{
+    cles.clear();
+    Collecte collecte{cles};
+    std::size_t i = 0;
+    while (i < octets.size()) {
+        const std::optional<Caractere> c = Suivant(octets, i, !tout);
+        if (!c)
+            return false;
+        if (!Prendre(collecte, c->cle, place))
+            break;
+        i += c->octets;
+    }
+    return i < octets.size() || tout;
+}
+
+// The bytes of the text [de, a), clipped to its end; `fin` when they stop short of `a`.
+bool Lire(Lecteur_de_texte lecteur, std::uint64_t de, std::uint64_t a, std::string& octets, bool& fin)
+{
+    if (!lecteur.lire(lecteur.contexte, de, a, octets))
+        return false;
+    fin = octets.size() < a - de;
+    return true;
+}
+
+// A context is looked for in a few bytes first, in more when they do not fill it.
+constexpr std::uint64_t PREMIERE_PORTEE = 256;
+
+bool Contexte_avant(Lecteur_de_texte lecteur, std::uint64_t debut, int place, Citation& citation)
+{
+    for (std::uint64_t portee = PREMIERE_PORTEE;; portee *= 4) {
+        portee = std::min(portee, PORTEE_DU_CONTEXTE);
+        const std::uint64_t de = debut >= portee ? debut - portee : 0;
+        bool fin = false;
+        if (!Lire(lecteur, de, debut, citation.lu, fin))
+            return false;
+        if (Avant(citation.lu, de == 0 || portee == PORTEE_DU_CONTEXTE, place, citation.cles)) {
+            Remplir(citation.avant, citation.cles);
+            return true;
+        }
+    }
+}
+
+bool Contexte_apres(Lecteur_de_texte lecteur, std::uint64_t fin_du_mot, int place, Citation& citation)
+{
+    for (std::uint64_t portee = PREMIERE_PORTEE;; portee *= 4) {
+        portee = std::min(portee, PORTEE_DU_CONTEXTE);
+        bool fin = false;
+        if (!Lire(lecteur, fin_du_mot, fin_du_mot + portee, citation.lu, fin))
+            return false;
+        if (Apres(citation.lu, fin || portee == PORTEE_DU_CONTEXTE, place, citation.cles)) {
+            Remplir(citation.apres, citation.cles);
+            return true;
+        }
+    }
+}
+
+int Colonnes_des(const Morceaux& morceaux)
+{
+    int colonnes = 0;
+    for (std::uint8_t c : morceaux.colonnes)
+        colonnes += c;
+    return colonnes;
+}
+
+// The pieces of a context that `place` columns hold: the last ones before an occurrence,
+// the first ones after it, as a context that narrow would have been found.
+void Ajouter_morceaux(Tampon& tampon, const Morceaux& morceaux, std::size_t de, std::size_t a)
+{
+    std::size_t octet = 0;
+    for (std::size_t i = 0; i < de; ++i)
+        octet += morceaux.longueurs[i];
+    std::size_t fin = octet;
+    for (std::size_t i = de; i < a; ++i)
+        fin += morceaux.longueurs[i];
+    Ajouter(tampon, std::string_view(morceaux.octets).substr(octet, fin - octet));
+}
+
+void Ecrire_avant(Tampon& tampon, const Morceaux& morceaux, int place)
+{
+    std::size_t premier = morceaux.colonnes.size();
+    int colonnes = 0;
+    while (premier > 0 && colonnes + morceaux.colonnes[premier - 1] <= place)
+        colonnes += morceaux.colonnes[--premier];
+    // As Avant leaves a mark without its character out.
+    while (premier < morceaux.colonnes.size() && morceaux.colonnes[premier] == 0)
+        ++premier;
+    tampon.texte.append(static_cast<std::size_t>(place - colonnes), ' ');
+    Ajouter_morceaux(tampon, morceaux, premier, morceaux.colonnes.size());
+}
+
+void Ecrire_apres(Tampon& tampon, const Morceaux& morceaux, int place)
+{
+    std::size_t dernier = 0;
+    int colonnes = 0;
+    while (dernier < morceaux.colonnes.size() && colonnes + morceaux.colonnes[dernier] <= place)
+        colonnes += morceaux.colonnes[dernier++];
+    Ajouter_morceaux(tampon, morceaux, 0, dernier);
+}
+
+// The widest form asked, in columns.
+int Colonnes_des_formes(const Demande_de_concordance& demande)
+{
+    int plus_large = 0;
+    for (const std::string& forme : demande.formes) {
+        int colonnes = 0;
+        for (std::uint32_t cle : Caracteres_du_mot(forme))
+            colonnes += Colonnes_de(cle);
+        plus_large = std::max(plus_large, colonnes);
+    }
+    return plus_large;
+}
+
+// ---- -t: the characters each side, raw ----
+
+constexpr std::size_t CARACTERES_DU_TSV = 40;
+
+// 40 characters are 160 bytes at most, and a character's first byte three before its last.
+constexpr std::uint64_t OCTETS_DU_TSV = 4 * CARACTERES_DU_TSV + 3;
+
+std::string_view Fin_brute(std::string_view octets, bool lettres)
+{
+    if (!lettres)
+        return octets.substr(octets.size() - std::min(octets.size(), CARACTERES_DU_TSV));
+    std::size_t i = octets.size();
+    for (std::size_t n = 0; n < CARACTERES_DU_TSV && i > 0; ++n)
+        i -= Precedent(octets, i).octets;
+    return octets.substr(i);
+}
+
+std::string_view Debut_brut(std::string_view octets, bool lettres)
+{
+    if (!lettres)
+        return octets.substr(0, std::min(octets.size(), CARACTERES_DU_TSV));
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < CARACTERES_DU_TSV && i < octets.size(); ++n)
+        i += Suivant(octets, i, false)->octets;
+    return octets.substr(0, i);
+}
+
+}  // namespace
+
+int Colonnes_au_plus(const Demande_de_concordance& demande)
+{
+    return Mettre_en_page(demande, 1).colonnes;
+}
+
+// The contexts share equally what the line leaves: its number, the widest form and the two
+// spaces between the four.
+Mise_en_page Mettre_en_page(const Demande_de_concordance& demande, std::uint64_t derniere_ligne)
+{
+    Mise_en_page page;
+    page.chiffres = Chiffres(derniere_ligne);
+    page.colonnes = std::max(10, (demande.largeur - page.chiffres - 6 - Colonnes_des_formes(demande)) / 2);
+    return page;
+}
+
+bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes, Citation& citation)
+{
+    citation.ligne = occurrence.ligne;
+    if (!Contexte_avant(lecteur, occurrence.debut, colonnes, citation))
+        return false;
+    bool fin = false;
+    if (!Lire(lecteur, occurrence.debut, occurrence.debut + occurrence.longueur, citation.lu, fin))
+        return false;
+    citation.cles.clear();
+    for (std::size_t i = 0; i < citation.lu.size();) {
+        const Caractere c = *Suivant(citation.lu, i, false);
+        citation.cles.push_back(c.cle);
+        i += c.octets;
+    }
+    Remplir(citation.occurrence, citation.cles);
+    return Contexte_apres(lecteur, occurrence.debut + occurrence.longueur, colonnes, citation);
+}
+
+void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& page, const Citation& citation,
+                     Tampon& tampon)
+{
+    char chiffres[24];
+    const char* fin = std::to_chars(chiffres, chiffres + sizeof chiffres, citation.ligne).ptr;
+    const auto longueur = static_cast<std::size_t>(fin - chiffres);
+    tampon.texte.append(static_cast<std::size_t>(page.chiffres)
+                            - std::min<std::size_t>(longueur, static_cast<std::size_t>(page.chiffres)),
+                        ' ');
+    tampon.texte.append(chiffres, longueur);
+    Ajouter(tampon, "  ");
+    Ecrire_avant(tampon, citation.avant, page.colonnes);
+    Ajouter(tampon, demande.gras ? "  \x1b[1m" : "  ");
+    Ajouter(tampon, citation.occurrence.octets);
+    if (demande.gras)
+        Ajouter(tampon, "\x1b[22m");
+    // The context after takes what the line leaves when the occurrence is wider than its form;
+    // none at the text's end leaves no blanks at the end of the line.
+    if (!citation.apres.octets.empty()) {
+        const int reste = demande.largeur - page.chiffres - 6 - page.colonnes - Colonnes_des(citation.occurrence);
+        Ajouter(tampon, "  ");
+        Ecrire_apres(tampon, citation.apres, std::max(10, std::min(page.colonnes, reste)));
+    }
+    Ajouter(tampon, "\n");
+}
+
+bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurrence, Lecteur_de_texte lecteur,
+               Tampon& tampon)
+{
+    const std::uint64_t fin_du_mot = occurrence.debut + occurrence.longueur;
+    const std::uint64_t de = occurrence.debut >= OCTETS_DU_TSV ? occurrence.debut - OCTETS_DU_TSV : 0;
+    std::string avant;
+    std::string mot;
+    std::string apres;
+    bool fin = false;
+    if (!Lire(lecteur, de, occurrence.debut, avant, fin) || !Lire(lecteur, occurrence.debut, fin_du_mot, mot, fin)
+        || !Lire(lecteur, fin_du_mot, fin_du_mot + OCTETS_DU_TSV, apres, fin))
+        return false;
+    Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.ligne));
+    Ajouter(tampon, "\t");
+    Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.debut));
+    Ajouter(tampon, "\t");
+    Ajouter_champ(tampon, Fin_brute(avant, demande.regle.lettres));
+    Ajouter(tampon, "\t");
+    Ajouter_champ(tampon, mot);
+    Ajouter(tampon, "\t");
+    Ajouter_champ(tampon, Debut_brut(apres, demande.regle.lettres));
+    Ajouter(tampon, "\n");
+    return true;
+}

@@ -1,0 +1,61 @@
+// An occurrence's line: its contexts read where they stand, measured in columns, laid out in
+// the text form or raw in -t.
+#pragma once
+
+#include "analyses/concordance/demande.hpp"
+#include "socle/sortie.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The text around an occurrence, read where it is: bytes [de, a) of the text, fewer at its
+// end, into `octets`; false on a read error.
+struct Lecteur_de_texte {
+    bool (*lire)(void* contexte, std::uint64_t de, std::uint64_t a, std::string& octets);
+    void* contexte;
+};
+
+// Display pieces in a row: their bytes one after the other, with each one's length and
+// columns.
+struct Morceaux {
+    std::string octets;
+    std::vector<std::uint8_t> longueurs;
+    std::vector<std::uint8_t> colonnes;
+};
+
+// An occurrence's line before its layout, its contexts as wide as any layout may want.
+struct Citation {
+    std::uint64_t ligne = 0;
+    Morceaux avant;
+    Morceaux occurrence;
+    Morceaux apres;
+    // What building it reads and finds, kept from one line to the next.
+    std::string lu;
+    std::vector<std::uint32_t> cles;
+};
+
+// The layout of the lines: the width of their numbers, and the columns of a context.
+struct Mise_en_page {
+    int chiffres = 1;
+    int colonnes = 10;
+};
+Mise_en_page Mettre_en_page(const Demande_de_concordance& demande, std::uint64_t derniere_ligne);
+
+// The widest contexts that a layout may give (numbers of one digit).
+int Colonnes_au_plus(const Demande_de_concordance& demande);
+
+// Builds the pieces of an occurrence's line, its contexts `colonnes` wide.  False on a read
+// error.
+bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes, Citation& citation);
+
+// The line of the text form, in the layout.
+void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& page, const Citation& citation,
+                     Tampon& tampon);
+
+// The line of -t (its header: EN_TETE_DE_CONCORDANCE).  False on a read error.
+bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurrence, Lecteur_de_texte lecteur,
+               Tampon& tampon);
+inline constexpr std::string_view EN_TETE_DE_CONCORDANCE = "ligne\toctet\tavant\toccurrence\tapr\xc3\xa8s\n";

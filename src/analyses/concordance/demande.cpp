@@ -1,0 +1,46 @@
+#include "analyses/concordance/demande.hpp"
+
+#include "mots/extraction.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+std::vector<std::string> Mots_selon_la_regle(Regle regle, std::string_view texte)
+{
+    Formes_selon decoupe;
+    Preparer_formes(decoupe, regle);
+    return Formes_de(decoupe, texte);
+}
+
+Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots)
+{
+    Demande_de_concordance demande;
+    demande.regle = regle;
+    for (const std::string& mot : mots) {
+        const std::vector<std::string> formes = Mots_selon_la_regle(regle, mot);
+        if (formes.size() == 1
+            && std::find(demande.formes.begin(), demande.formes.end(), formes.front()) == demande.formes.end())
+            demande.formes.push_back(formes.front());
+    }
+    return demande;
+}
+
+int Mot_cherche(const Demande_de_concordance& demande, const Cle& cle)
+{
+    for (std::size_t i = 0; i < demande.formes.size(); ++i) {
+        const std::string& forme = demande.formes[i];
+        if (forme.size() == cle.longueur && std::memcmp(forme.data(), cle.texte, cle.longueur) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Normalisation composes three characters into one at most, and folding never makes fewer
+// of them: an occurrence holds four bytes for each byte of its form, at most, and a little.
+std::uint64_t Longueur_maximale(const Demande_de_concordance& demande)
+{
+    std::uint64_t plus_longue = 0;
+    for (const std::string& forme : demande.formes)
+        plus_longue = std::max<std::uint64_t>(plus_longue, forme.size());
+    return 16 * plus_longue + 64;
+}

@@ -1,0 +1,48 @@
+// What the concordance looks for: the counted forms asked, how the lines are to be written,
+// and each occurrence found.
+#pragma once
+
+#include "mots/index.hpp"
+#include "mots/regle.hpp"
+#include "socle/sortie.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr std::uint64_t PORTEE_DU_CONTEXTE = std::uint64_t{64} << 10;
+
+// The words that the rule makes of `texte`, in their counted forms.
+std::vector<std::string> Mots_selon_la_regle(Regle regle, std::string_view texte);
+
+struct Demande_de_concordance {
+    Regle regle;
+    std::vector<std::string> formes;  // the counted forms asked, each once, in the order given
+    std::size_t premiers = std::numeric_limits<std::size_t>::max();  // the first occurrences written
+    Forme forme = Forme::Texte;
+    bool graphique = false;  // the dispersion strips instead of the lines
+    bool gras = false;  // the occurrence in bold (a terminal, no NO_COLOR)
+    int largeur = 80;
+};
+
+// The demand for the words typed after -k, each made a counted form by the rule.
+Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots);
+
+// The form among those asked that a word's key is, or -1.
+int Mot_cherche(const Demande_de_concordance& demande, const Cle& cle);
+
+// An occurrence: where it is in the text, its length in bytes, the form it is (its index in
+// `formes`) and its line (1 + the line feeds before it).
+struct Occurrence {
+    std::uint64_t debut = 0;
+    std::uint32_t longueur = 0;
+    std::uint32_t mot = 0;
+    std::uint64_t ligne = 0;
+};
+
+// A word longer than this is no occurrence: the rule never makes one of the forms asked
+// from so many bytes.
+std::uint64_t Longueur_maximale(const Demande_de_concordance& demande);
