@@ -7,6 +7,7 @@
 #include "faces/messages.hpp"
 #include "faces/statistiques.hpp"
 #include "faces/travail.hpp"
+#include "parallele/concordance.hpp"
 #include "parallele/parallele.hpp"
 #include "socle/graphique.hpp"
 #include "socle/sortie.hpp"

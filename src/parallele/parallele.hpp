@@ -1,9 +1,15 @@
 // The division of the counting across threads: what is read, where, and by whom.  The
-// counting functions know nothing of threads; this room and the ones it calls on (plages,
-// tube, repartition) alone do.
+// counting functions know nothing of threads; this folder alone does.
+//
+// Its flow: Compter_fichier chooses how a text is counted.  A regular file large enough is
+// cut into ranges (en_plages.hpp) of a few MiB, many more than the threads, which take them
+// one after the other as they finish one (equipe.hpp); a pipe is read in chunks by the tube
+// (tube.hpp).  Each thread counts into its own tables and small word table, which empties
+// into the partitions of the exchange (repartition.hpp); the list of the text is linked
+// from them by first occurrence.  The concordance of a file is searched on every core too
+// (concordance.hpp).
 #pragma once
 
-#include "analyses/concordance.hpp"
 #include "comptage/partie.hpp"
 #include "entree/lecture.hpp"
 
@@ -30,7 +36,3 @@ Lecture Compter_descripteur(int descripteur, const Travail& travail, Comptes& co
 // and `modification` say which file was read.
 Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::uint64_t debut, std::uint64_t fin,
                           Comptes& comptes, std::uint64_t& taille, std::int64_t& modification);
-
-// The concordance of a regular file that En_plages cuts into ranges, searched on
-// `travail.fils` threads, written as the single loop writes it (concordance.hpp).
-Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const Demande_de_concordance& demande);

@@ -1,0 +1,527 @@
+// The concordance of a file, on every core.
+//
+// First every range is searched, each on its own: its occurrences, with the line feeds
+// from its start to each, and its own line feeds; so that each occurrence's line is known,
+// and the layout with it.  Then the ranges that hold occurrences to write build their lines
+// again on whichever thread is free, reading the text around each where it stands, and hand
+// them out in the order of the text: a range's lines wait for the ranges before it, a few
+// ranges ahead at most.
+#include "parallele/concordance.hpp"
+
+#include "parallele/en_plages.hpp"
+#include "parallele/repartition.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What the first search keeps of the occurrences, all ranges together; past it, a range
+// keeps only their number, and is searched again when its lines are written.
+constexpr std::int64_t OCCURRENCES_GARDEES = std::int64_t{1} << 20;
+
+struct Plage_citee {
+    Plage plage;
+    Bilan bilan;
+    std::uint64_t sauts = 0;  // the line feeds of its characters
+    std::uint64_t trouvees = 0;
+    std::vector<Occurrence> occurrences;  // each one's line: the line feeds from the range's start to it
+    bool gardees = true;
+};
+
+// The splitter's observer in one range.
+struct Recherche {
+    const Demande_de_concordance* demande = nullptr;
+    int descripteur = -1;
+    std::uint64_t position = 0;  // the line feeds are counted up to here...
+    std::uint64_t sauts = 0;  // ...and are these
+    std::uint64_t trouvees = 0;
+    std::uint64_t garder = 0;  // the occurrences that the range writes at most
+    Dispersion* dispersion = nullptr;  // -g: where each occurrence is, nothing else
+    std::vector<Occurrence>* occurrences = nullptr;
+    std::atomic<std::int64_t>* place = nullptr;  // what OCCURRENCES_GARDEES still holds
+    bool derniere_seulement = false;
+    bool depasse = false;
+    std::uint64_t de = 0;  // the range's words begin here...
+    std::uint64_t a = AUCUNE;  // ...and end here
+    // Bytes of the text already read, from `vue_debut`, where line feeds are counted at once.
+    const std::vector<unsigned char>* vue = nullptr;
+    std::uint64_t vue_debut = 0;
+    int erreur = 0;
+    std::vector<char> tampon;
+    // The second time, each occurrence goes to its line.
+    void (*citer)(void* contexte, const Occurrence& occurrence) = nullptr;
+    void* contexte = nullptr;
+};
+
+void Compter_les_sauts(Recherche& r, std::uint64_t jusqua)
+{
+    if (r.vue != nullptr && r.position >= r.vue_debut && jusqua <= r.vue_debut + r.vue->size()) {
+        const auto* debut = r.vue->data() + (r.position - r.vue_debut);
+        r.sauts += static_cast<std::uint64_t>(std::count(debut, debut + (jusqua - r.position), '\n'));
+        r.position = std::max(r.position, jusqua);
+        return;
+    }
+    r.tampon.resize(TAILLE_BLOC_DE_PLAGE);
+    while (r.position < jusqua && r.erreur == 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(r.tampon.size(), jusqua - r.position));
+        const ssize_t lu = pread(r.descripteur, r.tampon.data(), n, static_cast<off_t>(r.position));
+        if (lu < 0 && errno == EINTR)
+            continue;
+        if (lu <= 0) {
+            r.erreur = lu < 0 ? errno : EIO;
+            return;
+        }
+        r.sauts += static_cast<std::uint64_t>(std::count(r.tampon.data(), r.tampon.data() + lu, '\n'));
+        r.position += static_cast<std::uint64_t>(lu);
+    }
+}
+
+void Garder(Recherche& r, const Occurrence& occurrence)
+{
+    if (r.derniere_seulement) {
+        r.occurrences->assign(1, occurrence);
+        return;
+    }
+    if (r.depasse)
+        return;
+    if (r.place->fetch_sub(1, std::memory_order_relaxed) <= 0) {
+        r.depasse = true;
+        *r.occurrences = std::vector<Occurrence>();
+        return;
+    }
+    r.occurrences->push_back(occurrence);
+}
+
+void Voir_une_occurrence(void* contexte, const Cle& cle, std::uint64_t debut, std::uint64_t fin)
+{
+    Recherche& r = *static_cast<Recherche*>(contexte);
+    const int mot = Mot_cherche(*r.demande, cle);
+    if (mot < 0 || debut < r.de || debut >= r.a)
+        return;
+    ++r.trouvees;
+    if (r.dispersion != nullptr) {
+        Disperser(*r.dispersion, debut, static_cast<std::uint32_t>(mot));
+        return;
+    }
+    if (r.trouvees > r.garder)
+        return;
+    Compter_les_sauts(r, debut);
+    const Occurrence occurrence{debut, static_cast<std::uint32_t>(fin - debut), static_cast<std::uint32_t>(mot),
+                                r.sauts};
+    if (r.citer != nullptr)
+        r.citer(r.contexte, occurrence);
+    else
+        Garder(r, occurrence);
+}
+
+// One range searched: its occurrences to the observer, its line feeds counted.
+void Fendre_la_plage(int descripteur, const Travail& travail, Plage_citee& citee, Recherche& r, Bloc_de_plage& bloc)
+{
+    Travail recherche;
+    recherche.mots = true;
+    recherche.lignes = true;
+    recherche.regle = travail.regle;
+    recherche.compter_mots = false;
+    recherche.suite = {Voir_une_occurrence, nullptr, nullptr, &r};
+    Tableau_occ octets{};
+    Tableau_utf8 utf8;
+    Partie partie = Commencer_partie(recherche, octets, utf8);
+    r.descripteur = descripteur;
+    r.position = citee.plage.caracteres;
+    citee.bilan = Bilan{};
+    Compter_plage(descripteur, nullptr, citee.plage, partie, bloc, citee.bilan);
+    Finir_troncon(partie);
+    citee.sauts = partie.sauts_de_ligne;
+    if (citee.bilan.erreur == 0)
+        citee.bilan.erreur = r.erreur;
+}
+
+// Reads [de, a) into `octets`, fewer at the end of the file; false with errno on failure.
+bool Lire_tout(int descripteur, std::uint64_t de, std::uint64_t a, std::vector<unsigned char>& octets)
+{
+    octets.resize(static_cast<std::size_t>(a - de));
+    std::size_t lus = 0;
+    while (lus < octets.size()) {
+        const ssize_t lu = pread(descripteur, octets.data() + lus, octets.size() - lus, static_cast<off_t>(de + lus));
+        if (lu < 0 && errno == EINTR)
+            continue;
+        if (lu < 0)
+            return false;
+        if (lu == 0)
+            break;
+        lus += static_cast<std::size_t>(lu);
+    }
+    octets.resize(lus);
+    return true;
+}
+
+// The words of a range split only where the filter finds what may be one of the forms: each
+// such place's word, in a window between two places where the text may be cut, split as
+// everywhere; the rest of the range is only read for its line feeds.
+constexpr std::uint64_t MORCEAU_FILTRE = std::uint64_t{1} << 20;
+
+struct Fenetres {
+    const Filtre* filtre;
+    Extraction extraction;
+    Decoupe_lettres lettres;  // for the places to cut
+    std::vector<unsigned char> octets;
+    std::vector<std::size_t> places;
+    std::uint64_t fait = 0;  // the text is split up to here
+};
+
+// The window around the place `p` found in octets, which begin at `lo` in the text and end
+// at `hi`.
+void Fendre(Fenetres& f, Regle regle, std::uint64_t lo, std::uint64_t hi, std::uint64_t taille, std::uint64_t p)
+{
+    const std::uint64_t marge = f.filtre->marge;
+    std::uint64_t c0 = 0;
+    if (p > marge) {
+        std::uint64_t w0 = p - marge;
+        // A character holding w0 begins at most three bytes before it.
+        while (regle.lettres && w0 > lo && p - w0 < marge + 3 && (f.octets[w0 - lo] & 0xC0u) == 0x80u)
+            --w0;
+        const std::size_t r = Coupure(regle, f.lettres, f.octets.data() + (w0 - lo), static_cast<std::size_t>(p - w0));
+        if (r > p - w0)
+            return;  // its word begins further back: longer than any form's
+        c0 = w0 + r;
+    }
+    std::uint64_t c1 = 0;
+    const std::size_t r = Coupure(regle, f.lettres, f.octets.data() + (p - lo), static_cast<std::size_t>(hi - p));
+    if (r <= hi - p)
+        c1 = p + r;
+    else if (hi == taille)
+        c1 = taille;
+    else
+        return;  // its word ends further on: longer than any form's
+    const std::uint64_t debut = std::max(c0, f.fait);
+    if (debut >= c1)
+        return;
+    f.extraction.origine = debut;
+    Extraire_bloc(f.octets.data() + (debut - lo), static_cast<std::size_t>(c1 - debut), &f.extraction);
+    Finir_texte(f.extraction);
+    f.fait = c1;
+}
+
+void Chercher_par_le_filtre(int descripteur, const Travail& travail, const Filtre& filtre, std::uint64_t taille,
+                            Plage_citee& citee, Recherche& r)
+{
+    const Plage& plage = citee.plage;
+    r.descripteur = descripteur;
+    r.position = plage.caracteres;
+    citee.bilan = Bilan{};
+    Fenetres f{&filtre, Commencer_observation(travail.regle, {Voir_une_occurrence, nullptr, nullptr, &r}), {}, {}, {},
+               0};
+    f.lettres.ignorer_casse = travail.regle.ignorer_casse;
+    citee.sauts = 0;
+    for (std::uint64_t de = plage.caracteres; de < plage.fin_des_caracteres; de += MORCEAU_FILTRE) {
+        if (!Lire_tout(descripteur, de, std::min(plage.fin_des_caracteres, de + MORCEAU_FILTRE), f.octets)) {
+            citee.bilan.erreur = errno;
+            return;
+        }
+        citee.sauts += static_cast<std::uint64_t>(std::count(f.octets.begin(), f.octets.end(), '\n'));
+        citee.bilan.lus += f.octets.size();
+    }
+    if (plage.mots == AUCUNE)
+        return;
+    r.de = plage.mots;
+    r.a = plage.fin_des_mots;
+    const std::uint64_t marge = filtre.marge;
+    for (std::uint64_t a = plage.mots; a < plage.fin_des_mots && r.erreur == 0;) {
+        const std::uint64_t b = std::min(plage.fin_des_mots, a + MORCEAU_FILTRE);
+        // The last word of the range may hold what the filter finds past its end.
+        const std::uint64_t jusqua = b == plage.fin_des_mots ? std::min(taille, b + marge) : b;
+        const std::uint64_t lo = a > 2 * marge ? a - 2 * marge : 0;
+        std::uint64_t hi = std::min(taille, jusqua + 2 * marge);
+        if (!Lire_tout(descripteur, lo, hi, f.octets)) {
+            citee.bilan.erreur = errno;
+            return;
+        }
+        hi = lo + f.octets.size();
+        r.vue = &f.octets;
+        r.vue_debut = lo;
+        Trouver(filtre, f.octets.data(), f.octets.size(), f.places);
+        for (std::size_t place : f.places) {
+            const std::uint64_t p = lo + place;
+            if (p >= a && p < jusqua && p >= f.fait)
+                Fendre(f, travail.regle, lo, hi, taille, p);
+        }
+        a = b;
+    }
+    if (citee.bilan.erreur == 0)
+        citee.bilan.erreur = r.erreur;
+}
+
+void Chercher_dans_la_plage(int descripteur, const Travail& travail, const Filtre& filtre, std::uint64_t taille,
+                            Plage_citee& citee, Recherche& r, Bloc_de_plage& bloc)
+{
+    if (filtre.possible)
+        Chercher_par_le_filtre(descripteur, travail, filtre, taille, citee, r);
+    else
+        Fendre_la_plage(descripteur, travail, citee, r, bloc);
+}
+
+// The lines handed out in the order of the ranges: the range whose turn it is writes its
+// own as they come, the others keep theirs until it has come, a few ranges ahead at most.
+struct Sortie_en_ordre {
+    std::mutex verrou;
+    std::condition_variable changement;
+    std::size_t tour = 0;
+    std::size_t avance = 0;  // the ranges that may be ahead of the one whose turn it is
+    std::vector<std::string> prets;
+    std::vector<bool> finis;
+    std::atomic<bool> echec{false};  // standard output failed: nothing more is written
+};
+
+// Lines kept past this wait for their turn to be written.
+constexpr std::size_t LIGNES_EN_ATTENTE = std::size_t{1} << 20;
+
+struct Ecriture {
+    Sortie_en_ordre* sortie;
+    std::size_t numero;
+    Tampon tampon;
+    bool a_son_tour = false;
+};
+
+void Ecrire_ou_garder(Ecriture& e, bool fin)
+{
+    Sortie_en_ordre& s = *e.sortie;
+    if (!e.a_son_tour && (fin || e.tampon.texte.size() >= LIGNES_EN_ATTENTE)) {
+        std::unique_lock garde(s.verrou);
+        if (fin && s.tour != e.numero) {
+            s.prets[e.numero] = std::move(e.tampon.texte);
+            s.finis[e.numero] = true;
+            return;
+        }
+        s.changement.wait(garde, [&] { return s.tour == e.numero || s.echec.load(); });
+        e.a_son_tour = true;
+    }
+    if (e.a_son_tour && !s.echec.load() && !Ecrire(e.tampon))
+        s.echec = true;
+    e.tampon.texte.clear();
+    if (!fin)
+        return;
+    // The next ranges, done already, in their order.
+    std::unique_lock garde(s.verrou);
+    for (++s.tour; s.tour < s.finis.size() && s.finis[s.tour]; ++s.tour) {
+        Tampon pret{std::move(s.prets[s.tour])};
+        if (!s.echec.load() && !Ecrire(pret))
+            s.echec = true;
+    }
+    s.changement.notify_all();
+}
+
+// The text around the occurrences of a range, which come in its order: read a large piece at
+// a time, each piece where the first request that it does not hold begins.
+struct Texte_en_cache {
+    int descripteur;
+    std::vector<unsigned char> octets;
+    std::uint64_t debut = 0;
+    bool fin_du_fichier = false;  // the piece ends where the file does
+};
+
+constexpr std::uint64_t PIECE_EN_CACHE = std::uint64_t{1} << 20;
+
+bool Lire_en_cache(void* contexte, std::uint64_t de, std::uint64_t a, std::string& octets)
+{
+    Texte_en_cache& cache = *static_cast<Texte_en_cache*>(contexte);
+    const std::uint64_t fin = cache.debut + cache.octets.size();
+    if (de < cache.debut || (a > fin && !cache.fin_du_fichier) || de > fin) {
+        const std::uint64_t jusqua = std::max(a, de + PIECE_EN_CACHE);
+        if (!Lire_tout(cache.descripteur, de, jusqua, cache.octets))
+            return false;
+        cache.debut = de;
+        cache.fin_du_fichier = cache.octets.size() < jusqua - de;
+    }
+    const std::uint64_t hi = std::min(a, cache.debut + cache.octets.size());
+    const auto* debut = reinterpret_cast<const char*>(cache.octets.data()) + (de - cache.debut);
+    octets.assign(debut, static_cast<std::size_t>(hi - de));
+    return true;
+}
+
+// What the second search writes of each occurrence.
+struct Citer_ici {
+    const Demande_de_concordance* demande;
+    Mise_en_page page;
+    std::uint64_t lignes_avant;  // the line feeds before the range
+    Texte_en_cache cache;
+    Ecriture* ecriture;
+    Citation citation;
+    bool erreur = false;
+};
+
+void Citer_une_occurrence(void* contexte, const Occurrence& relative)
+{
+    Citer_ici& c = *static_cast<Citer_ici*>(contexte);
+    Occurrence occurrence = relative;
+    occurrence.ligne = c.lignes_avant + relative.ligne + 1;
+    const Lecteur_de_texte lecteur{Lire_en_cache, &c.cache};
+    if (c.demande->forme == Forme::Tsv) {
+        c.erreur |= !Ligne_tsv(*c.demande, occurrence, lecteur, c.ecriture->tampon);
+    } else {
+        c.erreur |= !Citer(occurrence, lecteur, c.page.colonnes, c.citation);
+        Ecrire_citation(*c.demande, c.page, c.citation, c.ecriture->tampon);
+    }
+    if (c.ecriture->tampon.texte.size() >= LIGNES_EN_ATTENTE)
+        Ecrire_ou_garder(*c.ecriture, false);
+}
+
+}  // namespace
+
+Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const Demande_de_concordance& demande)
+{
+    Lecture lecture;
+    std::FILE* fichier = std::fopen(nom.c_str(), "r");
+    if (fichier == nullptr) {
+        lecture.erreur = errno;
+        return lecture;
+    }
+    lecture.ouvert = true;
+    const int descripteur = fileno(fichier);
+    struct stat etat { };
+    if (fstat(descripteur, &etat) != 0 || !S_ISREG(etat.st_mode)) {
+        lecture.erreur = S_ISDIR(etat.st_mode) ? EISDIR : EINVAL;
+        std::fclose(fichier);
+        return lecture;
+    }
+    lecture.version = Version_du_descripteur(descripteur);
+    const std::uint64_t taille = lecture.version.taille;
+    if (travail.regle.lettres)
+        Preparer_unicode();
+    Travail decoupe = travail;
+    decoupe.mots = true;
+    const Filtre filtre = Preparer_filtre(demande);
+    const std::uint64_t pas = Taille_des_plages(taille, decoupe);
+    std::vector<Plage_citee> plages(static_cast<std::size_t>((taille + pas - 1) / pas));
+    std::atomic<std::int64_t> place{OCCURRENCES_GARDEES};
+    const auto fils = static_cast<std::size_t>(travail.fils);
+    std::vector<Dispersion> dispersions(demande.graphique ? fils : 0);
+    for (Dispersion& d : dispersions)
+        d = Commencer_dispersion(demande, taille);
+    Partager(plages.size(), fils, [&](std::size_t fil, std::size_t k) {
+        const Tampon_de_plage tampon = Nouveau_tampon_de_plage();
+        Plage_citee& citee = plages[k];
+        citee.plage = Placer(descripteur, decoupe, nullptr, std::min(taille, k * pas), std::min(taille, (k + 1) * pas),
+                             taille, *tampon, citee.bilan);
+        if (citee.bilan.erreur != 0)
+            return;
+        Recherche r;
+        r.demande = &demande;
+        r.garder = demande.premiers;
+        r.dispersion = demande.graphique ? &dispersions[fil] : nullptr;
+        r.occurrences = &citee.occurrences;
+        r.place = &place;
+        Chercher_dans_la_plage(descripteur, decoupe, filtre, taille, citee, r, *tampon);
+        citee.trouvees = r.trouvees;
+        citee.gardees = !r.depasse;
+    });
+    for (const Plage_citee& citee : plages) {
+        lecture.taille += citee.bilan.lus;
+        lecture.change = lecture.change || citee.bilan.court;
+        if (lecture.erreur == 0)
+            lecture.erreur = citee.bilan.erreur;
+    }
+    // Nothing is written of a file that changed while it was searched.
+    lecture.change = lecture.erreur == 0 && (lecture.change || !Inchange(lecture.version, descripteur));
+    if (lecture.erreur != 0 || lecture.change) {
+        std::fclose(fichier);
+        return lecture;
+    }
+    if (demande.graphique) {
+        for (std::size_t fil = 1; fil < dispersions.size(); ++fil)
+            Ajouter_dispersion(dispersions[0], dispersions[fil]);
+        Ecrire_dispersion(demande, dispersions[0]);
+        std::fclose(fichier);
+        return lecture;
+    }
+    // Each range's first occurrence and first line in the whole text; the lines written.
+    std::vector<std::uint64_t> avant(plages.size() + 1, 0);
+    std::vector<std::uint64_t> lignes_avant(plages.size() + 1, 0);
+    for (std::size_t k = 0; k < plages.size(); ++k) {
+        avant[k + 1] = avant[k] + plages[k].trouvees;
+        lignes_avant[k + 1] = lignes_avant[k] + plages[k].sauts;
+    }
+    const std::uint64_t ecrites = std::min<std::uint64_t>(avant.back(), demande.premiers);
+    if (demande.forme == Forme::Tsv) {
+        Tampon en_tete;
+        Ajouter(en_tete, EN_TETE_DE_CONCORDANCE);
+        Ecrire(en_tete);
+    }
+    std::vector<std::size_t> a_ecrire;
+    for (std::size_t k = 0; k < plages.size(); ++k)
+        if (plages[k].trouvees > 0 && avant[k] < ecrites)
+            a_ecrire.push_back(k);
+    if (a_ecrire.empty()) {
+        std::fclose(fichier);
+        return lecture;
+    }
+    // The layout follows from the last line written.
+    const std::size_t derniere = a_ecrire.back();
+    Plage_citee& citee = plages[derniere];
+    const std::uint64_t rang = ecrites - 1 - avant[derniere];
+    std::uint64_t ligne = 0;
+    if (citee.gardees) {
+        ligne = citee.occurrences[rang].ligne;
+    } else {
+        const Tampon_de_plage tampon = Nouveau_tampon_de_plage();
+        std::vector<Occurrence> derniere_seule;
+        Recherche r;
+        r.demande = &demande;
+        r.garder = rang + 1;
+        r.occurrences = &derniere_seule;
+        r.derniere_seulement = true;
+        Plage_citee copie{citee.plage, {}, 0, 0, {}, true};
+        Chercher_dans_la_plage(descripteur, decoupe, filtre, taille, copie, r, *tampon);
+        ligne = derniere_seule.empty() ? 0 : derniere_seule.back().ligne;
+        lecture.erreur = copie.bilan.erreur;
+    }
+    const Mise_en_page page = Mettre_en_page(demande, lignes_avant[derniere] + ligne + 1);
+    Sortie_en_ordre sortie;
+    sortie.prets.resize(a_ecrire.size());
+    sortie.finis.assign(a_ecrire.size(), false);
+    sortie.avance = 2 * fils;
+    std::atomic<bool> erreur{false};
+    Partager(a_ecrire.size(), fils, [&](std::size_t, std::size_t i) {
+        {
+            std::unique_lock garde(sortie.verrou);
+            sortie.changement.wait(garde, [&] { return i < sortie.tour + sortie.avance || sortie.echec.load(); });
+        }
+        const std::size_t k = a_ecrire[i];
+        Plage_citee& p = plages[k];
+        Ecriture ecriture{&sortie, i, {}, false};
+        Citer_ici ici{&demande, page, lignes_avant[k], {descripteur, {}, 0, false}, &ecriture, {}, false};
+        const std::uint64_t garder = std::min<std::uint64_t>(p.trouvees, ecrites - avant[k]);
+        if (sortie.echec.load()) {
+        } else if (p.gardees) {
+            for (std::uint64_t j = 0; j < garder; ++j)
+                Citer_une_occurrence(&ici, p.occurrences[j]);
+        } else {
+            const Tampon_de_plage tampon = Nouveau_tampon_de_plage();
+            Recherche r;
+            r.demande = &demande;
+            r.garder = garder;
+            r.citer = Citer_une_occurrence;
+            r.contexte = &ici;
+            Plage_citee copie{p.plage, {}, 0, 0, {}, true};
+            Chercher_dans_la_plage(descripteur, decoupe, filtre, taille, copie, r, *tampon);
+            ici.erreur |= copie.bilan.erreur != 0;
+        }
+        if (ici.erreur)
+            erreur = true;
+        Ecrire_ou_garder(ecriture, true);
+    });
+    if (erreur && lecture.erreur == 0)
+        lecture.erreur = EIO;
+    lecture.change = lecture.erreur == 0 && !Inchange(lecture.version, descripteur);
+    std::fclose(fichier);
+    return lecture;
+}

@@ -1,0 +1,12 @@
+// The concordance of a file, on every core, written as the single loop writes it.
+#pragma once
+
+#include "analyses/concordance.hpp"
+#include "comptage/partie.hpp"
+#include "entree/lecture.hpp"
+
+#include <string>
+
+// The concordance of a regular file that En_plages cuts into ranges, searched on
+// `travail.fils` threads, written as the single loop writes it (concordance.hpp).
+Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const Demande_de_concordance& demande);

@@ -1,0 +1,24 @@
+// A regular file cut into ranges that the threads take one after the other as they finish.
+#pragma once
+
+#include "comptage/partie.hpp"
+#include "comptage/plages.hpp"
+#include "entree/encodage.hpp"
+#include "entree/lecture.hpp"
+
+#include <cstdint>
+
+// The size of the ranges of a text of `taille` bytes: many more than the threads, unless the
+// tests set it.
+std::uint64_t Taille_des_plages(std::uint64_t taille, const Travail& travail);
+
+// Where the range [debut, fin) of a file of `taille` bytes begins and what it counts, by the
+// cut points (plages.hpp); a failure to read is left in `bilan`.
+Plage Placer(int descripteur, const Travail& travail, const Encodage* encodage, std::uint64_t debut, std::uint64_t fin,
+             std::uint64_t taille, Bloc_de_plage& tampon, Bilan& bilan);
+
+// Counts the file open on `descripteur`, of `taille` bytes, in ranges on `travail.fils`
+// threads, into what the single loop would leave; `encodage` when it is converted from a
+// single-byte or UTF-16/32 encoding.
+Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& travail, const Encodage* encodage,
+                          Comptes& comptes);
