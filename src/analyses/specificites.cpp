@@ -1,13 +1,13 @@
 #include "analyses/specificites.hpp"
 
 #include "analyses/hypergeometrique.hpp"
+#include "socle/equipe.hpp"
 #include "socle/graphique.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -55,12 +55,8 @@ void Noter_sur_des_fils(std::vector<Specifique>& mots, std::uint64_t t, std::uin
 {
     const std::size_t n = mots.size();
     const std::size_t parts = std::clamp<std::size_t>(n / MOTS_PAR_FIL, 1, static_cast<std::size_t>(std::max(fils, 1)));
-    std::vector<std::thread> equipe;
-    for (std::size_t p = 1; p < parts; ++p)
-        equipe.emplace_back(Noter, std::ref(mots), n * p / parts, n * (p + 1) / parts, t, T);
-    Noter(mots, 0, n / parts, t, T);
-    for (std::thread& fil : equipe)
-        fil.join();
+    Partager(parts, parts,
+             [&](std::size_t /*fil*/, std::size_t p) { Noter(mots, n * p / parts, n * (p + 1) / parts, t, T); });
 }
 
 bool Avant(const Specifique& a, const Specifique& b)

@@ -1,5 +1,7 @@
 #include "comptage/plages.hpp"
 
+#include "entree/lecture.hpp"
+
 #include "mots/decoupage.hpp"
 #include "mots/lettres.hpp"
 #include "mots/segments.hpp"
@@ -17,14 +19,9 @@ namespace {
 
 // Reads bytes [debut, fin) of the file into `tampon`, at most `capacite` of them; 0 at the end
 // of the file, which may have shrunk; -1 with errno on failure.
-ssize_t Lire_a(int descripteur, unsigned char* tampon, std::size_t capacite, std::uint64_t debut, std::uint64_t fin)
+ssize_t Lire_entre(int descripteur, unsigned char* tampon, std::size_t capacite, std::uint64_t debut, std::uint64_t fin)
 {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(capacite, fin - debut));
-    for (;;) {
-        const ssize_t lu = pread(descripteur, tampon, n, static_cast<off_t>(debut));
-        if (lu >= 0 || errno != EINTR)
-            return lu;
-    }
+    return Lire_a(descripteur, tampon, static_cast<std::size_t>(std::min<std::uint64_t>(capacite, fin - debut)), debut);
 }
 
 // A character begins here: a byte that is no continuation byte, or the third of three, since
@@ -74,7 +71,7 @@ Depart Situer_converti(int descripteur, const Travail& travail, const Encodage& 
     unsigned char* tampon = bloc.octets;
     Depart depart;
     const std::uint64_t avant = coupure >= 4 ? coupure - 4 : 0;
-    ssize_t lu = Lire_a(descripteur, tampon, 12, avant, taille);
+    ssize_t lu = Lire_entre(descripteur, tampon, 12, avant, taille);
     if (lu < 0) {
         depart.erreur = errno;
         return depart;
@@ -91,7 +88,7 @@ Depart Situer_converti(int descripteur, const Travail& travail, const Encodage& 
     std::size_t lecture = 4096;
     for (std::uint64_t debut = Caractere_contenant(encodage, tampon, n, avant, coupure); debut < limite;
          lecture = std::min(2 * lecture, TAILLE_BLOC_DE_PLAGE)) {
-        lu = Lire_a(descripteur, tampon, lecture, debut, std::min(taille, limite + 8));
+        lu = Lire_entre(descripteur, tampon, lecture, debut, std::min(taille, limite + 8));
         if (lu <= 0) {
             depart.erreur = lu < 0 ? errno : 0;
             return depart;
@@ -137,7 +134,7 @@ void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut
     // The next word is nearly always a few bytes away: a small read first, larger ones after.
     for (std::size_t lecture = 4096, position = debut; !segmenteur->fini;
          lecture = std::min(2 * lecture, TAILLE_BLOC_DE_PLAGE)) {
-        const ssize_t lu = Lire_a(descripteur, bloc.octets, lecture, position, AUCUNE);
+        const ssize_t lu = Lire_entre(descripteur, bloc.octets, lecture, position, AUCUNE);
         if (lu < 0) {
             bilan.erreur = errno;
             return;
@@ -196,7 +193,7 @@ void Compter_plage_converti(int descripteur, const Encodage& encodage, const Pla
             continue;
         Conversion conversion = Commencer_conversion(encodage);
         for (std::uint64_t position = de; position < a;) {
-            const ssize_t lu = Lire_a(descripteur, bloc.octets, TAILLE_BLOC_DE_PLAGE, position, a);
+            const ssize_t lu = Lire_entre(descripteur, bloc.octets, TAILLE_BLOC_DE_PLAGE, position, a);
             if (lu <= 0) {
                 bilan.erreur = lu < 0 ? errno : 0;
                 bilan.court = lu == 0;
@@ -239,7 +236,7 @@ Depart Situer(int descripteur, const Travail& travail, const Encodage* encodage,
     std::uint64_t debut = coupure;
     if (travail.utf8 || (mots && travail.regle.lettres)) {
         const std::uint64_t avant = coupure >= 3 ? coupure - 3 : 0;
-        const ssize_t lu = Lire_a(descripteur, tampon, 7, avant, taille);
+        const ssize_t lu = Lire_entre(descripteur, tampon, 7, avant, taille);
         if (lu < 0) {
             depart.erreur = errno;
             return depart;
@@ -261,7 +258,7 @@ Depart Situer(int descripteur, const Travail& travail, const Encodage* encodage,
     // A place to cut is nearly always a few bytes away: a small read first, larger ones after.
     std::size_t lecture = 4096;
     for (; debut < limite; lecture = std::min(2 * lecture, TAILLE_BLOC_DE_PLAGE)) {
-        const ssize_t lu = Lire_a(descripteur, tampon, lecture, debut, std::min(taille, limite + 4));
+        const ssize_t lu = Lire_entre(descripteur, tampon, lecture, debut, std::min(taille, limite + 4));
         if (lu <= 0) {
             depart.erreur = lu < 0 ? errno : 0;
             return depart;
@@ -301,7 +298,7 @@ void Compter_plage(int descripteur, const Encodage* encodage, const Plage& plage
     if (mots)
         Commencer_les_mots(partie, plage.mots);
     for (std::uint64_t position = debut; position < arret;) {
-        const ssize_t lu = Lire_a(descripteur, tampon, TAILLE_BLOC_DE_PLAGE, position, arret);
+        const ssize_t lu = Lire_entre(descripteur, tampon, TAILLE_BLOC_DE_PLAGE, position, arret);
         if (lu <= 0) {
             bilan.erreur = lu < 0 ? errno : 0;
             bilan.court = lu == 0;

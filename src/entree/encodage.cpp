@@ -1,5 +1,8 @@
 #include "entree/encodage.hpp"
 
+#include "socle/icu.hpp"
+#include "socle/utf8.hpp"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucsdet.h>
@@ -19,12 +22,6 @@ void Fermer_convertisseur::operator()(UConverter* convertisseur) const
 namespace {
 
 using Convertisseur = std::unique_ptr<UConverter, Fermer_convertisseur>;
-
-// ICU's own test (U_FAILURE), as a bool.
-bool Echec(UErrorCode erreur)
-{
-    return erreur > U_ZERO_ERROR;
-}
 
 Convertisseur Ouvrir(const std::string& nom)
 {
@@ -354,10 +351,8 @@ std::size_t Convertir_un_caractere(Conversion& conversion, const unsigned char* 
     const auto longueur = static_cast<std::size_t>(source - reinterpret_cast<const char*>(octets));
     if (Echec(erreur))
         return std::max<std::size_t>(longueur, 1);
-    char tampon[U8_MAX_LENGTH];
-    std::int32_t k = 0;
-    U8_APPEND_UNSAFE(tampon, k, point);
-    utf8.assign(tampon, static_cast<std::size_t>(k));
+    utf8.clear();
+    Ajouter_utf8(utf8, static_cast<std::uint32_t>(point));
     return longueur;
 }
 

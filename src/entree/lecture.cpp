@@ -58,6 +58,15 @@ bool Inchange(const Version& avant, int descripteur)
     return apres.ordinaire && apres.taille == avant.taille && apres.modification == avant.modification;
 }
 
+ssize_t Lire_a(int descripteur, void* tampon, std::size_t n, std::uint64_t position)
+{
+    for (;;) {
+        const ssize_t lu = pread(descripteur, tampon, n, static_cast<off_t>(position));
+        if (lu >= 0 || errno != EINTR)
+            return lu;
+    }
+}
+
 // Fills the buffer as far as the text allows, so that every block but the last is whole
 // whatever sizes the descriptor hands out (a pipe gives at most 64 KiB at a time).
 std::size_t Remplir_tampon(int descripteur, unsigned char* octets, std::size_t taille, Lecture& lecture,

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
+
 // The name of the text file; written once, at start-up, by the dialogue.
 extern std::string NomduFichier;
 
@@ -75,6 +77,10 @@ void Finir_decodage(Decodage& decodage, Lecture& lecture);
 // Linux), so that the writer and this reader each move that much at each wake-up rather
 // than 64 KiB; anything else is left as it is.
 void Agrandir_le_tube(int descripteur);
+
+// Reads up to `n` bytes of the file at `position` into `tampon`, retrying a read that a
+// signal interrupts: the bytes read, 0 at the end of the file, -1 with errno on failure.
+ssize_t Lire_a(int descripteur, void* tampon, std::size_t n, std::uint64_t position);
 
 struct Progression;
 

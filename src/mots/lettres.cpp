@@ -1,5 +1,7 @@
 #include "mots/lettres.hpp"
 
+#include "socle/icu.hpp"
+
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 #include <unicode/ucasemap.h>
@@ -167,12 +169,6 @@ bool Elision(const unsigned char* texte, std::size_t n)
         if (forme == f)
             return true;
     return false;
-}
-
-// ICU's own test (U_FAILURE), as a bool.
-bool Echec(UErrorCode erreur)
-{
-    return erreur > U_ZERO_ERROR;
 }
 
 // The most combining marks in a row that the Stream-Safe Text Format allows (UAX #15): no

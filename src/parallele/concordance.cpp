@@ -74,9 +74,7 @@ void Compter_les_sauts(Recherche& r, std::uint64_t jusqua)
     r.tampon.resize(TAILLE_BLOC_DE_PLAGE);
     while (r.position < jusqua && r.erreur == 0) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(r.tampon.size(), jusqua - r.position));
-        const ssize_t lu = pread(r.descripteur, r.tampon.data(), n, static_cast<off_t>(r.position));
-        if (lu < 0 && errno == EINTR)
-            continue;
+        const ssize_t lu = Lire_a(r.descripteur, r.tampon.data(), n, r.position);
         if (lu <= 0) {
             r.erreur = lu < 0 ? errno : EIO;
             return;
@@ -152,9 +150,7 @@ bool Lire_tout(int descripteur, std::uint64_t de, std::uint64_t a, std::vector<u
     octets.resize(static_cast<std::size_t>(a - de));
     std::size_t lus = 0;
     while (lus < octets.size()) {
-        const ssize_t lu = pread(descripteur, octets.data() + lus, octets.size() - lus, static_cast<off_t>(de + lus));
-        if (lu < 0 && errno == EINTR)
-            continue;
+        const ssize_t lu = Lire_a(descripteur, octets.data() + lus, octets.size() - lus, de + lus);
         if (lu < 0)
             return false;
         if (lu == 0)

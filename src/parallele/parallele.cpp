@@ -22,10 +22,7 @@ namespace {
 Choix_d_encodage Choisir_encodage_du_fichier(int descripteur, const Demande_d_encodage& demande)
 {
     std::vector<unsigned char> debut(DEBUT_POUR_DETECTER);
-    ssize_t lu = 0;
-    do
-        lu = pread(descripteur, debut.data(), debut.size(), 0);
-    while (lu < 0 && errno == EINTR);
+    const ssize_t lu = Lire_a(descripteur, debut.data(), debut.size(), 0);
     return Choisir_encodage(demande, debut.data(), lu > 0 ? static_cast<std::size_t>(lu) : 0);
 }
 

@@ -1,6 +1,5 @@
-// What the threads that count one text share: pools that hand out pieces of work, and the
-// exchange through which their words reach the partitions (partitions.hpp), each of which is
-// one thread's table:
+// What the threads that count one text share: the exchange through which their words reach the partitions
+// (partitions.hpp), each of which is one thread's table:
 //
 //     thread k: counts its pieces ──► packets, one open for each partition
 //                                        │ full: into the box of the partition's thread
@@ -16,6 +15,7 @@
 #include "comptage/partie.hpp"
 #include "comptage/partitions.hpp"
 #include "mots/liste.hpp"
+#include "socle/equipe.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -29,93 +29,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-// Runs faire(fil, k) for every k below `nombre`, on at most `fils` threads (this one among
-// them), each thread `fil` taking the next k as soon as it is done with one, so that pieces
-// of uneven cost still keep every thread busy.  Where the system refuses a thread (a bound
-// on the address space, on the processes), fewer do the same work.  What a piece throws
-// (memory exhausted) stops the handing out, and is thrown here once every thread has ended.
-template <class F> void Partager(std::size_t nombre, std::size_t fils, F&& faire)
-{
-    fils = std::max<std::size_t>(1, std::min(fils, nombre));
-    std::atomic<std::size_t> prochain{0};
-    std::atomic<bool> arret{false};
-    std::exception_ptr echec;
-    std::mutex verrou;
-    const auto travailler = [&](std::size_t fil) {
-        try {
-            for (std::size_t k; !arret.load(std::memory_order_relaxed) && (k = prochain++) < nombre;)
-                faire(fil, k);
-        } catch (...) {
-            const std::lock_guard garde(verrou);
-            if (!echec)
-                echec = std::current_exception();
-            arret = true;
-        }
-    };
-    {
-        std::vector<std::jthread> autres;
-        for (std::size_t fil = 1; fil < fils; ++fil) {
-            try {
-                autres.emplace_back(travailler, fil);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        travailler(0);
-    }
-    if (echec)
-        std::rethrow_exception(echec);
-}
-
-// Runs faire(fil) on threads 0 to n-1, this one among them, n being as many as the system
-// gave of the `fils` asked; preparer(n) runs first, before any of them begins.  What a thread
-// throws is thrown here, the first one, once every thread has ended.
-template <class P, class F> void En_equipe(std::size_t fils, P&& preparer, F&& faire)
-{
-    enum Depart : int { ATTENDRE, PARTIR, RENONCER };
-    std::atomic<int> depart{ATTENDRE};
-    std::exception_ptr echec;
-    std::mutex verrou;
-    const auto travailler = [&](std::size_t fil) {
-        int etat;
-        while ((etat = depart.load(std::memory_order_acquire)) == ATTENDRE)
-            std::this_thread::yield();
-        if (etat == RENONCER)
-            return;
-        try {
-            faire(fil);
-        } catch (...) {
-            const std::lock_guard garde(verrou);
-            if (!echec)
-                echec = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> autres;
-        // Destroyed before the threads are joined: they start, or give up if preparer threw.
-        struct Signal {
-            std::atomic<int>& depart;
-            bool prepare = false;
-            ~Signal() { depart.store(prepare ? PARTIR : RENONCER, std::memory_order_release); }
-        };
-        {
-            Signal signal{depart};
-            for (std::size_t fil = 1; fil < fils; ++fil) {
-                try {
-                    autres.emplace_back(travailler, fil);
-                } catch (const std::system_error&) {
-                    break;
-                }
-            }
-            preparer(autres.size() + 1);
-            signal.prepare = true;
-        }
-        travailler(0);
-    }
-    if (echec)
-        std::rethrow_exception(echec);
-}
 
 // The packets that come to a partition's thread.
 struct Boite {

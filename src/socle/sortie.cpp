@@ -15,28 +15,6 @@ namespace {
 
 constexpr std::size_t BLOC_DE_SORTIE = std::size_t{64} * 1024;
 
-void Ajouter_utf8(Tampon& tampon, std::uint32_t point)
-{
-    char octets[4];
-    std::size_t n = 0;
-    if (point < 0x80) {
-        octets[n++] = static_cast<char>(point);
-    } else if (point < 0x800) {
-        octets[n++] = static_cast<char>(0xC0 | (point >> 6));
-        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        octets[n++] = static_cast<char>(0xE0 | (point >> 12));
-        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        octets[n++] = static_cast<char>(0xF0 | (point >> 18));
-        octets[n++] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
-    }
-    Ajouter(tampon, {octets, n});
-}
-
 void Ajouter_echappe(Tampon& tampon, const char* prefixe, std::uint32_t valeur)
 {
     char texte[16];
@@ -67,7 +45,7 @@ void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme)
         return Ajouter_echappe(tampon, "\\u00", cle);
     if (u_hasBinaryProperty(static_cast<UChar32>(cle), UCHAR_BIDI_CONTROL) != 0)
         return Ajouter_echappe(tampon, "\\u", cle);
-    Ajouter_utf8(tampon, cle);
+    Ajouter_utf8(tampon.texte, cle);
 }
 
 void Ajouter_lisible(Tampon& tampon, std::string_view texte)

@@ -95,3 +95,25 @@ std::int64_t Compte(const Tableau_utf8& tableau, std::uint32_t cle)
         return 0;
     return (*tableau.pages[cle >> 8])[cle & 0xff];
 }
+
+void Ajouter_utf8(std::string& texte, std::uint32_t point)
+{
+    char octets[4];
+    std::size_t n = 0;
+    if (point < 0x80) {
+        octets[n++] = static_cast<char>(point);
+    } else if (point < 0x800) {
+        octets[n++] = static_cast<char>(0xC0 | (point >> 6));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        octets[n++] = static_cast<char>(0xE0 | (point >> 12));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        octets[n++] = static_cast<char>(0xF0 | (point >> 18));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        octets[n++] = static_cast<char>(0x80 | (point & 0x3F));
+    }
+    texte.append(octets, n);
+}

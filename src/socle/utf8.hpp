@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Code points go up to U+10FFFF; the bytes of broken sequences follow them as keys
@@ -34,3 +35,6 @@ void Compter_utf8(Decodeur& decodeur, Tableau_utf8& tableau, const unsigned char
 void Finir_utf8(Decodeur& decodeur, Tableau_utf8& tableau);
 
 std::int64_t Compte(const Tableau_utf8& tableau, std::uint32_t cle);
+
+// Appends the UTF-8 bytes of a code point (U+0000 to U+10FFFF).
+void Ajouter_utf8(std::string& texte, std::uint32_t point);

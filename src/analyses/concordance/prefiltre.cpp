@@ -2,6 +2,7 @@
 
 #include "mots/decoupage.hpp"
 #include "mots/extraction.hpp"
+#include "socle/icu.hpp"
 #include "socle/utf8.hpp"
 
 #include <unicode/uniset.h>
@@ -27,14 +28,6 @@ bool Ascii(std::string_view texte)
     return std::all_of(texte.begin(), texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-void Ajouter_utf8(std::string& texte, UChar32 c)
-{
-    char octets[4];
-    std::int32_t n = 0;
-    U8_APPEND_UNSAFE(octets, n, c);
-    texte.append(octets, static_cast<std::size_t>(n));
-}
-
 // The characters beyond ASCII that the rule makes ASCII, alone: those that normalisation
 // changes, and under -i those that folding changes, each counted as a word of its own.
 void Ajouter_les_equivalents(const Demande_de_concordance& demande, Filtre& filtre)
@@ -44,7 +37,7 @@ void Ajouter_les_equivalents(const Demande_de_concordance& demande, Filtre& filt
                                   ? icu::UnicodeString(u"[[:NFC_Quick_Check=No:][:Changes_When_Casefolded:]]")
                                   : icu::UnicodeString(u"[:NFC_Quick_Check=No:]"),
                               erreur);
-    if (erreur > U_ZERO_ERROR)  // ICU's own failure test, without its UBool
+    if (Echec(erreur))
         return;
     candidats.remove(0, 0x7F);
     std::string texte;
@@ -54,7 +47,7 @@ void Ajouter_les_equivalents(const Demande_de_concordance& demande, Filtre& filt
         for (UChar32 c = candidats.getRangeStart(i); c <= candidats.getRangeEnd(i); ++c) {
             places.push_back(texte.size());
             points.push_back(c);
-            Ajouter_utf8(texte, c);
+            Ajouter_utf8(texte, static_cast<std::uint32_t>(c));
             texte += ' ';
         }
     std::vector<Forme_trouvee> formes;
@@ -73,7 +66,7 @@ void Ajouter_les_equivalents(const Demande_de_concordance& demande, Filtre& filt
         if (!dans_une_forme)
             continue;
         std::string aiguille;
-        Ajouter_utf8(aiguille, points[static_cast<std::size_t>(point - places.begin())]);
+        Ajouter_utf8(aiguille, static_cast<std::uint32_t>(points[static_cast<std::size_t>(point - places.begin())]));
         filtre.aiguilles.push_back(aiguille);
     }
 }
