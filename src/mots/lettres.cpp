@@ -1,15 +1,11 @@
+// The scanner of the letter rule: windows of 64 bytes, the characters beyond ASCII read one
+// by one, each word counted in its form.
 #include "mots/lettres.hpp"
 
-#include "socle/icu.hpp"
-
-#include <unicode/bytestream.h>
-#include <unicode/normalizer2.h>
-#include <unicode/ucasemap.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "mots/lettres/icu.hpp"
+#include "mots/lettres/sortes.hpp"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -21,44 +17,7 @@
 #define STATS_TEXTE_X86 1
 #endif
 
-void Fermer_casemap::operator()(UCaseMap* carte) const
-{
-    ucasemap_close(carte);
-}
-
 namespace {
-
-// What a character is to the rule.  A word is a maximal run of the characters whose general
-// category is a letter, a mark or a number (L, M, N); one joiner between two of them keeps
-// the word whole: the apostrophe (U+0027, U+2019) and the hyphen (U+002D, U+2010, U+2011).
-// Anything else separates words: spaces of every kind, line feed, punctuation, guillemets,
-// symbols, and each byte of a sequence that is not well-formed UTF-8.
-enum Sorte : unsigned char { SEPARATEUR, LETTRE, MAJUSCULE, APOSTROPHE, TIRET, NON_ASCII_A_LIRE };
-
-// ASCII never leaves this table: ICU is asked only about the other characters.
-constexpr std::array<unsigned char, 256> SORTES = [] {
-    std::array<unsigned char, 256> sortes{};
-    for (int o = 0x80; o < 256; ++o)
-        sortes[o] = NON_ASCII_A_LIRE;
-    for (int o = 'a'; o <= 'z'; ++o)
-        sortes[o] = LETTRE;
-    for (int o = '0'; o <= '9'; ++o)
-        sortes[o] = LETTRE;
-    for (int o = 'A'; o <= 'Z'; ++o)
-        sortes[o] = MAJUSCULE;
-    sortes['\''] = APOSTROPHE;
-    sortes['-'] = TIRET;
-    return sortes;
-}();
-
-// What the word so far holds, which decides how much work its counted form takes.
-// The first three are a character's own, and stand in its entry of the table below.
-constexpr unsigned A_COMPOSER = 1;  // a character whose NFC quick check is not Yes
-constexpr unsigned TYPOGRAPHIQUE = 2;  // an U+2019 apostrophe, written U+0027 when counted
-constexpr unsigned A_PLIER = 4;  // a character beyond ASCII that case folding changes
-constexpr unsigned ESPACE = 8;  // of Unicode's White_Space (beside the three above, in the table)
-constexpr unsigned MAJUSCULES = 8;  // an ASCII capital
-constexpr unsigned JOINT = 16;  // a joiner inside: the word can no longer be an elided form
 
 constexpr std::uint32_t INVALIDE = 0xFFFFFFFF;
 
@@ -105,31 +64,6 @@ unsigned Sequence(const unsigned char* p, std::size_t reste, std::uint32_t& poin
     return suite + 1;
 }
 
-// What the rule needs to know of a character beyond ASCII, from ICU: its sort (the low three
-// bits), and the drapeaux that it gives a word.  A text whose characters all pass the NFC
-// quick check and have the combining class 0 is in NFC (UAX #15: no mark to reorder), so that
-// a word of them is counted as it stands.
-unsigned char Proprietes_icu(std::uint32_t point)
-{
-    const auto c = static_cast<UChar32>(point);
-    unsigned proprietes = 0;
-    constexpr std::uint32_t DE_MOT = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
-    if (point == 0x2019)
-        proprietes = APOSTROPHE | TYPOGRAPHIQUE << 3;
-    else if (point == 0x2010 || point == 0x2011)
-        proprietes = TIRET;
-    else if ((U_MASK(u_charType(c)) & DE_MOT) != 0)
-        proprietes = LETTRE;
-    // A combining mark may stand out of canonical order, which the quick check also catches.
-    if (u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) != UNORM_YES || u_getCombiningClass(c) != 0)
-        proprietes |= A_COMPOSER << 3;
-    if (u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_CASEFOLDED) != 0)
-        proprietes |= A_PLIER << 3;
-    if (u_isUWhiteSpace(c) != 0)
-        proprietes |= ESPACE << 3;
-    return static_cast<unsigned char>(proprietes);
-}
-
 // The same, through the table of the characters already met, whose entries carry bit 7 once
 // asked, so that 0 means not yet.
 unsigned char Proprietes(Decoupe_lettres& d, std::uint32_t point)
@@ -169,133 +103,6 @@ bool Elision(const unsigned char* texte, std::size_t n)
         if (forme == f)
             return true;
     return false;
-}
-
-// The most combining marks in a row that the Stream-Safe Text Format allows (UAX #15): no
-// script needs more.
-constexpr int MARQUES_DE_SUITE = 30;
-
-// ICU puts a run of combining marks in order by insertion, and checks it so too, in a time
-// that grows with the square of the run: a text of a million marks in a row would take
-// hours.  Past the bound, each piece of the run is normalised on its own, in linear time;
-// below it, as in every real text, this is NFC itself.
-bool Longue_suite_de_marques(const icu::Normalizer2& nfc, const std::string& texte)
-{
-    // Shorter, it cannot hold such a run: every mark takes two bytes at least.
-    if (texte.size() <= std::size_t{2} * MARQUES_DE_SUITE)
-        return false;
-    const auto n = static_cast<int32_t>(texte.size());
-    int suite = 0;
-    for (int32_t i = 0; i < n;) {
-        UChar32 c = 0;
-        U8_NEXT(texte.data(), i, n, c);
-        suite = c >= 0 && nfc.getCombiningClass(c) != 0 ? suite + 1 : 0;
-        if (suite > MARQUES_DE_SUITE)
-            return true;
-    }
-    return false;
-}
-
-void Normaliser_par_morceaux(const icu::Normalizer2& nfc, const std::string& texte, std::string& sortie,
-                             UErrorCode& erreur)
-{
-    sortie.clear();
-    icu::StringByteSink<std::string> puits(&sortie);
-    const auto n = static_cast<int32_t>(texte.size());
-    int32_t debut = 0;
-    int suite = 0;
-    for (int32_t i = 0; i < n && !Echec(erreur);) {
-        const int32_t ici = i;
-        UChar32 c = 0;
-        U8_NEXT(texte.data(), i, n, c);
-        suite = c >= 0 && nfc.getCombiningClass(c) != 0 ? suite + 1 : 0;
-        if (suite > MARQUES_DE_SUITE) {
-            nfc.normalizeUTF8(0, icu::StringPiece(texte.data() + debut, ici - debut), puits, nullptr, erreur);
-            debut = ici;
-            suite = 1;
-        }
-    }
-    if (!Echec(erreur))
-        nfc.normalizeUTF8(0, icu::StringPiece(texte.data() + debut, n - debut), puits, nullptr, erreur);
-}
-
-// NFC, in place; a text already in NFC, as almost every French word is, is not copied.
-void Composer(std::string& texte, std::string& travail)
-{
-    UErrorCode erreur = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(erreur);
-    if (Echec(erreur))
-        return;
-    if (Longue_suite_de_marques(*nfc, texte)) {
-        Normaliser_par_morceaux(*nfc, texte, travail, erreur);
-    } else {
-        if (nfc->isNormalizedUTF8(texte, erreur) != 0 || Echec(erreur))
-            return;
-        travail.clear();
-        icu::StringByteSink<std::string> puits(&travail);
-        nfc->normalizeUTF8(0, texte, puits, nullptr, erreur);
-    }
-    if (!Echec(erreur))
-        texte.swap(travail);
-}
-
-// Unicode's full default case folding (É is é, ß and SS are ss), in place.
-void Plier(Decoupe_lettres& d, std::string& texte, std::string& travail)
-{
-    UErrorCode erreur = U_ZERO_ERROR;
-    if (!d.casse)
-        d.casse.reset(ucasemap_open("", U_FOLD_CASE_DEFAULT, &erreur));
-    if (!d.casse)
-        return;
-    travail.resize(texte.size() * 3 + 16);
-    for (;;) {
-        erreur = U_ZERO_ERROR;
-        const int32_t n = ucasemap_utf8FoldCase(d.casse.get(), travail.data(), static_cast<int32_t>(travail.size()),
-                                                texte.data(), static_cast<int32_t>(texte.size()), &erreur);
-        if (erreur == U_BUFFER_OVERFLOW_ERROR) {
-            travail.resize(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (Echec(erreur))
-            return;
-        travail.resize(static_cast<std::size_t>(n));
-        texte.swap(travail);
-        return;
-    }
-}
-
-// The form in which a word is counted and printed: U+2019 written U+0027, then NFC, and with
-// -i full case folding and NFC again.
-std::string_view Forme_comptee(Decoupe_lettres& d, std::string_view mot, unsigned drapeaux)
-{
-    std::string& texte = d.travail;
-    texte.clear();
-    if ((drapeaux & TYPOGRAPHIQUE) != 0) {
-        for (std::size_t i = 0; i < mot.size(); ++i) {
-            if (mot.compare(i, 3, "\u2019") == 0) {
-                texte.push_back('\'');
-                i += 2;
-            } else {
-                texte.push_back(mot[i]);
-            }
-        }
-    } else {
-        texte.assign(mot);
-    }
-    if ((drapeaux & (A_COMPOSER | A_PLIER)) == 0) {
-        if (d.ignorer_casse)
-            for (char& c : texte)
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c + ('a' - 'A'));
-        return texte;
-    }
-    if ((drapeaux & A_COMPOSER) != 0)
-        Composer(texte, d.travail2);
-    if (d.ignorer_casse) {
-        Plier(d, texte, d.travail2);
-        Composer(texte, d.travail2);
-    }
-    return texte;
 }
 
 // Under -i only, since only folding needs to know.  A word shorter than sixteen bytes, as
@@ -371,80 +178,6 @@ bool Espace_ascii(std::uint32_t octet)
 }
 
 }  // namespace
-
-std::uint64_t Fenetre_lettres_simple(const unsigned char* p)
-{
-    std::uint64_t bits = 0;
-    for (unsigned i = 0; i < 64; ++i) {
-        const unsigned s = SORTES[p[i]];
-        bits |= (s != LETTRE && s != MAJUSCULE ? std::uint64_t{1} : 0) << i;
-    }
-    return bits;
-}
-
-std::uint64_t Fenetre_speciaux_simple(const unsigned char* p)
-{
-    std::uint64_t bits = 0;
-    for (unsigned i = 0; i < 64; ++i) {
-        const unsigned s = SORTES[p[i]];
-        bits |= (s == APOSTROPHE || s == TIRET || s == NON_ASCII_A_LIRE ? std::uint64_t{1} : 0) << i;
-    }
-    return bits;
-}
-
-#ifdef STATS_TEXTE_X86
-
-namespace {
-
-// The sign bit is the byte beyond ASCII.
-unsigned Seize_speciaux_sse2(const unsigned char* p)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i joint = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(joint, v)));
-}
-
-// A byte is ordinary when, once made lower case (| 0x20), it lies in a to z, or when it is a
-// digit; each range shifted to start at -128, so that one signed comparison tells.
-unsigned Seize_sse2(const unsigned char* p)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lettre = _mm_cmplt_epi8(
-        _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(static_cast<char>(0x80 - 'a'))),
-        _mm_set1_epi8(static_cast<char>(-128 + 26)));
-    const __m128i chiffre = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
-                                           _mm_set1_epi8(static_cast<char>(-128 + 10)));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lettre, chiffre))) & 0xFFFFu;
-}
-
-}  // namespace
-
-std::uint64_t Fenetre_lettres_sse2(const unsigned char* p)
-{
-    return std::uint64_t{Seize_sse2(p)} | std::uint64_t{Seize_sse2(p + 16)} << 16
-        | std::uint64_t{Seize_sse2(p + 32)} << 32 | std::uint64_t{Seize_sse2(p + 48)} << 48;
-}
-
-std::uint64_t Fenetre_speciaux_sse2(const unsigned char* p)
-{
-    return std::uint64_t{Seize_speciaux_sse2(p)} | std::uint64_t{Seize_speciaux_sse2(p + 16)} << 16
-        | std::uint64_t{Seize_speciaux_sse2(p + 32)} << 32 | std::uint64_t{Seize_speciaux_sse2(p + 48)} << 48;
-}
-
-#else
-
-// Elsewhere the vector forms are the plain loops under their names.
-std::uint64_t Fenetre_lettres_sse2(const unsigned char* p)
-{
-    return Fenetre_lettres_simple(p);
-}
-
-std::uint64_t Fenetre_speciaux_sse2(const unsigned char* p)
-{
-    return Fenetre_speciaux_simple(p);
-}
-
-#endif
 
 namespace {
 
@@ -709,6 +442,13 @@ bool Coupe_en_ascii(unsigned char octet)
     return SORTES[octet] == SEPARATEUR;
 }
 
+std::size_t Points_de_code(const char* texte)
+{
+    std::size_t points = 0;
+    for (const char* c = texte; *c != '\0'; ++c)
+        points += (static_cast<unsigned char>(*c) & 0xC0u) != 0x80u ? 1 : 0;
+    return points;
+}
 void Preparer_unicode()
 {
     Decoupe_lettres d;
@@ -717,12 +457,4 @@ void Preparer_unicode()
     Composer(texte, d.travail);
     Plier(d, texte, d.travail);
     Proprietes(d, 0xC9);
-}
-
-std::size_t Points_de_code(const char* texte)
-{
-    std::size_t points = 0;
-    for (const char* c = texte; *c != '\0'; ++c)
-        points += (static_cast<unsigned char>(*c) & 0xC0u) != 0x80u ? 1 : 0;
-    return points;
 }
