@@ -67,15 +67,15 @@ const std::string CLASSEMENT = "Le caractère a apparait 2 fois dans le texte.\n
 const std::string MOTS = Mots(2);
 
 // Types each line once the screen shows what precedes it; ends with Ctrl-D at the menu.
-struct Partie {
+struct Passe {
     std::string touches;
     std::string attendu;  // what the screen then shows last
 };
 
-std::string Jouer(Session& session, const std::vector<Partie>& parties)
+std::string Jouer(Session& session, const std::vector<Passe>& parties)
 {
     std::size_t vu = 0;
-    for (const Partie& partie : parties) {
+    for (const Passe& partie : parties) {
         session.envoyer(partie.touches);
         vu = session.attendre(Ecran(partie.attendu), vu);
         EXPECT_NE(vu, std::string::npos) << "attendu à l'écran : " << partie.attendu << "\nvu :\n" << session.sortie;
@@ -95,7 +95,7 @@ TEST(Terminal, CommeUnePersonneLUtilise)
     Session session(dossier.chemin(), {"TERM=xterm"}, true);
     // The question is on the screen before anything is typed.
     ASSERT_NE(session.attendre(QUESTION), std::string::npos) << session.sortie;
-    const std::vector<Partie> parties = {
+    const std::vector<Passe> parties = {
         {"", QUESTION}, {"texte.txt\r", MENU}, {"1\r", MENU_CARACTERES},  {"1\r", TOTAL + MENU_CARACTERES},
         {"3\r", MENU},  {"2\r", MENU_MOTS},    {"1\r", MOTS + MENU_MOTS},
     };
@@ -114,7 +114,7 @@ TEST(Terminal, CommeUnePersonneLUtilise)
 // with whatever clear says of itself in place of each clearing, and nothing else.
 TEST(Terminal, SansClearLesStatistiquesRestentLesMemes)
 {
-    const std::vector<Partie> parties = {
+    const std::vector<Passe> parties = {
         {"", QUESTION},
         {"texte.txt\r", MENU},
         {"1\r", MENU_CARACTERES},

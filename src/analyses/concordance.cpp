@@ -31,7 +31,7 @@ template <class T> bool Lire_valeur(std::FILE* fichier, T& valeur)
     return std::fread(&valeur, sizeof valeur, 1, fichier) == 1;
 }
 
-bool Ecrire_morceaux(std::FILE* fichier, const Morceaux& morceaux)
+bool Ecrire_morceaux(std::FILE* fichier, const Pieces& morceaux)
 {
     const auto n = static_cast<std::uint32_t>(morceaux.longueurs.size());
     const auto octets = static_cast<std::uint32_t>(morceaux.octets.size());
@@ -40,7 +40,7 @@ bool Ecrire_morceaux(std::FILE* fichier, const Morceaux& morceaux)
         && Ecrire_octets(fichier, morceaux.octets.data(), octets);
 }
 
-bool Lire_morceaux(std::FILE* fichier, Morceaux& morceaux)
+bool Lire_morceaux(std::FILE* fichier, Pieces& morceaux)
 {
     std::uint32_t n = 0;
     std::uint32_t octets = 0;
@@ -77,7 +77,7 @@ bool Mettre_de_cote(Concordance& c, const Occurrence& o)
 {
     const Demande_de_concordance& demande = *c.demande;
     const Lecteur_de_texte lecteur{Lire_l_histoire, &c};
-    if (demande.forme == Forme::Tsv) {
+    if (demande.style == Style::Tsv) {
         Tampon tampon;
         if (!Ligne_tsv(demande, o, lecteur, tampon))
             return false;
@@ -165,7 +165,7 @@ bool Ecrire_les_lignes(Concordance& c)
 {
     const Demande_de_concordance& demande = *c.demande;
     Tampon tampon;
-    if (demande.forme == Forme::Tsv) {
+    if (demande.style == Style::Tsv) {
         Ajouter(tampon, EN_TETE_DE_CONCORDANCE);
         char bloc[TAILLE_DE_LECTURE];
         for (std::size_t n; (n = std::fread(bloc, 1, sizeof bloc, c.de_cote)) > 0;) {

@@ -55,8 +55,8 @@ void Noter_sur_des_fils(std::vector<Specifique>& mots, std::uint64_t t, std::uin
 {
     const std::size_t n = mots.size();
     const std::size_t parts = std::clamp<std::size_t>(n / MOTS_PAR_FIL, 1, static_cast<std::size_t>(std::max(fils, 1)));
-    Partager(parts, parts,
-             [&](std::size_t /*fil*/, std::size_t p) { Noter(mots, n * p / parts, n * (p + 1) / parts, t, T); });
+    Distribuer(parts, parts,
+               [&](std::size_t /*fil*/, std::size_t p) { Noter(mots, n * p / parts, n * (p + 1) / parts, t, T); });
 }
 
 bool Avant(const Specifique& a, const Specifique& b)
@@ -115,17 +115,17 @@ std::vector<Specifique> Specificites(const Liste_mots& texte, const Autre& autre
     return mots;
 }
 
-void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limite, Forme forme, const std::string* nom,
+void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limite, Style style, const std::string* nom,
                          bool en_tete)
 {
     Tampon tampon;
-    if (forme == Forme::Tsv && en_tete)
+    if (style == Style::Tsv && en_tete)
         Ajouter(tampon,
                 nom != nullptr ? "texte\tmot\tnombre\treference\tattendu\tspecificite\n"
                                : "mot\tnombre\treference\tattendu\tspecificite\n");
     for (std::size_t i = 0; i < liste.size() && i < limite; ++i) {
         const Specifique& s = liste[i];
-        if (forme == Forme::Tsv) {
+        if (style == Style::Tsv) {
             if (nom != nullptr) {
                 Ajouter_champ(tampon, *nom);
                 Ajouter(tampon, "\t");
@@ -142,7 +142,7 @@ void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limit
             Ajouter(tampon, "\n");
         } else {
             Ajouter(tampon, "Le mot ");
-            Ajouter_mot(tampon, s.mot->texte, forme);
+            Ajouter_mot(tampon, s.mot->texte, style);
             Ajouter(tampon, " apparait ");
             Ajouter_entier(tampon, s.nombre);
             Ajouter(tampon, " fois contre ");

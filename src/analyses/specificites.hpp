@@ -37,7 +37,7 @@ std::vector<Specifique> Specificites(const Liste_mots& texte, const Autre& autre
 // `Le mot paquet apparait 314 fois contre 12.345678 attendues, spécificité +45.21`, or under
 // -t a row of mot, nombre, reference, attendu, specificite after its header; with `nom`, the
 // rows of a corpus start with the text's name, and the header with `texte`.
-void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limite, Forme forme,
+void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limite, Style style,
                          const std::string* nom = nullptr, bool en_tete = true);
 
 // The same as bars on both sides of one axis, the positive to the right.

@@ -79,29 +79,29 @@ std::int64_t Total(const std::vector<Entree>& entrees, int silencieux)
     const std::int64_t somme = Somme(entrees);
     const std::int64_t total = somme == 0 ? 0 : somme - 1;
     if (silencieux == 0)
-        Ecrire_total_caracteres(total, Forme::Texte);
+        Ecrire_total_caracteres(total, Style::Texte);
     return total;
 }
 
 // A byte is shown as itself, whatever it is; with -u, a character as above.  On a terminal a
 // byte is shown as -g labels it: a character below 0x80, a byte of no character above.
-void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Forme forme)
+void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Style style)
 {
     if (utf8)
-        return Ajouter_caractere_utf8(tampon, cle, forme);
-    if (forme == Forme::Terminal)
-        return Ajouter_caractere_utf8(tampon, cle < 0x80 ? cle : INVALIDE + cle, forme);
+        return Ajouter_caractere_utf8(tampon, cle, style);
+    if (style == Style::Terminal)
+        return Ajouter_caractere_utf8(tampon, cle < 0x80 ? cle : INVALIDE + cle, style);
     const char octet = static_cast<char>(cle);
-    if (forme == Forme::Tsv)
+    if (style == Style::Tsv)
         Ajouter_champ(tampon, {&octet, 1});
     else
         Ajouter(tampon, {&octet, 1});
 }
 
-void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total, bool utf8, Forme forme)
+void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total, bool utf8, Style style)
 {
-    if (forme == Forme::Tsv) {
-        Ajouter_caractere(tampon, entree.cle, utf8, forme);
+    if (style == Style::Tsv) {
+        Ajouter_caractere(tampon, entree.cle, utf8, style);
         Ajouter(tampon, "\t");
         Ajouter_entier(tampon, entree.nb);
         Ajouter(tampon, "\t");
@@ -110,21 +110,21 @@ void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total
         return;
     }
     Ajouter(tampon, "Le caractère ");
-    Ajouter_caractere(tampon, entree.cle, utf8, forme);
+    Ajouter_caractere(tampon, entree.cle, utf8, style);
     Ajouter(tampon, " apparait ");
     Ajouter_entier(tampon, entree.nb);
     Ajouter(tampon, " fois dans le texte.\nLe pourcentage dans le texte du caractère ");
-    Ajouter_caractere(tampon, entree.cle, utf8, forme);
+    Ajouter_caractere(tampon, entree.cle, utf8, style);
     Ajouter(tampon, " est de : ");
     Ajouter_entier(tampon, Pourcentage(entree.nb, total));
     Ajouter(tampon, " %.\n\n");
 }
 
-void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8, Forme forme)
+void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8, Style style)
 {
     const std::int64_t total = Total(entrees, 1);
     Tampon tampon;
-    if (forme == Forme::Tsv)
+    if (style == Style::Tsv)
         Ajouter(tampon, "caractere\tnombre\tpourcentage\n");
     std::size_t ecrites = 0;
     for (const Entree& entree : entrees) {
@@ -132,7 +132,7 @@ void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, b
             continue;
         if (ecrites++ == limite)
             break;
-        Ligne_de_caractere(tampon, entree, total, utf8, forme);
+        Ligne_de_caractere(tampon, entree, total, utf8, style);
     }
     Ecrire(tampon);
 }
@@ -158,9 +158,9 @@ void Dessiner_classement(const std::vector<Entree>& entrees, std::size_t limite,
 
 }  // namespace
 
-void Ecrire_total_caracteres(std::int64_t total, Forme forme)
+void Ecrire_total_caracteres(std::int64_t total, Style style)
 {
-    if (forme == Forme::Tsv)
+    if (style == Style::Tsv)
         std::printf("caracteres\t%" PRId64 "\n", total);
     else if (total == 0)
         std::printf("Le fichier est vide !!!\n\n");
@@ -173,9 +173,9 @@ std::int64_t Nb_char(const Tableau_occ& tableau, int silencieux)
     return Total(Entrees(tableau), silencieux);
 }
 
-void Ecrire_occurrences(const Tableau_occ& tableau, std::size_t limite, Forme forme)
+void Ecrire_occurrences(const Tableau_occ& tableau, std::size_t limite, Style style)
 {
-    Ecrire_classement(Entrees(tableau), limite, false, forme);
+    Ecrire_classement(Entrees(tableau), limite, false, style);
 }
 
 void Dessiner_occurrences(const Tableau_occ& tableau, std::size_t limite)
@@ -190,7 +190,7 @@ void Dessiner_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite)
 
 void Nb_occ(const Tableau_occ& tableau)
 {
-    Ecrire_occurrences(tableau, std::numeric_limits<std::size_t>::max(), Forme::Texte);
+    Ecrire_occurrences(tableau, std::numeric_limits<std::size_t>::max(), Style::Texte);
 }
 
 std::int64_t Nb_char_utf8(const Tableau_utf8& tableau, int silencieux)
@@ -198,12 +198,12 @@ std::int64_t Nb_char_utf8(const Tableau_utf8& tableau, int silencieux)
     return Total(Entrees(tableau), silencieux);
 }
 
-void Ecrire_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite, Forme forme)
+void Ecrire_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite, Style style)
 {
-    Ecrire_classement(Entrees(tableau), limite, true, forme);
+    Ecrire_classement(Entrees(tableau), limite, true, style);
 }
 
 void Nb_occ_utf8(const Tableau_utf8& tableau)
 {
-    Ecrire_occurrences_utf8(tableau, std::numeric_limits<std::size_t>::max(), Forme::Texte);
+    Ecrire_occurrences_utf8(tableau, std::numeric_limits<std::size_t>::max(), Style::Texte);
 }

@@ -22,11 +22,11 @@ void Nb_occ(const Tableau_occ& tableau);
 std::int64_t Nb_char_utf8(const Tableau_utf8& tableau, int silencieux);
 void Nb_occ_utf8(const Tableau_utf8& tableau);
 
-// The forms that the report chooses: the total, and the first `limite` entries of the
-// ranking, in either form.
-void Ecrire_total_caracteres(std::int64_t total, Forme forme);
-void Ecrire_occurrences(const Tableau_occ& tableau, std::size_t limite, Forme forme);
-void Ecrire_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite, Forme forme);
+// What the report writes: the total, and the first `limite` entries of the
+// ranking, in either style.
+void Ecrire_total_caracteres(std::int64_t total, Style style);
+void Ecrire_occurrences(const Tableau_occ& tableau, std::size_t limite, Style style);
+void Ecrire_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite, Style style);
 // The same first entries as a bar chart (graphique.hpp).
 void Dessiner_occurrences(const Tableau_occ& tableau, std::size_t limite);
 void Dessiner_occurrences_utf8(const Tableau_utf8& tableau, std::size_t limite);

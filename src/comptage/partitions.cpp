@@ -263,8 +263,8 @@ Liste_mots Joindre(std::vector<Partition>& partitions, const std::vector<Troncon
         liste.tete = troncon.tete;
     }
     for (Partition& partition : partitions) {
-        for (Morceau& morceau : partition.liste.arene.morceaux)
-            liste.arene.morceaux.push_back(std::move(morceau));
+        for (Bloc_d_arene& bloc : partition.liste.arene.blocs)
+            liste.arene.blocs.push_back(std::move(bloc));
         partition = Partition{};
     }
     return liste;

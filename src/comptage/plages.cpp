@@ -115,19 +115,19 @@ Depart Situer_converti(int descripteur, const Travail& travail, const Encodage& 
 }
 
 // The words of a range begin at `debut` in the text; its segments, if any, anew.
-void Commencer_les_mots(Partie& partie, std::uint64_t debut)
+void Commencer_les_mots(Passe& passe, std::uint64_t debut)
 {
-    partie.extraction.origine = debut;
-    partie.extraction.lettres.sauts = 0;
-    if (partie.extraction.segmenteur)
-        Recommencer_les_segments(*partie.extraction.segmenteur);
+    passe.extraction.origine = debut;
+    passe.extraction.lettres.sauts = 0;
+    if (passe.extraction.segmenteur)
+        Recommencer_les_segments(*passe.extraction.segmenteur);
 }
 
 // Words past `debut`, as long as segments wait for them.
-void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut, Partie& partie, Bloc_de_plage& bloc,
+void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut, Passe& passe, Bloc_de_plage& bloc,
                   Bilan& bilan)
 {
-    const Segmenteur* segmenteur = partie.extraction.segmenteur.get();
+    const Segmenteur* segmenteur = passe.extraction.segmenteur.get();
     std::optional<Conversion> conversion;
     if (encodage != nullptr)
         conversion = Commencer_conversion(*encodage);
@@ -148,7 +148,7 @@ void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut
             n = conversion->sortie.size();
         }
         if (n > 0)
-            Extraire_bloc(octets, n, &partie.extraction);
+            Extraire_bloc(octets, n, &passe.extraction);
         if (lu == 0)
             return;
     }
@@ -156,26 +156,26 @@ void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut
 
 // The last segments begun in the range take their words past its end, as far as they need
 // (converted from `encodage` when given).
-void Finir_les_segments(int descripteur, const Encodage* encodage, const Plage& plage, Partie& partie,
+void Finir_les_segments(int descripteur, const Encodage* encodage, const Plage& plage, Passe& passe,
                         Bloc_de_plage& bloc, Bilan& bilan)
 {
-    Segmenteur* segmenteur = partie.extraction.segmenteur.get();
+    Segmenteur* segmenteur = passe.extraction.segmenteur.get();
     if (segmenteur == nullptr)
         return;
-    Borner_les_segments(*segmenteur, partie.extraction.origine);
+    Borner_les_segments(*segmenteur, passe.extraction.origine);
     // The bytes past the range are the next range's, which says what is wrong with them.
-    partie.extraction.lettres.fin_des_invalides = partie.extraction.origine;
-    Lire_au_dela(descripteur, encodage, plage.fin_des_mots, partie, bloc, bilan);
-    Finir_texte(partie.extraction);
-    partie.extraction.lettres.fin_des_invalides = std::numeric_limits<std::uint64_t>::max();
+    passe.extraction.lettres.fin_des_invalides = passe.extraction.origine;
+    Lire_au_dela(descripteur, encodage, plage.fin_des_mots, passe, bloc, bilan);
+    Finir_texte(passe.extraction);
+    passe.extraction.lettres.fin_des_invalides = std::numeric_limits<std::uint64_t>::max();
 }
 
 // Compter_plage for a text in another encoding: cut where its characters and its words
 // begin and end, each piece converted on its own, since each begins on a character.
-void Compter_plage_converti(int descripteur, const Encodage& encodage, const Plage& plage, Partie& partie,
+void Compter_plage_converti(int descripteur, const Encodage& encodage, const Plage& plage, Passe& passe,
                             Bloc_de_plage& bloc, Bilan& bilan, void (*apres)(void* contexte), void* contexte)
 {
-    const bool mots = partie.travail->mots && plage.mots != AUCUNE;
+    const bool mots = passe.travail->mots && plage.mots != AUCUNE;
     std::vector<std::uint64_t> points = {plage.caracteres, plage.fin_des_caracteres};
     if (mots)
         points.insert(points.end(), {plage.mots, plage.fin_des_mots});
@@ -183,7 +183,7 @@ void Compter_plage_converti(int descripteur, const Encodage& encodage, const Pla
     points.erase(std::unique(points.begin(), points.end()), points.end());
     // Positions in the text converted: where its words' places are measured.
     if (mots)
-        Commencer_les_mots(partie, 0);
+        Commencer_les_mots(passe, 0);
     for (std::size_t j = 0; j + 1 < points.size(); ++j) {
         const std::uint64_t de = points[j];
         const std::uint64_t a = points[j + 1];
@@ -204,12 +204,12 @@ void Compter_plage_converti(int descripteur, const Encodage& encodage, const Pla
             const auto* utf8 = reinterpret_cast<const unsigned char*>(conversion.sortie.data());
             const std::size_t n = conversion.sortie.size();
             if (caracteres && n > 0) {
-                Compter_caracteres(partie, utf8, n);
+                Compter_caracteres(passe, utf8, n);
                 bilan.lus += n;
                 bilan.dernier = utf8[n - 1];
             }
             if (des_mots && n > 0)
-                Extraire_bloc(utf8, n, &partie.extraction);
+                Extraire_bloc(utf8, n, &passe.extraction);
             if (apres != nullptr)
                 apres(contexte);
         }
@@ -217,7 +217,7 @@ void Compter_plage_converti(int descripteur, const Encodage& encodage, const Pla
             bilan.indefinies += conversion.indefinies;
     }
     if (mots)
-        Finir_les_segments(descripteur, &encodage, plage, partie, bloc, bilan);
+        Finir_les_segments(descripteur, &encodage, plage, passe, bloc, bilan);
 }
 
 }  // namespace
@@ -286,17 +286,17 @@ Depart Situer(int descripteur, const Travail& travail, const Encodage* encodage,
     return depart;
 }
 
-void Compter_plage(int descripteur, const Encodage* encodage, const Plage& plage, Partie& partie, Bloc_de_plage& bloc,
+void Compter_plage(int descripteur, const Encodage* encodage, const Plage& plage, Passe& passe, Bloc_de_plage& bloc,
                    Bilan& bilan, void (*apres)(void* contexte), void* contexte)
 {
     if (encodage != nullptr)
-        return Compter_plage_converti(descripteur, *encodage, plage, partie, bloc, bilan, apres, contexte);
+        return Compter_plage_converti(descripteur, *encodage, plage, passe, bloc, bilan, apres, contexte);
     unsigned char* tampon = bloc.octets;
-    const bool mots = partie.travail->mots && plage.mots != AUCUNE;
+    const bool mots = passe.travail->mots && plage.mots != AUCUNE;
     const std::uint64_t debut = std::min(plage.caracteres, mots ? plage.mots : AUCUNE);
     const std::uint64_t arret = std::max(plage.fin_des_caracteres, mots ? plage.fin_des_mots : 0);
     if (mots)
-        Commencer_les_mots(partie, plage.mots);
+        Commencer_les_mots(passe, plage.mots);
     for (std::uint64_t position = debut; position < arret;) {
         const ssize_t lu = Lire_entre(descripteur, tampon, TAILLE_BLOC_DE_PLAGE, position, arret);
         if (lu <= 0) {
@@ -313,17 +313,17 @@ void Compter_plage(int descripteur, const Encodage* encodage, const Plage& plage
                 compter(tampon + (lo - position), static_cast<std::size_t>(hi - lo));
         };
         part(plage.caracteres, plage.fin_des_caracteres, [&](const unsigned char* o, std::size_t k) {
-            Compter_caracteres(partie, o, k);
+            Compter_caracteres(passe, o, k);
             bilan.lus += k;
             bilan.dernier = o[k - 1];
         });
         if (mots)
             part(plage.mots, plage.fin_des_mots,
-                 [&](const unsigned char* o, std::size_t k) { Extraire_bloc(o, k, &partie.extraction); });
+                 [&](const unsigned char* o, std::size_t k) { Extraire_bloc(o, k, &passe.extraction); });
         if (apres != nullptr)
             apres(contexte);
         position += n;
     }
     if (mots)
-        Finir_les_segments(descripteur, nullptr, plage, partie, bloc, bilan);
+        Finir_les_segments(descripteur, nullptr, plage, passe, bloc, bilan);
 }

@@ -15,7 +15,7 @@
 // Nothing here knows of threads.
 #pragma once
 
-#include "comptage/partie.hpp"
+#include "comptage/passe.hpp"
 #include "entree/encodage.hpp"
 
 #include <cstddef>
@@ -66,8 +66,8 @@ struct Bilan {
     bool court = false;  // the file ended before the range did: it shrank while it was read
 };
 
-// Counts the range into `partie`, in one pass over its bytes, converted to UTF-8 from
+// Counts the range into `passe`, in one pass over its bytes, converted to UTF-8 from
 // `encodage` when given; its last word and sequence are left under way, for the caller to end
 // (Finir_troncon).  `apres`, when given, is called with `contexte` after each block.
-void Compter_plage(int descripteur, const Encodage* encodage, const Plage& plage, Partie& partie, Bloc_de_plage& bloc,
+void Compter_plage(int descripteur, const Encodage* encodage, const Plage& plage, Passe& passe, Bloc_de_plage& bloc,
                    Bilan& bilan, void (*apres)(void* contexte) = nullptr, void* contexte = nullptr);

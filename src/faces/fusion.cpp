@@ -17,7 +17,7 @@ bool Ecrire_les_textes(const Options& options, Fusion& corpus, std::string& erre
         if (!options.tsv) {
             Tampon tampon;
             Ajouter(tampon, "Texte ");
-            Ajouter_mot(tampon, nom, Forme_du_rapport(options));
+            Ajouter_mot(tampon, nom, Style_du_rapport(options));
             Ajouter(tampon, " :\n");
             Ecrire(tampon);
         }

@@ -36,7 +36,7 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
 {
     Demande_de_concordance demande = Demander_concordance(options.regle, options.concordance);
     demande.premiers = options.premiers;
-    demande.forme = options.tsv ? Forme::Tsv : Forme::Texte;  // its own escapes, everywhere
+    demande.style = options.tsv ? Style::Tsv : Style::Texte;  // its own escapes, everywhere
     demande.graphique = options.graphique;
     demande.gras = En_gras(options);
     demande.largeur = Largeur_de_sortie();

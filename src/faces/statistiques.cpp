@@ -19,9 +19,9 @@ std::uint64_t Lignes(const Comptes& comptes, std::uint64_t taille)
 
 void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const Tableau_utf8& utf8)
 {
-    const Forme forme = Forme_du_rapport(options);
+    const Style style = Style_du_rapport(options);
     if (options.caracteres)
-        Ecrire_total_caracteres(options.utf8 ? Nb_char_utf8(utf8, 1) : Nb_char(tableau, 1), forme);
+        Ecrire_total_caracteres(options.utf8 ? Nb_char_utf8(utf8, 1) : Nb_char(tableau, 1), style);
     if (options.occurrences && options.graphique) {
         if (options.utf8)
             Dessiner_occurrences_utf8(utf8, Premiers(options));
@@ -29,29 +29,29 @@ void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const
             Dessiner_occurrences(tableau, Premiers(options));
     } else if (options.occurrences) {
         if (options.utf8)
-            Ecrire_occurrences_utf8(utf8, options.premiers, forme);
+            Ecrire_occurrences_utf8(utf8, options.premiers, style);
         else
-            Ecrire_occurrences(tableau, options.premiers, forme);
+            Ecrire_occurrences(tableau, options.premiers, style);
     }
 }
 
 void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint64_t lignes)
 {
-    const Forme forme = Forme_du_rapport(options);
+    const Style style = Style_du_rapport(options);
     // The sentence that the word menu writes under itself for an empty file, before what
     // its choices write.
-    if (vide && forme != Forme::Tsv && (options.mots || options.frequences || options.longueur))
+    if (vide && style != Style::Tsv && (options.mots || options.frequences || options.longueur))
         Ecrire_texte_vide();
     if (options.mots)
-        Ecrire_nombre_de_mots(Nb_mot(liste, 1), forme);
+        Ecrire_nombre_de_mots(Nb_mot(liste, 1), style);
     if (options.frequences && options.graphique)
         Dessiner_frequences(liste, Premiers(options));
     else if (options.frequences)
-        Ecrire_frequences(liste, options.premiers, forme);
+        Ecrire_frequences(liste, options.premiers, style);
     if (options.longueur)
-        Ecrire_moyenne(liste, forme, options.regle);
+        Ecrire_moyenne(liste, style, options.regle);
     if (options.resume)
-        Ecrire_resume(liste, lignes, forme, options.regle);
+        Ecrire_resume(liste, lignes, style, options.regle);
 }
 
 }  // namespace
@@ -61,11 +61,11 @@ std::size_t Premiers(const Options& options)
     return options.graphique && !options.premiers_donne ? PREMIERS_DU_GRAPHIQUE : options.premiers;
 }
 
-Forme Forme_du_rapport(const Options& options)
+Style Style_du_rapport(const Options& options)
 {
     if (options.tsv)
-        return Forme::Tsv;
-    return isatty(STDOUT_FILENO) == 1 ? Forme::Terminal : Forme::Texte;
+        return Style::Tsv;
+    return isatty(STDOUT_FILENO) == 1 ? Style::Terminal : Style::Texte;
 }
 
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille)
@@ -76,7 +76,7 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
     if (options.segments > 0 && options.graphique)
         Dessiner_segments(comptes.segments, Premiers(options));
     else if (options.segments > 0)
-        Ecrire_segments(comptes.segments, options.premiers, Forme_du_rapport(options));
+        Ecrire_segments(comptes.segments, options.premiers, Style_du_rapport(options));
 }
 
 void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, const Autre& autre,
@@ -86,5 +86,5 @@ void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, co
     if (options.graphique)
         Dessiner_specificites(liste, Premiers(options));
     else
-        Ecrire_specificites(liste, options.premiers, Forme_du_rapport(options), nom, en_tete);
+        Ecrire_specificites(liste, options.premiers, Style_du_rapport(options), nom, en_tete);
 }

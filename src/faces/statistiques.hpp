@@ -2,7 +2,7 @@
 #pragma once
 
 #include "analyses/specificites.hpp"
-#include "comptage/partie.hpp"
+#include "comptage/passe.hpp"
 #include "faces/options.hpp"
 #include "socle/sortie.hpp"
 
@@ -12,7 +12,7 @@
 
 // On a terminal, the sentences with their words made readable; a file or a pipe gets the
 // text's bytes; -t its rows.
-Forme Forme_du_rapport(const Options& options);
+Style Style_du_rapport(const Options& options);
 
 // The entries of each ranking: a chart's twenty unless -n says otherwise.
 std::size_t Premiers(const Options& options);
@@ -20,7 +20,7 @@ std::size_t Premiers(const Options& options);
 // The characters, the words and the segments asked, of a text of `taille` bytes.
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille);
 
-// The specificities of `texte` against `autre`, in the form asked; under the merge, each
+// The specificities of `texte` against `autre`, in the style asked; under the merge, each
 // text's under its name, the header of -t before the first.
 void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, const Autre& autre,
                              const std::string* nom = nullptr, bool en_tete = true);

@@ -1,7 +1,7 @@
 // The options turned into the work to do, in one place: no layer below sees an option.
 #pragma once
 
-#include "comptage/partie.hpp"
+#include "comptage/passe.hpp"
 #include "faces/options.hpp"
 
 // How the counting is shared among threads and cut, as the options ask, with nothing yet to

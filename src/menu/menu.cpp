@@ -173,7 +173,7 @@ Etat menuchar(bool utf8, const Travail& travail)
 void Moyenne(const Liste_mots& liste, Regle regle)
 {
     if (regle.lettres)
-        Ecrire_moyenne(liste, Forme::Texte, regle);
+        Ecrire_moyenne(liste, Style::Texte, regle);
     else
         Moyenne_char(liste);
 }

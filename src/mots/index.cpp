@@ -12,9 +12,9 @@ namespace {
 // see memoire.cpp), of which there may be 16,384, that is 32 GiB of records; 0 stays free to
 // mark an empty slot.  A record larger than a piece gets a piece of its own, at offset 0.
 constexpr unsigned BITS_DECALAGE = 18;
-constexpr std::size_t UNITES_PAR_MORCEAU = std::size_t{1} << BITS_DECALAGE;
-constexpr std::size_t MORCEAUX_MAX = std::size_t{1} << (32 - BITS_DECALAGE);
-constexpr std::size_t PREMIER_MORCEAU = std::size_t{1} << 13;
+constexpr std::size_t UNITES_PAR_BLOC = std::size_t{1} << BITS_DECALAGE;
+constexpr std::size_t BLOCS_MAX = std::size_t{1} << (32 - BITS_DECALAGE);
+constexpr std::size_t PREMIER_BLOC = std::size_t{1} << 13;
 constexpr std::size_t DOUBLEMENTS = BITS_DECALAGE - 13;
 
 // Where a record's text starts; read through this pointer rather than the four-byte array,
@@ -35,33 +35,33 @@ std::size_t Unites_du_record(std::size_t longueur)
 }
 
 // Pieces come from the system zeroed (see memoire.hpp).
-Morceau Nouveau_morceau(std::size_t unites)
+Bloc_d_arene Nouveau_bloc_d_arene(std::size_t unites)
 {
-    return Morceau(static_cast<std::uint64_t*>(Prendre_au_systeme(unites * 8)), Rendre_morceau{unites * 8});
+    return Bloc_d_arene(static_cast<std::uint64_t*>(Prendre_au_systeme(unites * 8)), Rendre_bloc_d_arene{unites * 8});
 }
 
 // Every piece ends with two spare units, zeroed like the rest, so that the sixteen bytes
-// loaded at the start of any text (see Meme_texte) lie inside the piece.
+// loaded at the start of any text (see Est_le_mot) lie inside the piece.
 std::uint64_t* Allouer(Arene& arene, std::size_t unites, std::uint32_t* poignee)
 {
     if (arene.utilise + unites > arene.capacite) {
-        if (arene.morceaux.size() == MORCEAUX_MAX)
+        if (arene.blocs.size() == BLOCS_MAX)
             throw std::bad_alloc();
         // The first pieces are small, so that the many short lists of a text counted in
         // ranges, or of a small text, take little; from the sixth on, a huge page each.  The
         // shift is bounded: past 64 pieces it would be undefined, and give 0.
-        const std::size_t doublements = std::min<std::size_t>(arene.morceaux.size(), DOUBLEMENTS);
-        const std::size_t taille = std::min(UNITES_PAR_MORCEAU, PREMIER_MORCEAU << doublements);
+        const std::size_t doublements = std::min<std::size_t>(arene.blocs.size(), DOUBLEMENTS);
+        const std::size_t taille = std::min(UNITES_PAR_BLOC, PREMIER_BLOC << doublements);
         // Nothing changes until the piece is there: memory refused leaves the arena as it was.
         const std::size_t capacite = std::max(unites, taille - 2);
-        arene.morceaux.reserve(arene.morceaux.size() + 1);
-        arene.morceaux.push_back(Nouveau_morceau(capacite + 2));
+        arene.blocs.reserve(arene.blocs.size() + 1);
+        arene.blocs.push_back(Nouveau_bloc_d_arene(capacite + 2));
         arene.capacite = capacite;
         arene.utilise = 0;
     }
-    const std::size_t morceau = arene.morceaux.size() - 1;
-    *poignee = static_cast<std::uint32_t>(((morceau << BITS_DECALAGE) | arene.utilise) + 1);
-    std::uint64_t* place = arene.morceaux.back().get() + arene.utilise;
+    const std::size_t bloc = arene.blocs.size() - 1;
+    *poignee = static_cast<std::uint32_t>(((bloc << BITS_DECALAGE) | arene.utilise) + 1);
+    std::uint64_t* place = arene.blocs.back().get() + arene.utilise;
     arene.utilise += unites;
     return place;
 }
@@ -69,7 +69,7 @@ std::uint64_t* Allouer(Arene& arene, std::size_t unites, std::uint32_t* poignee)
 Mot* Record(const Arene& arene, std::uint32_t poignee)
 {
     const std::uint32_t p = poignee - 1;
-    return reinterpret_cast<Mot*>(arene.morceaux[p >> BITS_DECALAGE].get() + (p & (UNITES_PAR_MORCEAU - 1)));
+    return reinterpret_cast<Mot*>(arene.blocs[p >> BITS_DECALAGE].get() + (p & (UNITES_PAR_BLOC - 1)));
 }
 
 constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
@@ -136,7 +136,7 @@ std::uint64_t Hacher_long(const char* texte, std::size_t n)
 }
 
 // Ends in an avalanche, so that the low bits used as the slot number depend on every byte.
-std::uint32_t Hacher(const char* texte, std::size_t n, std::uint64_t tete, std::uint64_t suite)
+std::uint32_t Hacher_le_mot(const char* texte, std::size_t n, std::uint64_t tete, std::uint64_t suite)
 {
     if (n < COURT)
         return static_cast<std::uint32_t>(Avalancher(((tete ^ (K * n)) * K) ^ (suite * K2)));
@@ -146,7 +146,7 @@ std::uint32_t Hacher(const char* texte, std::size_t n, std::uint64_t tete, std::
 // A short word compares as two numbers with its terminator, so that a longer record whose
 // first bytes are the word does not pass for it; the sixteen bytes loaded from a record may
 // run into the next one (see Allouer), and the masks drop them.
-bool Meme_texte(const Mot* mot, const Cle& cle)
+bool Est_le_mot(const Mot* mot, const Cle& cle)
 {
     const char* texte = Texte_de(mot);
     if (cle.longueur < COURT) {
@@ -199,7 +199,7 @@ Mot* Chercher(const Compteur& compteur, const Arene& arene, const Cle& cle)
         if (compteur.cases[i].empreinte != cle.empreinte)
             continue;
         Mot* candidat = Record(arene, compteur.cases[i].poignee);
-        if (Meme_texte(candidat, cle))
+        if (Est_le_mot(candidat, cle))
             return candidat;
     }
     return nullptr;
@@ -220,9 +220,9 @@ void Compter_le_plus_ancien(Compteur& compteur, Liste_mots& liste)
 
 }  // namespace
 
-void Rendre_morceau::operator()(std::uint64_t* morceau) const
+void Rendre_bloc_d_arene::operator()(std::uint64_t* bloc) const
 {
-    Rendre_au_systeme(morceau, octets);
+    Rendre_au_systeme(bloc, octets);
 }
 
 Cle Faire_cle(std::string_view mot)
@@ -230,7 +230,7 @@ Cle Faire_cle(std::string_view mot)
     const std::size_t n = mot.size();
     const std::uint64_t tete = Charger(mot.data(), n);
     const std::uint64_t suite = n > 8 && n < COURT ? Charger(mot.data() + 8, n - 8) : 0;
-    return {mot.data(), n, tete, suite, Hacher(mot.data(), n, tete, suite)};
+    return {mot.data(), n, tete, suite, Hacher_le_mot(mot.data(), n, tete, suite)};
 }
 
 Cle Faire_cle_dans_bloc(const unsigned char* octets, std::size_t debut, std::size_t fin, std::size_t n)
@@ -241,7 +241,7 @@ Cle Faire_cle_dans_bloc(const unsigned char* octets, std::size_t debut, std::siz
         return Faire_cle({texte, longueur});
     const std::uint64_t tete = Charger_8(texte) & Masque_tete(longueur);
     const std::uint64_t suite = Charger_8(texte + 8) & Masque_suite(longueur);
-    return {texte, longueur, tete, suite, Hacher(texte, longueur, tete, suite)};
+    return {texte, longueur, tete, suite, Hacher_le_mot(texte, longueur, tete, suite)};
 }
 
 Mot* ajoutTete(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee)
@@ -334,15 +334,15 @@ namespace {
 // written over (see ajoutTete); the two spare units at its end, never written, stay zero.
 void Rembobiner(Arene& arene)
 {
-    if (arene.morceaux.size() > 1) {
+    if (arene.blocs.size() > 1) {
         // One piece the size of all of them, so that the same records fit in it next time, as
         // far as a handle can name a place in one piece.
         std::size_t unites = arene.capacite;
-        for (std::size_t k = 0; k + 1 < arene.morceaux.size(); ++k)
-            unites += arene.morceaux[k].get_deleter().octets / 8 - 2;
-        unites = std::min(unites, UNITES_PAR_MORCEAU - 2);
-        arene.morceaux.clear();
-        arene.morceaux.push_back(Nouveau_morceau(unites + 2));
+        for (std::size_t k = 0; k + 1 < arene.blocs.size(); ++k)
+            unites += arene.blocs[k].get_deleter().octets / 8 - 2;
+        unites = std::min(unites, UNITES_PAR_BLOC - 2);
+        arene.blocs.clear();
+        arene.blocs.push_back(Nouveau_bloc_d_arene(unites + 2));
         arene.capacite = unites;
     }
     arene.utilise = 0;

@@ -10,15 +10,15 @@
 // Records are made one at a time, one per distinct word, from pieces of memory that belong
 // to the list and are released with it.  Each record is named by a 32-bit handle (see
 // index.cpp), so that a slot of the index holds a handle and a hash in eight bytes.
-struct Rendre_morceau {
+struct Rendre_bloc_d_arene {
     std::size_t octets;
-    void operator()(std::uint64_t* morceau) const;
+    void operator()(std::uint64_t* bloc) const;
 };
 
-using Morceau = std::unique_ptr<std::uint64_t[], Rendre_morceau>;
+using Bloc_d_arene = std::unique_ptr<std::uint64_t[], Rendre_bloc_d_arene>;
 
 struct Arene {
-    std::vector<Morceau> morceaux;
+    std::vector<Bloc_d_arene> blocs;
     std::size_t utilise = 0;  // eight-byte units used in the last piece
     std::size_t capacite = 0;  // eight-byte units in the last piece
 };

@@ -23,32 +23,32 @@ double Diviser(std::int64_t dividende, std::int64_t diviseur)
 
 // What follows the word in its line, which depends on its count alone: the ranking gives
 // the words of one count one after the other, so it is built once for each count.
-void Fin_de_ligne(Tampon& fin, std::int64_t nb, std::int64_t total, Forme forme)
+void Fin_de_ligne(Tampon& fin, std::int64_t nb, std::int64_t total, Style style)
 {
     fin.texte.clear();
     const double pourcentage = static_cast<double>(nb) * 100.0 / static_cast<double>(total);
-    Ajouter(fin, forme == Forme::Tsv ? "\t" : " apparait ");
+    Ajouter(fin, style == Style::Tsv ? "\t" : " apparait ");
     Ajouter_entier(fin, nb);
-    Ajouter(fin, forme == Forme::Tsv ? "\t" : " fois et a comme pourcentage relatif ");
+    Ajouter(fin, style == Style::Tsv ? "\t" : " fois et a comme pourcentage relatif ");
     Ajouter_decimal(fin, pourcentage);
-    Ajouter(fin, forme == Forme::Tsv ? "\n" : " %\n");
+    Ajouter(fin, style == Style::Tsv ? "\n" : " %\n");
 }
 
-void Ligne_de_frequence(Tampon& tampon, const Mot* mot, const Tampon& fin, Forme forme, const char* debut)
+void Ligne_de_frequence(Tampon& tampon, const Mot* mot, const Tampon& fin, Style style, const char* debut)
 {
-    if (forme != Forme::Tsv)
+    if (style != Style::Tsv)
         Ajouter(tampon, debut);
-    Ajouter_mot(tampon, mot->texte, forme);
+    Ajouter_mot(tampon, mot->texte, style);
     Ajouter(tampon, fin.texte);
 }
 
 // The ranking of the words, or of the segments, those that occur `minimum` times at least.
-void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Forme forme, const char* debut, const char* en_tete,
+void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Style style, const char* debut, const char* en_tete,
                           std::int64_t minimum)
 {
     const std::int64_t total = Nb_mot(liste, 1);
     Tampon tampon;
-    if (forme == Forme::Tsv)
+    if (style == Style::Tsv)
         Ajouter(tampon, en_tete);
     const Ordre ordre = Ordre_frequence(liste);
     Tampon fin;
@@ -56,8 +56,8 @@ void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Forme forme, co
         Mot* mot = ordre[i];
         mot->deja_affiche = 1;
         if (i == 0 || mot->nb != ordre[i - 1]->nb)
-            Fin_de_ligne(fin, mot->nb, total, forme);
-        Ligne_de_frequence(tampon, mot, fin, forme, debut);
+            Fin_de_ligne(fin, mot->nb, total, style);
+        Ligne_de_frequence(tampon, mot, fin, style, debut);
         if (!Ecrire_si_plein(tampon))
             return;
     }
@@ -107,13 +107,13 @@ std::int64_t Nb_mot(const Liste_mots& liste, int silencieux)
     for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
         total += mot->nb;
     if (silencieux == 0)
-        Ecrire_nombre_de_mots(total, Forme::Texte);
+        Ecrire_nombre_de_mots(total, Style::Texte);
     return total;
 }
 
-void Ecrire_nombre_de_mots(std::int64_t total, Forme forme)
+void Ecrire_nombre_de_mots(std::int64_t total, Style style)
 {
-    if (forme == Forme::Tsv)
+    if (style == Style::Tsv)
         std::printf("mots\t%" PRId64 "\n", total);
     else
         std::printf("Le texte contient %" PRId64 " mots au total.\n", total);
@@ -152,9 +152,9 @@ Ordre Ordre_frequence(const Liste_mots& liste)
     return ordre;
 }
 
-void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme)
+void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Style style)
 {
-    Ecrire_un_classement(liste, limite, forme, "Le mot ", "mot\tnombre\tpourcentage\n", 1);
+    Ecrire_un_classement(liste, limite, style, "Le mot ", "mot\tnombre\tpourcentage\n", 1);
 }
 
 void Dessiner_frequences(Liste_mots& liste, std::size_t limite)
@@ -163,9 +163,9 @@ void Dessiner_frequences(Liste_mots& liste, std::size_t limite)
 }
 
 // A segment that occurs once is no repeated segment.
-void Ecrire_segments(Liste_mots& segments, std::size_t limite, Forme forme)
+void Ecrire_segments(Liste_mots& segments, std::size_t limite, Style style)
 {
-    Ecrire_un_classement(segments, limite, forme, "Le segment ", "segment\tnombre\tpourcentage\n", 2);
+    Ecrire_un_classement(segments, limite, style, "Le segment ", "segment\tnombre\tpourcentage\n", 2);
 }
 
 void Dessiner_segments(Liste_mots& segments, std::size_t limite)
@@ -183,7 +183,7 @@ std::size_t Longueur(const Mot* mot, Regle regle)
 
 }  // namespace
 
-void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Forme forme, Regle regle)
+void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, Regle regle)
 {
     std::int64_t distincts = 0;
     std::int64_t hapax = 0;
@@ -202,7 +202,7 @@ void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Forme forme, R
     }
     const std::int64_t mots = Nb_mot(liste, 1);
     Tampon tampon;
-    const bool tsv = forme == Forme::Tsv;
+    const bool tsv = style == Style::Tsv;
     Ajouter(tampon, tsv ? "lignes\t" : "Lignes : ");
     Ajouter_entier(tampon, static_cast<std::int64_t>(lignes));
     Ajouter(tampon, tsv ? "\nmots\t" : "\nMots : ");
@@ -222,7 +222,7 @@ void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Forme forme, R
         Ajouter(tampon, "\nMot le plus long : aucun\n");
     } else {
         Ajouter(tampon, "\nMot le plus long : ");
-        Ajouter_mot(tampon, plus_long->texte, forme);
+        Ajouter_mot(tampon, plus_long->texte, style);
         Ajouter(tampon, " (");
         Ajouter_entier(tampon, static_cast<std::int64_t>(longueur));
         Ajouter(tampon, longueur == 1 ? " caractère)\n" : " caractères)\n");
@@ -230,14 +230,14 @@ void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Forme forme, R
     Ecrire(tampon);
 }
 
-void Ecrire_moyenne(const Liste_mots& liste, Forme forme, Regle regle)
+void Ecrire_moyenne(const Liste_mots& liste, Style style, Regle regle)
 {
     const std::int64_t total = Nb_mot(liste, 1);
     std::int64_t somme = 0;
     for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
         somme += static_cast<std::int64_t>(Longueur(mot, regle)) * mot->nb;
     // A script reads the mean of no word as 0 rather than as a NaN.
-    if (forme == Forme::Tsv)
+    if (style == Style::Tsv)
         std::printf("longueur\t%f\n", total == 0 ? 0.0 : Diviser(somme, total));
     else
         std::printf("La moyenne de caractères par mot est %f\n", Diviser(somme, total));
@@ -245,10 +245,10 @@ void Ecrire_moyenne(const Liste_mots& liste, Forme forme, Regle regle)
 
 void Frequence_mot(Liste_mots& liste)
 {
-    Ecrire_frequences(liste, std::numeric_limits<std::size_t>::max(), Forme::Texte);
+    Ecrire_frequences(liste, std::numeric_limits<std::size_t>::max(), Style::Texte);
 }
 
 void Moyenne_char(const Liste_mots& liste)
 {
-    Ecrire_moyenne(liste, Forme::Texte);
+    Ecrire_moyenne(liste, Style::Texte);
 }

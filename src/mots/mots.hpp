@@ -38,20 +38,20 @@ std::int64_t Nb_mot(const Liste_mots& liste, int silencieux);
 using Ordre = std::vector<Mot*, Allocateur_systeme<Mot*>>;
 Ordre Ordre_frequence(const Liste_mots& liste);
 
-void Ecrire_nombre_de_mots(std::int64_t total, Forme forme);
+void Ecrire_nombre_de_mots(std::int64_t total, Style style);
 // Prints the first `limite` lines of the ranking, marking each record printed.
-void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Forme forme);
+void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Style style);
 // The first `limite` entries of the ranking as a bar chart (graphique.hpp), marked printed.
 void Dessiner_frequences(Liste_mots& liste, std::size_t limite);
 // The same rankings of the segments (segments.hpp) that occur twice at least, relative to all
 // the segments of the text.
-void Ecrire_segments(Liste_mots& segments, std::size_t limite, Forme forme);
+void Ecrire_segments(Liste_mots& segments, std::size_t limite, Style style);
 void Dessiner_segments(Liste_mots& segments, std::size_t limite);
 // The summary: lines (`lignes`, counted from the text), words, distinct words, words used once,
 // and the longest word, in the unit of the mean, the first in the text among equals.
-void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Forme forme, Regle regle);
+void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, Regle regle);
 // The mean counts bytes under the byte rule, code points under the letter rule.
-void Ecrire_moyenne(const Liste_mots& liste, Forme forme, Regle regle = {});
+void Ecrire_moyenne(const Liste_mots& liste, Style style, Regle regle = {});
 
 void Frequence_mot(Liste_mots& liste);
 void Moyenne_char(const Liste_mots& liste);

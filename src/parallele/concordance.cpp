@@ -84,7 +84,7 @@ void Compter_les_sauts(Recherche& r, std::uint64_t jusqua)
     }
 }
 
-void Garder(Recherche& r, const Occurrence& occurrence)
+void Garder_l_occurrence(Recherche& r, const Occurrence& occurrence)
 {
     if (r.derniere_seulement) {
         r.occurrences->assign(1, occurrence);
@@ -119,7 +119,7 @@ void Voir_une_occurrence(void* contexte, const Cle& cle, std::uint64_t debut, st
     if (r.citer != nullptr)
         r.citer(r.contexte, occurrence);
     else
-        Garder(r, occurrence);
+        Garder_l_occurrence(r, occurrence);
 }
 
 // One range searched: its occurrences to the observer, its line feeds counted.
@@ -133,13 +133,13 @@ void Fendre_la_plage(int descripteur, const Travail& travail, Plage_citee& citee
     recherche.suite = {Voir_une_occurrence, nullptr, nullptr, &r};
     Tableau_occ octets{};
     Tableau_utf8 utf8;
-    Partie partie = Commencer_partie(recherche, octets, utf8);
+    Passe passe = Commencer_passe(recherche, octets, utf8);
     r.descripteur = descripteur;
     r.position = citee.plage.caracteres;
     citee.bilan = Bilan{};
-    Compter_plage(descripteur, nullptr, citee.plage, partie, bloc, citee.bilan);
-    Finir_troncon(partie);
-    citee.sauts = partie.sauts_de_ligne;
+    Compter_plage(descripteur, nullptr, citee.plage, passe, bloc, citee.bilan);
+    Finir_troncon(passe);
+    citee.sauts = passe.sauts_de_ligne;
     if (citee.bilan.erreur == 0)
         citee.bilan.erreur = r.erreur;
 }
@@ -361,7 +361,7 @@ void Citer_une_occurrence(void* contexte, const Occurrence& relative)
     Occurrence occurrence = relative;
     occurrence.ligne = c.lignes_avant + relative.ligne + 1;
     const Lecteur_de_texte lecteur{Lire_en_cache, &c.cache};
-    if (c.demande->forme == Forme::Tsv) {
+    if (c.demande->style == Style::Tsv) {
         c.erreur |= !Ligne_tsv(*c.demande, occurrence, lecteur, c.ecriture->tampon);
     } else {
         c.erreur |= !Citer(occurrence, lecteur, c.page.colonnes, c.citation);
@@ -403,7 +403,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     std::vector<Dispersion> dispersions(demande.graphique ? fils : 0);
     for (Dispersion& d : dispersions)
         d = Commencer_dispersion(demande, taille);
-    Partager(plages.size(), fils, [&](std::size_t fil, std::size_t k) {
+    Distribuer(plages.size(), fils, [&](std::size_t fil, std::size_t k) {
         const Tampon_de_plage tampon = Nouveau_tampon_de_plage();
         Plage_citee& citee = plages[k];
         citee.plage = Placer(descripteur, decoupe, nullptr, std::min(taille, k * pas), std::min(taille, (k + 1) * pas),
@@ -447,7 +447,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         lignes_avant[k + 1] = lignes_avant[k] + plages[k].sauts;
     }
     const std::uint64_t ecrites = std::min<std::uint64_t>(avant.back(), demande.premiers);
-    if (demande.forme == Forme::Tsv) {
+    if (demande.style == Style::Tsv) {
         Tampon en_tete;
         Ajouter(en_tete, EN_TETE_DE_CONCORDANCE);
         Ecrire(en_tete);
@@ -486,7 +486,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     sortie.finis.assign(a_ecrire.size(), false);
     sortie.avance = 2 * fils;
     std::atomic<bool> erreur{false};
-    Partager(a_ecrire.size(), fils, [&](std::size_t, std::size_t i) {
+    Distribuer(a_ecrire.size(), fils, [&](std::size_t, std::size_t i) {
         {
             std::unique_lock garde(sortie.verrou);
             sortie.changement.wait(garde, [&] { return i < sortie.tour + sortie.avance || sortie.echec.load(); });

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "analyses/concordance.hpp"
-#include "comptage/partie.hpp"
+#include "comptage/passe.hpp"
 #include "entree/lecture.hpp"
 
 #include <string>

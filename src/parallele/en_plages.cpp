@@ -1,6 +1,6 @@
 // The division of the work.  A regular file large enough is cut into ranges (plages.hpp) of
 // a few MiB, many more than the threads, which take them one after the other as they finish
-// one (Partager), so that a thread slowed by its share of the machine holds no one back:
+// one (Distribuer), so that a thread slowed by its share of the machine holds no one back:
 //
 //     file ── range 0 │ range 1 │ range 2 │ … ──► threads, each counting the ranges it takes
 //                                                  into its own tables and small word table
@@ -32,7 +32,7 @@ constexpr std::uint64_t PLUS_GRANDE_PLAGE = std::uint64_t{64} << 20;
 // Between two blocks of a range, the words that have come to the thread's partition.
 void Relever_entre_blocs(void* contexte)
 {
-    Relever(*static_cast<Part_de_fil*>(contexte));
+    Relever(*static_cast<Fil_compteur*>(contexte));
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
     const std::uint64_t pas = Taille_des_plages(taille, travail);
     std::vector<Bilan> bilans(static_cast<std::size_t>((taille + pas - 1) / pas));
     Echange echange;
-    std::vector<Part_de_fil> parts;
+    std::vector<Fil_compteur> parts;
     std::vector<Comptes> sommes;
     std::atomic<std::size_t> prochaine{0};
     if (travail.mots && travail.regle.lettres)
@@ -84,7 +84,7 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
             Rejoindre(parts[fil], echange, fil, fil);
     };
     const auto compter = [&](std::size_t fil) {
-        Part_de_fil& part = parts[fil];
+        Fil_compteur& part = parts[fil];
         try {
             const Tampon_de_plage tampon = Nouveau_tampon_de_plage();
             for (std::size_t k; (k = prochaine++) < bilans.size();) {
@@ -93,9 +93,9 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
                                            std::min(taille, (k + 1) * pas), taille, *tampon, bilan);
                 if (bilan.erreur != 0)
                     continue;
-                Partie& partie = Commencer_troncon(part, travail, static_cast<std::uint32_t>(k));
-                Compter_plage(descripteur, encodage, plage, partie, *tampon, bilan, Relever_entre_blocs, &part);
-                Finir_troncon(partie);
+                Passe& passe = Commencer_troncon(part, travail, static_cast<std::uint32_t>(k));
+                Compter_plage(descripteur, encodage, plage, passe, *tampon, bilan, Relever_entre_blocs, &part);
+                Finir_troncon(passe);
             }
             Terminer(part, sommes[fil]);
         } catch (const Abandon&) {

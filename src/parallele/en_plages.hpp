@@ -1,7 +1,7 @@
 // A regular file cut into ranges that the threads take one after the other as they finish.
 #pragma once
 
-#include "comptage/partie.hpp"
+#include "comptage/passe.hpp"
 #include "comptage/plages.hpp"
 #include "entree/encodage.hpp"
 #include "entree/lecture.hpp"

@@ -31,16 +31,16 @@ Choix_d_encodage Choisir_encodage_du_fichier(int descripteur, const Demande_d_en
 template <class Lire> Lecture Compter_en_un(Lire&& lire, const Travail& travail, Comptes& comptes)
 {
     comptes = Comptes{};
-    Partie partie = Commencer_partie(travail, comptes.octets, comptes.utf8);
+    Passe passe = Commencer_passe(travail, comptes.octets, comptes.utf8);
     Lecture lecture;
     if (travail.encodage) {
-        Decodage decodage{*travail.encodage, Compter_bloc, &partie, {}, {}, 0};
+        Decodage decodage{*travail.encodage, Compter_bloc, &passe, {}, {}, 0};
         lecture = lire(Convertir_bloc, &decodage);
         Finir_decodage(decodage, lecture);
     } else {
-        lecture = lire(Compter_bloc, &partie);
+        lecture = lire(Compter_bloc, &passe);
     }
-    Finir_partie(partie, comptes);
+    Finir_passe(passe, comptes);
     return lecture;
 }
 
@@ -196,10 +196,10 @@ Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::u
         plage = Placer(descripteur, travail, encodage, debut, fin, taille, *tampon, bilan);
     }
     comptes = Comptes{};
-    Partie partie = Commencer_partie(travail, comptes.octets, comptes.utf8);
+    Passe passe = Commencer_passe(travail, comptes.octets, comptes.utf8);
     if (bilan.erreur == 0)
-        Compter_plage(descripteur, encodage, plage, partie, *tampon, bilan);
-    Finir_partie(partie, comptes);
+        Compter_plage(descripteur, encodage, plage, passe, *tampon, bilan);
+    Finir_passe(passe, comptes);
     Ranger_les_segments(travail, comptes);
     lecture.change = bilan.erreur == 0 && (bilan.court || !Inchange(lecture.version, descripteur));
     std::fclose(fichier);

@@ -10,7 +10,7 @@
 // (concordance.hpp).
 #pragma once
 
-#include "comptage/partie.hpp"
+#include "comptage/passe.hpp"
 #include "entree/lecture.hpp"
 
 #include <cstdint>

@@ -27,7 +27,7 @@ void Abandonner_si_echec(const Echange& echange)
 
 // A free packet of this thread's: one come back, or a new one while it has made fewer than
 // its share, or else one that it waits for, emptying its own box meanwhile.
-Paquet Prendre_paquet(Part_de_fil& part)
+Paquet Prendre_paquet(Fil_compteur& part)
 {
     Echange& echange = *part.echange;
     Reserve& reserve = echange.reserves[part.expediteur];
@@ -62,7 +62,7 @@ void Poster(Echange& echange, std::size_t p, Paquet paquet)
     boite.nombre.store(boite.paquets.size(), std::memory_order_release);
 }
 
-void Envoyer(Part_de_fil& part, const char* texte, std::size_t longueur, std::uint32_t empreinte, std::int64_t nombre,
+void Envoyer(Fil_compteur& part, const char* texte, std::size_t longueur, std::uint32_t empreinte, std::int64_t nombre,
              std::uint64_t premier)
 {
     const std::size_t p = Partition_de(empreinte, static_cast<std::uint32_t>(part.ouverts.size()));
@@ -78,20 +78,20 @@ void Envoyer(Part_de_fil& part, const char* texte, std::size_t longueur, std::ui
 void Envoyer_record(void* contexte, const Mot* mot, std::uint32_t empreinte)
 {
     const Cle cle = Cle_de_record(mot, empreinte);
-    Envoyer(*static_cast<Part_de_fil*>(contexte), cle.texte, cle.longueur, empreinte, mot->nb, Premier(mot));
+    Envoyer(*static_cast<Fil_compteur*>(contexte), cle.texte, cle.longueur, empreinte, mot->nb, Premier(mot));
 }
 
 // A word that a fixed small table does not hold.
 void Envoyer_mot(void* contexte, const Cle& cle, std::uint64_t position)
 {
-    Envoyer(*static_cast<Part_de_fil*>(contexte), cle.texte, cle.longueur, cle.empreinte, 1, position);
+    Envoyer(*static_cast<Fil_compteur*>(contexte), cle.texte, cle.longueur, cle.empreinte, 1, position);
 }
 
 // A small table full: its words met often stay, the others are sent, and it is made fixed.
 void Quand_pleine(void* contexte)
 {
-    Part_de_fil& part = *static_cast<Part_de_fil*>(contexte);
-    Extraction& extraction = part.partie->extraction;
+    Fil_compteur& part = *static_cast<Fil_compteur*>(contexte);
+    Extraction& extraction = part.passe->extraction;
     const std::int64_t seuil = Seuil_des_frequents(extraction.compteur, extraction.liste);
     Envoyer_les_rares(extraction.compteur, extraction.liste, seuil, Envoyer_record, &part);
     Garder_les_frequents(extraction.compteur, extraction.liste, part.rechange, seuil);
@@ -116,35 +116,35 @@ bool Courrier(const Echange& echange, std::size_t proprietaire)
     return proprietaire != AUCUNE_PARTITION && echange.boites[proprietaire].nombre.load(std::memory_order_acquire) > 0;
 }
 
-void Rejoindre(Part_de_fil& part, Echange& echange, std::size_t expediteur, std::size_t proprietaire)
+void Rejoindre(Fil_compteur& part, Echange& echange, std::size_t expediteur, std::size_t proprietaire)
 {
     part.echange = &echange;
     part.expediteur = expediteur;
     part.proprietaire = proprietaire;
 }
 
-Partie& Commencer_troncon(Part_de_fil& part, const Travail& travail, std::uint32_t numero)
+Passe& Commencer_troncon(Fil_compteur& part, const Travail& travail, std::uint32_t numero)
 {
-    if (!part.partie) {
+    if (!part.passe) {
         // Its packets first: one open for each partition.
         for (std::size_t p = 0; p < part.echange->partitions.size(); ++p)
             part.ouverts.push_back(Prendre_paquet(part));
-        part.partie = std::make_unique<Partie>(Commencer_partie(travail, part.octets, part.utf8));
-        Compteur& compteur = part.partie->extraction.compteur;
+        part.passe = std::make_unique<Passe>(Commencer_passe(travail, part.octets, part.utf8));
+        Compteur& compteur = part.passe->extraction.compteur;
         Compter_a_part(compteur, travail.essai.capacite == 0 ? CAPACITE_LOCALE : travail.essai.capacite);
         compteur.pleine = Quand_pleine;
         compteur.a_cote = Envoyer_mot;
         compteur.contexte = &part;
     }
-    Compteur& compteur = part.partie->extraction.compteur;
+    Compteur& compteur = part.passe->extraction.compteur;
     part.mots_depuis_le_gel += static_cast<std::uint32_t>(compteur.position);
     if (part.mots_depuis_le_gel >= MOTS_DU_GEL)
         compteur.figee = false;
     compteur.position = Position(numero);
-    return *part.partie;
+    return *part.passe;
 }
 
-void Relever(Part_de_fil& part)
+void Relever(Fil_compteur& part)
 {
     if (part.proprietaire == AUCUNE_PARTITION)
         return;
@@ -169,23 +169,23 @@ void Relever(Part_de_fil& part)
     part.arrives.clear();
 }
 
-void Terminer(Part_de_fil& part, Comptes& total)
+void Terminer(Fil_compteur& part, Comptes& total)
 {
     Echange& echange = *part.echange;
-    if (part.partie) {
-        Partie& partie = *part.partie;
-        Finir_octets(partie.comptage);
-        Finir_troncon(partie);
-        Envoyer_les_rares(partie.extraction.compteur, partie.extraction.liste, std::numeric_limits<std::int64_t>::max(),
+    if (part.passe) {
+        Passe& passe = *part.passe;
+        Finir_octets(passe.comptage);
+        Finir_troncon(passe);
+        Envoyer_les_rares(passe.extraction.compteur, passe.extraction.liste, std::numeric_limits<std::int64_t>::max(),
                           Envoyer_record, &part);
         for (std::size_t p = 0; p < part.ouverts.size(); ++p)
             if (part.ouverts[p].utilise > 0)
                 Poster(echange, p, std::move(part.ouverts[p]));
         part.ouverts.clear();
         Ajouter_caracteres(total, part.octets, part.utf8);
-        total.sauts_de_ligne += partie.sauts_de_ligne;
-        total.invalides += partie.extraction.lettres.invalides;
-        part.partie.reset();
+        total.sauts_de_ligne += passe.sauts_de_ligne;
+        total.invalides += passe.extraction.lettres.invalides;
+        part.passe.reset();
     }
     echange.finis.fetch_add(1, std::memory_order_acq_rel);
     if (part.proprietaire == AUCUNE_PARTITION)
@@ -204,10 +204,11 @@ void Terminer(Part_de_fil& part, Comptes& total)
 Liste_mots Assembler(Echange& echange, std::size_t fils)
 {
     std::vector<std::vector<Mot*>> ordres(echange.partitions.size());
-    Partager(echange.partitions.size(), fils,
-             [&](std::size_t /*fil*/, std::size_t p) { ordres[p] = Ordonner(echange.partitions[p]); });
+    Distribuer(echange.partitions.size(), fils,
+               [&](std::size_t /*fil*/, std::size_t p) { ordres[p] = Ordonner(echange.partitions[p]); });
     const Debuts debuts = Decouper(ordres, Bornes_de_liaison(ordres, 4 * fils));
     std::vector<Troncon_de_liste> troncons(debuts.size() - 1);
-    Partager(troncons.size(), fils, [&](std::size_t /*fil*/, std::size_t k) { troncons[k] = Lier(ordres, debuts, k); });
+    Distribuer(troncons.size(), fils,
+               [&](std::size_t /*fil*/, std::size_t k) { troncons[k] = Lier(ordres, debuts, k); });
     return Joindre(echange.partitions, troncons);
 }

@@ -12,8 +12,8 @@
 // empty each other's packets.  The single loop needs none of it.
 #pragma once
 
-#include "comptage/partie.hpp"
 #include "comptage/partitions.hpp"
+#include "comptage/passe.hpp"
 #include "mots/liste.hpp"
 #include "socle/equipe.hpp"
 
@@ -69,13 +69,13 @@ struct Abandon { };
 
 constexpr std::size_t AUCUNE_PARTITION = std::numeric_limits<std::size_t>::max();
 
-// One thread's share of the counting: its part (partie.hpp), counted apart into a small
+// One thread's share of the counting: its part (passe.hpp), counted apart into a small
 // table, its own character tables, and what it sends.  Its address does not change once
 // counting begins.
-struct Part_de_fil {
+struct Fil_compteur {
     Tableau_occ octets{};
     Tableau_utf8 utf8;
-    std::unique_ptr<Partie> partie;  // made with its first stretch
+    std::unique_ptr<Passe> passe;  // made with its first stretch
     Liste_mots rechange;  // memory that the words kept by a full table move to
     Echange* echange = nullptr;
     std::size_t expediteur = 0;  // its number among the threads that send
@@ -86,17 +86,17 @@ struct Part_de_fil {
 };
 
 // Ties the thread's part to the exchange: it sends as `expediteur`, and fills `proprietaire`.
-void Rejoindre(Part_de_fil& part, Echange& echange, std::size_t expediteur, std::size_t proprietaire);
+void Rejoindre(Fil_compteur& part, Echange& echange, std::size_t expediteur, std::size_t proprietaire);
 
 // The part, ready for the stretch of text numbered `numero` (index.hpp, Position).
-Partie& Commencer_troncon(Part_de_fil& part, const Travail& travail, std::uint32_t numero);
+Passe& Commencer_troncon(Fil_compteur& part, const Travail& travail, std::uint32_t numero);
 
 // Adds to the thread's partition the packets that have come to it.
-void Relever(Part_de_fil& part);
+void Relever(Fil_compteur& part);
 
 // The end of the thread's counting: everything left is sent, its characters and lines go to
 // `total`; then its partition takes what keeps coming until every thread has sent all.
-void Terminer(Part_de_fil& part, Comptes& total);
+void Terminer(Fil_compteur& part, Comptes& total);
 
 // Once every thread has ended: the list of the whole text, the partitions ordered on `fils`
 // threads.

@@ -163,15 +163,15 @@ struct Tampon_de_tube {
 
 // A chunk ends where the text may be cut, so that nothing is under way past it; a piece of a
 // stretch streamed (`finir` false) leaves its word under way for the next piece.
-void Compter_morceau(Part_de_fil& part, const Travail& travail, const unsigned char* octets, std::size_t n,
+void Compter_morceau(Fil_compteur& part, const Travail& travail, const unsigned char* octets, std::size_t n,
                      std::uint32_t numero, bool finir)
 {
-    Partie& partie = Commencer_troncon(part, travail, numero);
+    Passe& passe = Commencer_troncon(part, travail, numero);
     // In blocks that leave the cache to the thread's small table, as a range's are.
     for (std::size_t debut = 0; debut < n; debut += TAILLE_BLOC_DE_PLAGE)
-        Compter_bloc(octets + debut, std::min(TAILLE_BLOC_DE_PLAGE, n - debut), &partie);
+        Compter_bloc(octets + debut, std::min(TAILLE_BLOC_DE_PLAGE, n - debut), &passe);
     if (finir)
-        Finir_troncon(partie);
+        Finir_troncon(passe);
 }
 
 // A thread that waits for its turn empties its box meanwhile, so that the thread whose turn
@@ -191,7 +191,7 @@ struct Garde_du_tour {
     }
 };
 
-void Attendre_son_tour(Tour& tour, Part_de_fil& part)
+void Attendre_son_tour(Tour& tour, Fil_compteur& part)
 {
     std::unique_lock verrou(tour.verrou);
     while (!tour.libre.wait_for(verrou, PATIENCE_DU_TOUR, [&] { return !tour.pris; })) {
@@ -207,7 +207,7 @@ void Attendre_son_tour(Tour& tour, Part_de_fil& part)
 // With the turn: fills the buffer after what the last turn left, until a place to cut (or
 // the end); a stretch with none is counted here, streamed.  Returns the chunk's number, 0
 // when there is nothing more to count.
-std::uint32_t Lire_un_morceau(Tour& tour, Part_de_fil& part, Tampon_de_tube& tampon, std::size_t& coupure)
+std::uint32_t Lire_un_morceau(Tour& tour, Fil_compteur& part, Tampon_de_tube& tampon, std::size_t& coupure)
 {
     const Travail& travail = *tour.travail;
     tampon.taille = tour.reste.size();
@@ -241,7 +241,7 @@ std::uint32_t Lire_un_morceau(Tour& tour, Part_de_fil& part, Tampon_de_tube& tam
     return coupure > 0 ? ++tour.numero : 0;
 }
 
-void Travailler(Tour& tour, Part_de_fil& part)
+void Travailler(Tour& tour, Fil_compteur& part)
 {
     const Travail& travail = *tour.travail;
     Tampon_de_tube tampon;
@@ -287,7 +287,7 @@ Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& compte
     const std::size_t par_fil = (std::size_t{2} << 20) + 2 * tour.taille_morceau + (std::size_t{1} << 20);
     const std::size_t fils = Fils_dans_la_limite(static_cast<std::size_t>(std::max(1, travail.fils)), par_fil);
     Echange echange;
-    std::vector<Part_de_fil> parts;
+    std::vector<Fil_compteur> parts;
     std::vector<Comptes> sommes;
     if (travail.mots && travail.regle.lettres)
         Preparer_unicode();

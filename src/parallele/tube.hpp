@@ -2,7 +2,7 @@
 // that only this reader sees, and its size is not known.
 #pragma once
 
-#include "comptage/partie.hpp"
+#include "comptage/passe.hpp"
 #include "entree/lecture.hpp"
 
 // Reads the descriptor to its end and counts what `travail` asks on `travail.fils` threads.

@@ -249,7 +249,7 @@ bool Lire_les_en_tetes(const std::vector<std::string>& noms, std::vector<Entree>
 
 // Standard input has no identity beyond its size: each partial count of it is a text of its
 // own, never a range of another's.
-bool Meme_texte(const Entree& a, const Entree& b)
+bool Meme_fichier(const Entree& a, const Entree& b)
 {
     return a.en_tete.nom != "-" && a.texte == b.texte && a.en_tete.taille == b.en_tete.taille
         && a.en_tete.modification == b.en_tete.modification;
@@ -305,11 +305,12 @@ bool Octets_du_texte(const std::vector<Entree*>& plages, std::string& erreur)
 // The inputs in the order of the union: texts in the order in which they first come, the
 // ranges of each by their start, which must follow one another from 0 to the text's size;
 // without `entier`, as a merge of some ranges only, never overlapping.
-bool Ordonner(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& textes, bool entier, std::string& erreur)
+bool Ordonner_les_entrees(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& textes, bool entier,
+                          std::string& erreur)
 {
     for (Entree& entree : entrees) {
-        auto texte
-            = std::find_if(textes.begin(), textes.end(), [&](const auto& t) { return Meme_texte(*t.front(), entree); });
+        auto texte = std::find_if(textes.begin(), textes.end(),
+                                  [&](const auto& t) { return Meme_fichier(*t.front(), entree); });
         if (texte == textes.end())
             textes.push_back({&entree});
         else
@@ -580,7 +581,7 @@ bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segmen
 {
     std::vector<Entree> entrees;
     std::vector<std::vector<Entree*>> textes;
-    return Lire_les_en_tetes(noms, entrees, segments, erreur) && Ordonner(entrees, textes, true, erreur)
+    return Lire_les_en_tetes(noms, entrees, segments, erreur) && Ordonner_les_entrees(entrees, textes, true, erreur)
         && Fusionner_textes(textes, segments, fusion, erreur);
 }
 
@@ -590,7 +591,7 @@ bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
 {
     std::vector<Entree> entrees;
     std::vector<std::vector<Entree*>> textes;
-    if (!Lire_les_en_tetes(noms, entrees, 0, erreur) || !Ordonner(entrees, textes, true, erreur))
+    if (!Lire_les_en_tetes(noms, entrees, 0, erreur) || !Ordonner_les_entrees(entrees, textes, true, erreur))
         return false;
     for (const auto& plages : textes) {
         Fusion texte;
@@ -668,7 +669,7 @@ bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& 
     std::vector<Entree> entrees;
     std::vector<std::vector<Entree*>> textes;
     std::size_t segments = 0;
-    if (!Lire_les_en_tetes(noms, entrees, 0, erreur) || !Ordonner(entrees, textes, false, erreur)
+    if (!Lire_les_en_tetes(noms, entrees, 0, erreur) || !Ordonner_les_entrees(entrees, textes, false, erreur)
         || !Segments_communs(entrees, segments, erreur))
         return false;
     std::vector<std::vector<Entree*>> suites;

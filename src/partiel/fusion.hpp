@@ -2,7 +2,7 @@
 // counting of the whole text would have left it.
 #pragma once
 
-#include "comptage/partie.hpp"
+#include "comptage/passe.hpp"
 
 #include <cstddef>
 #include <cstdint>

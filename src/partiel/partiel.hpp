@@ -32,7 +32,7 @@
 // refused, never merged.
 #pragma once
 
-#include "comptage/partie.hpp"
+#include "comptage/passe.hpp"
 
 #include <cstddef>
 #include <cstdint>

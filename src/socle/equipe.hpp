@@ -17,7 +17,7 @@
 // of uneven cost still keep every thread busy.  Where the system refuses a thread (a bound
 // on the address space, on the processes), fewer do the same work.  What a piece throws
 // (memory exhausted) stops the handing out, and is thrown here once every thread has ended.
-template <class F> void Partager(std::size_t nombre, std::size_t fils, F&& faire)
+template <class F> void Distribuer(std::size_t nombre, std::size_t fils, F&& faire)
 {
     fils = std::max<std::size_t>(1, std::min(fils, nombre));
     std::atomic<std::size_t> prochain{0};

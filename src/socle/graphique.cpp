@@ -110,7 +110,7 @@ int Chiffres(std::uint64_t nombre)
 Piece Piece_de(std::uint32_t cle)
 {
     Tampon tampon;
-    Ajouter_caractere_utf8(tampon, cle, Forme::Tsv);
+    Ajouter_caractere_utf8(tampon, cle, Style::Tsv);
     // An escape is ASCII, one column a byte; a character written whole takes its own.
     const bool entier
         = cle < INVALIDE && tampon.texte.size() > 1 && static_cast<unsigned char>(tampon.texte[0]) >= 0x80;

@@ -28,7 +28,7 @@ void Ajouter_echappe(Tampon& tampon, const char* prefixe, std::uint32_t valeur)
 // act on the terminal (the C0 and C1 controls, DEL) or is a byte of a broken sequence, so
 // that the ranking never sends a control sequence to the screen.  In a tab-separated field
 // the backslash is escaped too, so that it cannot be read as the start of an escape.
-void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme)
+void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Style style)
 {
     if (cle >= INVALIDE)
         return Ajouter_echappe(tampon, "\\x", cle - INVALIDE);
@@ -36,7 +36,7 @@ void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme)
     case '\n': return Ajouter(tampon, "\\n");
     case '\t': return Ajouter(tampon, "\\t");
     case '\r': return Ajouter(tampon, "\\r");
-    case '\\': return Ajouter(tampon, forme == Forme::Tsv ? "\\\\" : "\\");
+    case '\\': return Ajouter(tampon, style == Style::Tsv ? "\\\\" : "\\");
     default: break;
     }
     if (cle < 0x20 || cle == 0x7F)
@@ -57,11 +57,11 @@ void Ajouter_lisible(Tampon& tampon, std::string_view texte)
         UChar32 c = 0;
         U8_NEXT(octets, i, n, c);
         if (c >= 0) {
-            Ajouter_caractere_utf8(tampon, static_cast<std::uint32_t>(c), Forme::Texte);
+            Ajouter_caractere_utf8(tampon, static_cast<std::uint32_t>(c), Style::Texte);
             continue;
         }
         for (std::int64_t j = debut; j < i; ++j)
-            Ajouter_caractere_utf8(tampon, INVALIDE + octets[j], Forme::Texte);
+            Ajouter_caractere_utf8(tampon, INVALIDE + octets[j], Style::Texte);
     }
 }
 
@@ -72,11 +72,11 @@ std::string Lisible(std::string_view texte)
     return std::move(tampon.texte);
 }
 
-void Ajouter_mot(Tampon& tampon, std::string_view mot, Forme forme)
+void Ajouter_mot(Tampon& tampon, std::string_view mot, Style style)
 {
-    if (forme == Forme::Tsv)
+    if (style == Style::Tsv)
         Ajouter_champ(tampon, mot);
-    else if (forme == Forme::Terminal)
+    else if (style == Style::Terminal)
         Ajouter_lisible(tampon, mot);
     else
         Ajouter(tampon, mot);

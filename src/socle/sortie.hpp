@@ -9,7 +9,7 @@
 // terminal the report writes the sentences with every word and character in them escaped as
 // the terminal must get them (Ajouter_mot); the dialogue and a report to a file or a pipe
 // keep the text's bytes.
-enum class Forme { Texte, Tsv, Terminal };
+enum class Style { Texte, Tsv, Terminal };
 
 // Lines gathered and handed to stdout in large writes: one fwrite per line costs more than
 // building the line.  `Ecrire` writes what is gathered; the owner calls it before the
@@ -29,13 +29,13 @@ void Ajouter_champ(Tampon& tampon, std::string_view champ);
 // terminal may show it: whole when valid and harmless, escaped (\n, \xHH, \u00HH, \u202E)
 // when it would act on the terminal (a control, a bidirectional control that would turn the
 // rest of the line around) or is no character; in a tab-separated field, \ is escaped too.
-void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Forme forme);
+void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Style style);
 // Text as a terminal may show it: each character as above, each byte of a broken sequence
 // as \xHH.
 void Ajouter_lisible(Tampon& tampon, std::string_view texte);
 std::string Lisible(std::string_view texte);
-// A word in a line of the form: raw in text, a field in TSV, made readable on a terminal.
-void Ajouter_mot(Tampon& tampon, std::string_view mot, Forme forme);
+// A word in a line of the style: raw in text, a field in TSV, made readable on a terminal.
+void Ajouter_mot(Tampon& tampon, std::string_view mot, Style style);
 
 // Writes out what was gathered, on standard output or `flux`, once it passes a large block;
 // `Ecrire` writes it all.  Both return false once the output has failed, so that a long

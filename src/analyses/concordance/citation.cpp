@@ -31,7 +31,7 @@ bool Blanc(std::uint32_t cle)
     return u_isUWhiteSpace(c) != 0 || u_charType(c) == U_CONTROL_CHAR;
 }
 
-void Ajouter_piece(Morceaux& morceaux, std::string_view texte, int colonnes)
+void Ajouter_piece(Pieces& morceaux, std::string_view texte, int colonnes)
 {
     morceaux.octets.append(texte);
     morceaux.longueurs.push_back(static_cast<std::uint8_t>(texte.size()));
@@ -39,7 +39,7 @@ void Ajouter_piece(Morceaux& morceaux, std::string_view texte, int colonnes)
 }
 
 // Printable ASCII is itself, one column; the rest as a chart shows its labels.
-void Ajouter_caractere(Morceaux& morceaux, std::uint32_t cle)
+void Ajouter_caractere(Pieces& morceaux, std::uint32_t cle)
 {
     if (cle > 0x20 && cle < 0x7F && cle != '\\') {
         const char c = static_cast<char>(cle);
@@ -118,7 +118,7 @@ bool Prendre(Collecte& collecte, std::uint32_t cle, int place)
     return true;
 }
 
-void Remplir(Morceaux& morceaux, const std::vector<std::uint32_t>& cles)
+void Remplir(Pieces& morceaux, const std::vector<std::uint32_t>& cles)
 {
     morceaux.octets.clear();
     morceaux.longueurs.clear();
@@ -209,7 +209,7 @@ bool Contexte_apres(Lecteur_de_texte lecteur, std::uint64_t fin_du_mot, int plac
     }
 }
 
-int Colonnes_des(const Morceaux& morceaux)
+int Colonnes_des(const Pieces& morceaux)
 {
     int colonnes = 0;
     for (std::uint8_t c : morceaux.colonnes)
@@ -219,7 +219,7 @@ int Colonnes_des(const Morceaux& morceaux)
 
 // The pieces of a context that `place` columns hold: the last ones before an occurrence,
 // the first ones after it, as a context that narrow would have been found.
-void Ajouter_morceaux(Tampon& tampon, const Morceaux& morceaux, std::size_t de, std::size_t a)
+void Ajouter_morceaux(Tampon& tampon, const Pieces& morceaux, std::size_t de, std::size_t a)
 {
     std::size_t octet = 0;
     for (std::size_t i = 0; i < de; ++i)
@@ -230,7 +230,7 @@ void Ajouter_morceaux(Tampon& tampon, const Morceaux& morceaux, std::size_t de, 
     Ajouter(tampon, std::string_view(morceaux.octets).substr(octet, fin - octet));
 }
 
-void Ecrire_avant(Tampon& tampon, const Morceaux& morceaux, int place)
+void Ecrire_avant(Tampon& tampon, const Pieces& morceaux, int place)
 {
     std::size_t premier = morceaux.colonnes.size();
     int colonnes = 0;
@@ -243,7 +243,7 @@ void Ecrire_avant(Tampon& tampon, const Morceaux& morceaux, int place)
     Ajouter_morceaux(tampon, morceaux, premier, morceaux.colonnes.size());
 }
 
-void Ecrire_apres(Tampon& tampon, const Morceaux& morceaux, int place)
+void Ecrire_apres(Tampon& tampon, const Pieces& morceaux, int place)
 {
     std::size_t dernier = 0;
     int colonnes = 0;

@@ -20,7 +20,7 @@ struct Lecteur_de_texte {
 
 // Display pieces in a row: their bytes one after the other, with each one's length and
 // columns.
-struct Morceaux {
+struct Pieces {
     std::string octets;
     std::vector<std::uint8_t> longueurs;
     std::vector<std::uint8_t> colonnes;
@@ -29,9 +29,9 @@ struct Morceaux {
 // An occurrence's line before its layout, its contexts as wide as any layout may want.
 struct Citation {
     std::uint64_t ligne = 0;
-    Morceaux avant;
-    Morceaux occurrence;
-    Morceaux apres;
+    Pieces avant;
+    Pieces occurrence;
+    Pieces apres;
     // What building it reads and finds, kept from one line to the next.
     std::string lu;
     std::vector<std::uint32_t> cles;

@@ -22,7 +22,7 @@ struct Demande_de_concordance {
     Regle regle;
     std::vector<std::string> formes;  // the counted forms asked, each once, in the order given
     std::size_t premiers = std::numeric_limits<std::size_t>::max();  // the first occurrences written
-    Forme forme = Forme::Texte;
+    Style style = Style::Texte;
     bool graphique = false;  // the dispersion strips instead of the lines
     bool gras = false;  // the occurrence in bold (a terminal, no NO_COLOR)
     int largeur = 80;

@@ -44,7 +44,7 @@ struct Comptes {
     Liste_mots segments;  // with -s, beside the words
 };
 
-struct Partie {
+struct Passe {
     const Travail* travail;
     Tableau_occ* octets;
     Comptage_octets comptage;
@@ -56,18 +56,18 @@ struct Partie {
 };
 
 // The part counts its characters into `octets` or `utf8`, which outlive it.
-Partie Commencer_partie(const Travail& travail, Tableau_occ& octets, Tableau_utf8& utf8);
+Passe Commencer_passe(const Travail& travail, Tableau_occ& octets, Tableau_utf8& utf8);
 
-void Compter_caracteres(Partie& partie, const unsigned char* octets, std::size_t n);
-// A Traiter_bloc (lecture.hpp): characters and words; `contexte` is the Partie.
+void Compter_caracteres(Passe& passe, const unsigned char* octets, std::size_t n);
+// A Traiter_bloc (lecture.hpp): characters and words; `contexte` is the Passe.
 void Compter_bloc(const unsigned char* octets, std::size_t n, void* contexte);
 
 // The end of a stretch of text that the part counted: a UTF-8 sequence or a word under way
 // ends there.  The counts go on with the part's next stretch.
-void Finir_troncon(Partie& partie);
+void Finir_troncon(Passe& passe);
 
 // The last stretch: the counts go to `comptes`, whose tables the part was begun with.
-void Finir_partie(Partie& partie, Comptes& comptes);
+void Finir_passe(Passe& passe, Comptes& comptes);
 
 // Adds the character tables of one part to those of the whole.
 void Ajouter_caracteres(Comptes& total, const Tableau_occ& octets, const Tableau_utf8& utf8);
