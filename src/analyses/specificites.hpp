@@ -1,5 +1,10 @@
 // The specificities of a text's words (-S): which words it uses more, or less, than the
 // whole that it is part of, ranked, and written as sentences, tab-separated rows or bars.
+//
+// The analyses (analyses/) read what the counting left: the specificities (this header),
+// scored by the hypergeometric model in logarithms (hypergeometrique.hpp), and the
+// concordance (concordance.hpp and its stages in concordance/), which sees each word in its
+// place as the splitter hands it over.
 #pragma once
 
 #include "mots/liste.hpp"

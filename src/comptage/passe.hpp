@@ -1,6 +1,12 @@
 // The counts of one part of the text by one loop over it, whatever the part is (the whole
 // text, a range of a file, a chunk of a pipe): what every way of reading the text hands its
 // blocks to.  Nothing here knows of threads.
+//
+// The counting (comptage/): a Travail says what to count; a Passe is one loop over a part of
+// the text, which fills the character table and hands the bytes to the word splitter, and
+// leaves its Comptes at its end.  plages.hpp finds where a range of a file may begin and
+// counts it alone; partitions.hpp holds the small table that a thread fills and the
+// partitions it empties into, from which the list of the whole text is linked.
 #pragma once
 
 #include "caracteres/table.hpp"

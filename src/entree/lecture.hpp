@@ -1,5 +1,10 @@
 // Reading the text, shared by the character and word statistics: the file named by the user,
 // or a descriptor already open (standard input), handed over in blocks.
+//
+// The input (entree/): a reader (Lire_fichier, Lire_descripteur) hands each block of the
+// text to a Traiter_bloc, and says in a Lecture how the reading went; a text in another
+// encoding passes through a Decodage first, which converts each block to UTF-8 with ICU
+// (encodage.hpp), so that everything above is handed UTF-8 or raw bytes, never an encoding.
 #pragma once
 
 #include "entree/encodage.hpp"

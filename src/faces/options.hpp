@@ -1,4 +1,10 @@
 // What the command line asks, as the parser leaves it for the faces that act on it.
+//
+// The faces (faces/): one getopt_long loop fills the Options (ligne_de_commande.hpp), which
+// travail.hpp alone turns into the work to do; each face is a thin room that calls down into
+// the flow: the report (rapport.hpp), the partial count (partiel.hpp), the merge
+// (fusion.hpp), writing what they share through statistiques.hpp and saying what went wrong
+// through messages.hpp.  The dialogue and the way in are above them (menu/).
 #pragma once
 
 #include "comptage/reglages.hpp"

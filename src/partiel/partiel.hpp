@@ -1,6 +1,10 @@
 // The partial count of a text (-P): everything that any statistic needs, exact, in a
 // line-oriented text format that another run, or another tool, reads back to merge.
 //
+// The partial counts (partiel/): this header writes and reads the format below; fusion.hpp
+// merges any number of them, as the counting of the whole text would have left it, and
+// checks every row against its sums and its hash.
+//
 //   stats-texte-partiel⇥4
 //   regle⇥mots:octets|mots:lettres⇥casse:gardee|casse:ignoree⇥caracteres:octets|caracteres:utf8
 //   encodage⇥NOM                      the encoding that the text was converted from (-e), by
