@@ -107,17 +107,22 @@ void Passer(Decodage& decodage)
 
 }  // namespace
 
+void Regler_decodage(Decodage& decodage, const unsigned char*& octets, std::size_t& n)
+{
+    if (decodage.choix)
+        return;
+    decodage.choix = Choisir_encodage(decodage.demande, octets, n);
+    decodage.conversion = Commencer_conversion(decodage.choix->encodage);
+    // The byte order mark is not part of the text.
+    const auto marque = static_cast<std::size_t>(std::min<std::uint64_t>(decodage.choix->encodage.marque, n));
+    octets += marque;
+    n -= marque;
+}
+
 void Convertir_bloc(const unsigned char* octets, std::size_t n, void* contexte)
 {
     Decodage& decodage = *static_cast<Decodage*>(contexte);
-    if (!decodage.choix) {
-        decodage.choix = Choisir_encodage(decodage.demande, octets, n);
-        decodage.conversion = Commencer_conversion(decodage.choix->encodage);
-        // The byte order mark is not part of the text.
-        const auto marque = static_cast<std::size_t>(std::min<std::uint64_t>(decodage.choix->encodage.marque, n));
-        octets += marque;
-        n -= marque;
-    }
+    Regler_decodage(decodage, octets, n);
     Convertir(decodage.conversion, octets, n, false);
     Passer(decodage);
 }

@@ -72,6 +72,10 @@ struct Decodage {
     std::uint64_t converti = 0;  // bytes of UTF-8 handed over
 };
 
+// On the first block, the encoding settled and the converter made; the byte order mark, if
+// any, is then skipped in `octets`.
+void Regler_decodage(Decodage& decodage, const unsigned char*& octets, std::size_t& n);
+
 // A Traiter_bloc: `contexte` is the Decodage.
 void Convertir_bloc(const unsigned char* octets, std::size_t n, void* contexte);
 // The end of the text: what a character left under way is handed over, and `lecture` tells

@@ -76,13 +76,7 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
     std::atomic<std::size_t> prochaine{0};
     if (travail.mots && travail.regle.lettres)
         Preparer_unicode();
-    const auto preparer = [&](std::size_t fils) {
-        Preparer_echange(echange, fils, fils);
-        parts.resize(fils);
-        sommes.resize(fils);
-        for (std::size_t fil = 0; fil < fils; ++fil)
-            Rejoindre(parts[fil], echange, fil, fil);
-    };
+    const auto preparer = [&](std::size_t fils) { Former_l_equipe(echange, parts, sommes, fils); };
     const auto compter = [&](std::size_t fil) {
         Fil_compteur& part = parts[fil];
         try {

@@ -101,6 +101,9 @@ void Quand_pleine(void* contexte)
 
 }  // namespace
 
+namespace {
+
+// Partitions for `proprietaires` threads, which `expediteurs` threads send to.
 void Preparer_echange(Echange& echange, std::size_t proprietaires, std::size_t expediteurs)
 {
     echange.partitions.resize(proprietaires);
@@ -111,16 +114,23 @@ void Preparer_echange(Echange& echange, std::size_t proprietaires, std::size_t e
     echange.expediteurs = expediteurs;
 }
 
-bool Courrier(const Echange& echange, std::size_t proprietaire)
-{
-    return proprietaire != AUCUNE_PARTITION && echange.boites[proprietaire].nombre.load(std::memory_order_acquire) > 0;
-}
-
+// Ties the thread's part to the exchange: it sends as `expediteur`, and fills `proprietaire`.
 void Rejoindre(Fil_compteur& part, Echange& echange, std::size_t expediteur, std::size_t proprietaire)
 {
     part.echange = &echange;
     part.expediteur = expediteur;
     part.proprietaire = proprietaire;
+}
+
+}  // namespace
+
+void Former_l_equipe(Echange& echange, std::vector<Fil_compteur>& parts, std::vector<Comptes>& sommes, std::size_t fils)
+{
+    Preparer_echange(echange, fils, fils);
+    parts.resize(fils);
+    sommes.resize(fils);
+    for (std::size_t fil = 0; fil < fils; ++fil)
+        Rejoindre(parts[fil], echange, fil, fil);
 }
 
 Passe& Commencer_troncon(Fil_compteur& part, const Travail& travail, std::uint32_t numero)

@@ -58,12 +58,6 @@ struct Echange {
     void* contexte = nullptr;
 };
 
-// Whether packets wait in the box of the thread's partition.
-bool Courrier(const Echange& echange, std::size_t proprietaire);
-
-// Partitions for `proprietaires` threads, which `expediteurs` threads send to.
-void Preparer_echange(Echange& echange, std::size_t proprietaires, std::size_t expediteurs);
-
 // Thrown out of a wait once another thread has failed, whose own failure is the one to say.
 struct Abandon { };
 
@@ -85,8 +79,10 @@ struct Fil_compteur {
     std::uint64_t mots_depuis_le_gel = 0;  // counted since its small table was made fixed
 };
 
-// Ties the thread's part to the exchange: it sends as `expediteur`, and fills `proprietaire`.
-void Rejoindre(Fil_compteur& part, Echange& echange, std::size_t expediteur, std::size_t proprietaire);
+// A team of `fils` threads, each both the sender of its words and the owner of one partition,
+// with a sum of its characters each.
+void Former_l_equipe(Echange& echange, std::vector<Fil_compteur>& parts, std::vector<Comptes>& sommes,
+                     std::size_t fils);
 
 // The part, ready for the stretch of text numbered `numero` (index.hpp, Position).
 Passe& Commencer_troncon(Fil_compteur& part, const Travail& travail, std::uint32_t numero);

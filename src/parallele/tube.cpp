@@ -110,13 +110,8 @@ void Lire_et_convertir(Tour& tour)
         = Remplir_tampon(tour.descripteur, tour.brut.data(), tour.brut.size(), tour.lecture, tour.progression, fin);
     tour.brut_fini = fin;
     const unsigned char* octets = tour.brut.data();
-    if (!decodage.choix && (n > 0 || fin)) {
-        decodage.choix = Choisir_encodage(decodage.demande, octets, n);
-        decodage.conversion = Commencer_conversion(decodage.choix->encodage);
-        const auto marque = static_cast<std::size_t>(std::min<std::uint64_t>(decodage.choix->encodage.marque, n));
-        octets += marque;
-        n -= marque;
-    }
+    if (n > 0 || fin)
+        Regler_decodage(decodage, octets, n);
     Convertir(decodage.conversion, octets, n, fin);
     tour.pris_du_converti = 0;
 }
@@ -291,13 +286,7 @@ Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& compte
     std::vector<Comptes> sommes;
     if (travail.mots && travail.regle.lettres)
         Preparer_unicode();
-    const auto preparer = [&](std::size_t equipe) {
-        Preparer_echange(echange, equipe, equipe);
-        parts.resize(equipe);
-        sommes.resize(equipe);
-        for (std::size_t fil = 0; fil < equipe; ++fil)
-            Rejoindre(parts[fil], echange, fil, fil);
-    };
+    const auto preparer = [&](std::size_t equipe) { Former_l_equipe(echange, parts, sommes, equipe); };
     const auto faire = [&](std::size_t fil) {
         try {
             Travailler(tour, parts[fil]);
