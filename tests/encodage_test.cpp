@@ -240,6 +240,15 @@ TEST(Encodage, NomsSequencesEtAvertissements)
          Caractere("a", 1, 33) + Caractere("b", 1, 33) + Caractere("\xEF\xBF\xBD", 1, 33),
          "stats-texte: entrée standard: 1 séquence que UTF-16LE ne définit pas, comptée comme U+FFFD\n",
          0},
+        // The holes of a code page that prints in the C1 range are undefined, as iconv has
+        // them; the C1 controls of ISO-8859-1 are its own.
+        {"trous_de_windows_1252",
+         {"-e", "windows-1252", "-u", "-o", "-"},
+         "\x80\x81\x8D\x8F\x90\x9D",
+         Caractere("\xEF\xBF\xBD", 5, 100) + Caractere("\xE2\x82\xAC", 1, 20),
+         "stats-texte: entrée standard: 5 séquences que windows-1252 ne définit pas, comptées comme U+FFFD\n",
+         0},
+        {"controles_de_latin1", {"-e", "latin1", "-u", "-c", "-"}, "\x81\x9D", Total(1), "", 0},
         // Read as UTF-8, a text that is not is said after its statistics, with a guess.
         {"latin1_lu_en_utf8",
          {"-L", "-m", "latin1"},

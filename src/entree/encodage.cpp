@@ -215,6 +215,28 @@ namespace {
 void Armer(Conversion& conversion);
 void Ajouter_en_utf8(std::string& sortie, const UChar* unites, std::size_t n);
 
+// A code page that puts printable characters in the C1 range (windows-1252's € at 0x80) leaves
+// the bytes it does not define there (0x81, 0x8D, 0x8F, 0x90, 0x9D) at their C1 control in
+// ICU's table; the code page itself, and glibc's iconv, have no character for them.  They are
+// undefined, as any other: U+FFFD, counted.  ISO-8859's C1 controls, defined as such, stay.
+void Marquer_les_trous(Conversion& conversion)
+{
+    const auto controle = [](const std::string& utf8) {
+        return utf8.size() == 2 && static_cast<unsigned char>(utf8[0]) == 0xC2
+            && static_cast<unsigned char>(utf8[1]) < 0xA0;
+    };
+    bool imprimables = false;
+    for (std::size_t octet = 0x80; octet < 0xA0; ++octet)
+        imprimables = imprimables || (!conversion.indefini[octet] && !controle(conversion.utf8_de[octet]));
+    if (!imprimables)
+        return;
+    for (std::size_t octet = 0x80; octet < 0xA0; ++octet)
+        if (controle(conversion.utf8_de[octet])) {
+            conversion.utf8_de[octet] = "\xEF\xBF\xBD";
+            conversion.indefini[octet] = true;
+        }
+}
+
 // What ICU's converter gives each byte of a single-byte encoding, alone.
 void Apprendre_les_octets(Conversion& conversion)
 {
@@ -240,6 +262,7 @@ void Apprendre_les_octets(Conversion& conversion)
             conversion.ascii = false;
     }
     ucnv_resetToUnicode(convertisseur);
+    Marquer_les_trous(conversion);
 }
 
 // The bytes of a single-byte encoding, eight at a time while they are ASCII.
