@@ -115,6 +115,33 @@ TEST(Concordance, PlusieursMotsEtPremiers)
               apres_les_mots);
 }
 
+// An elision typed alone finds the elisions that -f counts, never the lone letter; in any
+// case under -i, with either apostrophe, from a file and from a pipe.
+TEST(Concordance, UneElisionTrouveLesElisions)
+{
+    Dossier dossier;
+    const std::string texte = "L'homme, l\u2019enfant ; qu'il l dit.";
+    dossier.ecrire("t", texte);
+    const std::string tsv = "ligne\toctet\tavant\toccurrence\tapr\xc3\xa8s\n";
+    struct Cas {
+        std::vector<std::string> arguments;
+        std::string attendu;
+    };
+    const Cas cas[] = {
+        {{"-L", "-t", "-k", "l'"}, tsv + "1\t9\tL'homme, \tl\u2019\tenfant ; qu'il l dit.\n"},
+        {{"-L", "-i", "-t", "-k", "L\u2019"},
+         tsv + "1\t0\t\tL'\thomme, l\u2019enfant ; qu'il l dit.\n1\t9\tL'homme, \tl\u2019\tenfant ; qu'il l dit.\n"},
+        {{"-L", "-t", "-k", "qu'"}, tsv + "1\t22\tL'homme, l\u2019enfant ; \tqu'\til l dit.\n"},
+        {{"-L", "-t", "-k", "l"}, tsv + "1\t28\tL'homme, l\u2019enfant ; qu'il \tl\t dit.\n"},
+    };
+    for (const Cas& c : cas)
+        for (const std::string& source : {std::string("t"), std::string("-")}) {
+            std::vector<std::string> arguments = c.arguments;
+            arguments.push_back(source);
+            EXPECT_EQ(Lancer(dossier, arguments, source == "-" ? texte : "").sortie, c.attendu) << c.arguments[3];
+        }
+}
+
 // The occurrence in bold for a person at a terminal, unless NO_COLOR is set; never in a pipe.
 TEST(Concordance, GrasSurUnTerminal)
 {

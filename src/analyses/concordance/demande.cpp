@@ -12,12 +12,32 @@ std::vector<std::string> Mots_selon_la_regle(Regle regle, std::string_view texte
     return Formes_de(decoupe, texte);
 }
 
+namespace {
+
+// The counted form of a word typed alone.  An elision (l', qu') is one only before a letter:
+// typed alone, its apostrophe would end it as a separator, so it is read as it stands before
+// one.
+std::vector<std::string> Formes_du_mot(Regle regle, const std::string& mot)
+{
+    const bool apostrophe = mot.ends_with('\'') || mot.ends_with("\u2019");
+    if (regle.lettres && apostrophe) {
+        std::vector<std::string> formes = Mots_selon_la_regle(regle, mot + "a");
+        if (formes.size() == 2 && formes.back() == "a") {
+            formes.pop_back();
+            return formes;
+        }
+    }
+    return Mots_selon_la_regle(regle, mot);
+}
+
+}  // namespace
+
 Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots)
 {
     Demande_de_concordance demande;
     demande.regle = regle;
     for (const std::string& mot : mots) {
-        const std::vector<std::string> formes = Mots_selon_la_regle(regle, mot);
+        const std::vector<std::string> formes = Formes_du_mot(regle, mot);
         if (formes.size() == 1
             && std::find(demande.formes.begin(), demande.formes.end(), formes.front()) == demande.formes.end())
             demande.formes.push_back(formes.front());
