@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -518,3 +521,34 @@ TEST(Partiel, LesVersionsAnciennes)
 }
 
 }  // namespace
+
+// Every letter, mark and digit of Unicode, alone, before an apostrophe as an elision would
+// stand, after one, and inside a word: whatever the rule folds or composes it into, the
+// partial count that the program writes is one that its merge takes, with the same figures.
+TEST(Partiel, ChaqueLettreDUnicodeSeReunit)
+{
+    Dossier dossier;
+    std::string texte;
+    for (UChar32 c = 0x80; c <= 0x10FFFF; ++c) {
+        if ((U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) == 0)
+            continue;
+        char octets[4];
+        std::int32_t n = 0;
+        U8_APPEND_UNSAFE(octets, n, c);
+        const std::string lettre(octets, static_cast<std::size_t>(n));
+        texte += lettre + "'il l'" + lettre + " a" + lettre + "b\n";
+    }
+    dossier.ecrire("t", texte);
+    for (const std::vector<std::string>& regle : {std::vector<std::string>{"-L"}, {"-L", "-i"}}) {
+        std::vector<std::string> partiel = regle;
+        partiel.insert(partiel.end(), {"-P", "t"});
+        const Execution compte = Lancer(dossier, partiel);
+        ASSERT_EQ(compte.statut, 0) << compte.erreurs;
+        dossier.ecrire("p", compte.sortie);
+        std::vector<std::string> direct = regle;
+        direct.insert(direct.end(), {"-m", "-r", "t"});
+        const Execution fusion = Lancer(dossier, {"--fusionner", "-m", "-r", "p"});
+        EXPECT_EQ(fusion.erreurs, "") << regle.size();
+        EXPECT_EQ(fusion.sortie, Lancer(dossier, direct).sortie) << regle.size();
+    }
+}

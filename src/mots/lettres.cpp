@@ -209,6 +209,22 @@ void Finir_mot(Balayage& b, Etat& e, std::size_t fin)
     e.attente = false;
 }
 
+// Under -i the elision is found on the folded form too, which is the one counted: «ſ'il» of
+// the old spelling is «s'» and «il», as «s'il» is, and «juſqu'» is «jusqu'».  Only a short
+// run beyond ASCII is folded: the longest elision has six letters, each from at most three
+// bytes.
+bool Elision_selon(Decoupe_lettres& d, const unsigned char* texte, std::size_t n)
+{
+    if (Elision(texte, n))
+        return true;
+    if (!d.ignorer_casse || n > 18 || std::all_of(texte, texte + n, [](unsigned char o) { return o < 0x80; }))
+        return false;
+    std::string pliee(reinterpret_cast<const char*>(texte), n);
+    std::string travail;
+    Plier(d, pliee, travail);
+    return Elision(reinterpret_cast<const unsigned char*>(pliee.data()), pliee.size());
+}
+
 // A letter at `i`: it begins a word, or goes on with one, and settles a joiner that waits.
 void Lettre(Balayage& b, Etat& e, std::size_t i)
 {
@@ -221,7 +237,7 @@ void Lettre(Balayage& b, Etat& e, std::size_t i)
     if (!e.attente)
         return;
     e.attente = false;
-    if (e.joint_apostrophe && (e.drapeaux & JOINT) == 0 && Elision(b.t + e.debut, e.joint - e.debut)) {
+    if (e.joint_apostrophe && (e.drapeaux & JOINT) == 0 && Elision_selon(b.d, b.t + e.debut, e.joint - e.debut)) {
         Compter(b, e.debut, e.joint + e.longueur_joint, e.drapeaux);
         e.debut = i;
         e.drapeaux = 0;
