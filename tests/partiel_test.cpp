@@ -290,6 +290,15 @@ TEST(Partiel, LesEntreesCommeEllesViennent)
     dossier.ecrire("debut", Lancer(dossier, {"-P", "--plage=0:9", "./texte"}).sortie);
     dossier.ecrire("fin", Lancer(dossier, {"-P", "--plage=9:18", "texte"}).sortie);
     EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "debut", "fin"}).sortie, attendu);
+    // An empty range overlaps nothing, wherever it stands; blank lines after a count are none.
+    dossier.ecrire("vide0", Lancer(dossier, {"-P", "--plage=0:0", "texte"}).sortie);
+    dossier.ecrire("vide5", Lancer(dossier, {"-P", "--plage=5:5", "texte"}).sortie);
+    dossier.ecrire("vide18", Lancer(dossier, {"-P", "--plage=18:18", "texte"}).sortie);
+    dossier.ecrire("blancs", Lancer(dossier, {"-P", "--plage=0:9", "texte"}).sortie + "\n\r\n");
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "fin", "vide18", "blancs", "vide5", "vide0"}).sortie,
+              attendu);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-P", "blancs", "vide5", "fin"}).sortie,
+              Lancer(dossier, {"-P", "texte"}).sortie);
     // Two texts of one size read on standard input are two texts, as the same two in files.
     dossier.ecrire("p1", Lancer(dossier, {"-P", "-"}, Lire_tout(dossier / "texte")).sortie);
     dossier.ecrire("p2", Lancer(dossier, {"-P", "-"}, Lire_tout(dossier / "autre")).sortie);
@@ -310,6 +319,10 @@ TEST(Partiel, LesEntreesCommeEllesViennent)
          std::string("stats-texte-partiel\t3\n\0", 23),
          "entrée standard:2: octet nul : ce n'est pas un comptage partiel"},
         {{"--fusionner", "-m", "rep"}, "", "rep: Is a directory"},
+        // Refused at its first line, not copied to its end: `yes` has none.
+        {{"--fusionner", "-m", "-"},
+         std::string(1 << 20, 'y'),
+         "entrée standard:1: ce n'est pas un comptage partiel de stats-texte"},
     };
     // The system's own words in English, whatever the machine's language.
     for (const Refus& r : refus) {

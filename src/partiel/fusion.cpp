@@ -48,8 +48,9 @@ std::string Nom_lisible(const std::string& nom)
 }
 
 // A stream that cannot be read again (standard input, a pipe, <(...)), kept in a temporary
-// file of its own.  What no partial count holds stops the copy at once, so that /dev/zero or
-// an endless line fills neither the memory nor the disk.
+// file of its own.  What no partial count holds stops the copy at once, so that /dev/zero,
+// an endless line or `yes` fills neither the memory nor the disk: a zero byte, a line too
+// long, a first line that begins no partial count.
 std::shared_ptr<std::FILE> Copier(std::FILE* source, const std::string& nom, std::string& erreur)
 {
     std::shared_ptr<std::FILE> copie(std::tmpfile(), Fermer_flux());
@@ -60,11 +61,15 @@ std::shared_ptr<std::FILE> Copier(std::FILE* source, const std::string& nom, std
     char tampon[65536];
     std::uint64_t ligne = 1;
     std::size_t longueur = 0;
+    std::string premiere;
     for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, source)) > 0;) {
         for (std::size_t i = 0; i < n; ++i) {
-            const char* raison = tampon[i] == '\0' ? OCTET_NUL
-                : longueur == LIGNE_LA_PLUS_LONGUE ? LIGNE_TROP_LONGUE
-                                                   : nullptr;
+            if (ligne == 1 && tampon[i] != '\n' && premiere.size() < 64)
+                premiere += tampon[i];
+            const char* raison = tampon[i] == '\0'                   ? OCTET_NUL
+                : longueur == LIGNE_LA_PLUS_LONGUE                   ? LIGNE_TROP_LONGUE
+                : ligne == 1 && !Peut_commencer_un_partiel(premiere) ? PAS_UN_PARTIEL
+                                                                     : nullptr;
             if (raison != nullptr) {
                 erreur = nom + ":" + std::to_string(ligne) + ": " + raison;
                 return nullptr;
@@ -238,7 +243,11 @@ bool Lire_les_en_tetes(const std::vector<std::string>& noms, std::vector<Entree>
             entree.ligne_de_section = entree.ligne_apres_en_tete;
             if (!Passer_les_rangees(lu, entree.ligne_de_section))
                 break;
-            const int suite = std::getc(lu);
+            // Blank lines between counts, or after the last, as an editor or a shell leaves
+            // them, are no count.
+            int suite = std::getc(lu);
+            for (; suite == '\n' || suite == '\r'; suite = std::getc(lu))
+                entree.ligne_de_section += suite == '\n' ? 1 : 0;
             if (suite == EOF)
                 break;
             std::ungetc(suite, lu);
@@ -302,6 +311,12 @@ bool Octets_du_texte(const std::vector<Entree*>& plages, std::string& erreur)
     return false;
 }
 
+// An empty range inside what the ranges before it cover.
+bool Vide_et_couverte(const Entree& plage, std::uint64_t couvert)
+{
+    return plage.en_tete.debut == plage.en_tete.fin && plage.en_tete.debut <= couvert;
+}
+
 // The inputs in the order of the union: texts in the order in which they first come, the
 // ranges of each by their start, which must follow one another from 0 to the text's size;
 // without `entier`, as a merge of some ranges only, never overlapping.
@@ -319,10 +334,15 @@ bool Ordonner_les_entrees(std::vector<Entree>& entrees, std::vector<std::vector<
     if (Deux_versions(textes, erreur))
         return false;
     for (auto& plages : textes) {
-        std::stable_sort(plages.begin(), plages.end(),
-                         [](const Entree* a, const Entree* b) { return a->en_tete.debut < b->en_tete.debut; });
+        // An empty range first among those that begin where it stands: it holds nothing, and
+        // so overlaps nothing.
+        std::stable_sort(plages.begin(), plages.end(), [](const Entree* a, const Entree* b) {
+            return std::pair(a->en_tete.debut, a->en_tete.fin) < std::pair(b->en_tete.debut, b->en_tete.fin);
+        });
         std::uint64_t attendu = 0;
         for (const Entree* plage : plages) {
+            if (Vide_et_couverte(*plage, attendu))
+                continue;
             if (plage->en_tete.debut != attendu && (entier || plage->en_tete.debut < attendu)) {
                 erreur = plage->nom + ":" + std::to_string(plage->en_tete.ligne_de_la_plage) + ": la plage "
                     + std::to_string(plage->en_tete.debut) + ":" + std::to_string(plage->en_tete.fin)
@@ -624,10 +644,13 @@ bool Segments_communs(const std::vector<Entree>& entrees, std::size_t& segments,
 std::vector<std::vector<Entree*>> Suites(const std::vector<Entree*>& plages)
 {
     std::vector<std::vector<Entree*>> suites;
+    std::uint64_t fin = 0;
     for (Entree* plage : plages) {
-        if (suites.empty() || suites.back().back()->en_tete.fin != plage->en_tete.debut)
+        const bool dans_la_suite = !suites.empty() && (fin == plage->en_tete.debut || Vide_et_couverte(*plage, fin));
+        if (!dans_la_suite)
             suites.emplace_back();
         suites.back().push_back(plage);
+        fin = std::max(fin, plage->en_tete.fin);
     }
     return suites;
 }

@@ -319,6 +319,14 @@ std::uint64_t Hacher(std::uint64_t empreinte, std::string_view texte)
 }
 
 const char* const OCTET_NUL = "octet nul : ce n'est pas un comptage partiel";
+const char* const PAS_UN_PARTIEL = "ce n'est pas un comptage partiel de stats-texte";
+
+bool Peut_commencer_un_partiel(std::string_view debut)
+{
+    const std::string_view attendu = MAGIE;
+    const std::size_t n = std::min(debut.size(), attendu.size());
+    return debut.substr(0, n) == attendu.substr(0, n) && (debut.size() <= attendu.size() || debut[n] == '\t');
+}
 const char* const LIGNE_TROP_LONGUE = "ligne de plus de 1 Gio : ce n'est pas un comptage partiel";
 
 bool Refuser(Lecteur_partiel& lecteur, const std::string& raison)
@@ -335,7 +343,7 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
         return Refuser(lecteur, "fichier vide : ce n'est pas un comptage partiel");
     v = Champs(lecteur.texte);
     if (v.size() != 2 || v[0] != MAGIE)
-        return Refuser(lecteur, "ce n'est pas un comptage partiel de stats-texte");
+        return Refuser(lecteur, PAS_UN_PARTIEL);
     std::uint64_t version = 0;
     if (!Entier(v[1], version) || version < 1 || version > VERSION_DU_PARTIEL)
         return Refuser(lecteur,

@@ -73,6 +73,11 @@ bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_
 constexpr std::size_t LIGNE_LA_PLUS_LONGUE = std::size_t{1} << 30;
 extern const char* const OCTET_NUL;
 extern const char* const LIGNE_TROP_LONGUE;
+extern const char* const PAS_UN_PARTIEL;
+
+// Whether the first bytes of a text may begin a partial count, so that a stream that cannot
+// be one is refused before it is read further.
+bool Peut_commencer_un_partiel(std::string_view debut);
 
 // Reading one partial count, line by line, from `flux`; `nom` names it in messages.  A line
 // may end in a carriage return and a line feed, as an editor of another system saves it.
