@@ -132,6 +132,41 @@ TEST(Specificites, ReferenceAbsenteVideOuLeTexteMeme)
     }
 }
 
+// The reference is read in its own encoding: UTF-8 beside a Latin-1 text, or as it is said.
+TEST(Specificites, LaReferenceDansSonEncodage)
+{
+    Dossier dossier;
+    dossier.ecrire("t",
+                   "L'\xe9t\xe9 \xe0 Paris, l'\xe9l\xe8ve \xe9"
+                   "crit. \xe9t\xe9 \xe9t\xe9\n");
+    const std::string reference = "L'\xc3\xa9t\xc3\xa9 \xc3\xa0 Lyon, le chat \xc3\xa9"
+                                  "crit.\n";
+    dossier.ecrire("utf8", reference);
+    const std::string latin1 = "L'\xe9t\xe9 \xe0 Lyon, le chat \xe9"
+                               "crit.\n";
+    dossier.ecrire("latin1", latin1);
+    // Latin-1 is the first 256 code points: each byte, then a zero, is UTF-16LE.
+    std::string utf16 = "\xff\xfe";
+    for (const char octet : latin1)
+        utf16 += std::string{octet, '\0'};
+    dossier.ecrire("utf16", utf16);
+    const std::vector<std::string> rapport = {"-e", "latin1", "-L", "-i", "-t", "--seuil=0"};
+    const auto specificites = [&](std::vector<std::string> plus) {
+        std::vector<std::string> arguments = rapport;
+        arguments.insert(arguments.end(), plus.begin(), plus.end());
+        arguments.push_back("t");
+        return Lancer(dossier, arguments);
+    };
+    const Execution attendue = specificites({"-S", "utf8"});
+    EXPECT_EQ(attendue.erreurs, "");
+    EXPECT_NE(attendue.sortie.find("\xc3\xa9t\xc3\xa9\t3\t1\t"), std::string::npos) << attendue.sortie;
+    EXPECT_EQ(specificites({"--encodage-reference=latin1", "-S", "latin1"}).sortie, attendue.sortie);
+    EXPECT_EQ(specificites({"--encodage-reference=UTF-16", "-S", "utf16"}).sortie, attendue.sortie);
+    EXPECT_EQ(Lancer(dossier, {"-e", "latin1", "-L", "-i", "-t", "--seuil=0", "-S", "-", "t"}, reference).sortie,
+              attendue.sortie);
+    EXPECT_EQ(specificites({"--encodage-reference=klingon", "-S", "utf8"}).statut, 2);
+}
+
 TEST(Specificites, UsagesRefuses)
 {
     Dossier dossier;

@@ -145,6 +145,19 @@ void Remplacer(const void* contexte, UConverterToUnicodeArgs* arguments, const c
 
 }  // namespace
 
+bool Utf8_valide(const unsigned char* octets, std::size_t n)
+{
+    const auto longueur = static_cast<std::int32_t>(std::min<std::size_t>(n, INT32_MAX));
+    for (std::int32_t i = 0; i < longueur;) {
+        const std::int32_t debut = i;
+        UChar32 c = 0;
+        U8_NEXT(octets, i, longueur, c);
+        if (c < 0)
+            return i == longueur && longueur - debut < 4 && U8_COUNT_TRAIL_BYTES(octets[debut]) >= longueur - debut;
+    }
+    return true;
+}
+
 bool Encodage_connu(const std::string& nom)
 {
     return Ouvrir(nom) != nullptr;

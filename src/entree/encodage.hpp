@@ -32,6 +32,10 @@ struct Demande_d_encodage {
     bool automatique = false;
 };
 
+// Whether n bytes are valid UTF-8, a sequence that their end cuts aside: the start of a text,
+// which may go on.
+bool Utf8_valide(const unsigned char* octets, std::size_t n);
+
 // False for a name that ICU does not know.
 bool Encodage_connu(const std::string& nom);
 

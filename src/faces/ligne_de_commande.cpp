@@ -46,6 +46,7 @@ const option LONGUES[] = {
     {"plage", required_argument, nullptr, 'p' + 256},
     {"fusionner", no_argument, nullptr, 'F' + 256},
     {"encodage", required_argument, nullptr, 'e'},
+    {"encodage-reference", required_argument, nullptr, 'E' + 256},
     {"tsv", no_argument, nullptr, 't'},
     {"utf8", no_argument, nullptr, 'u'},
     {"lettres", no_argument, nullptr, 'L'},
@@ -104,6 +105,8 @@ constexpr const char* AIDE
       "  -e, --encodage=NOM   le texte est converti de l'encodage NOM en UTF-8 avant d'être\n"
       "                       compté (aussi dans le dialogue) : tout nom qu'ICU connaît\n"
       "                       (latin1, windows-1252, UTF-16…) ; auto le devine\n"
+      "      --encodage-reference=NOM  de même pour la référence de -S ; par défaut, avec -e,\n"
+      "                       la référence est lue en UTF-8 si elle en est, devinée sinon\n"
       "  -L, --lettres        les mots d'un lecteur (aussi dans le dialogue) : le texte est lu\n"
       "                       en UTF-8, un mot est une suite de lettres, de marques et de\n"
       "                       chiffres ; une apostrophe ou un trait d'union entre deux d'entre\n"
@@ -346,11 +349,13 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 't': options.tsv = true; break;
         case 'u': options.utf8 = true; break;
         case 'e':
+        case 'E' + 256:
             if (*optarg == '\0')
                 return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
             if (std::strcmp(optarg, "auto") != 0 && !Encodage_connu(optarg))
                 return Mal_utilise("encodage inconnu : ", optarg);
-            options.encodage = Demande_d_encodage{optarg, std::strcmp(optarg, "auto") == 0};
+            (c == 'e' ? options.encodage : options.encodage_reference)
+                = Demande_d_encodage{optarg, std::strcmp(optarg, "auto") == 0};
             break;
         case 'L': options.regle.lettres = true; break;
         case 'i': options.regle.ignorer_casse = true; break;

@@ -20,6 +20,7 @@
 
 struct Options {
     std::optional<Demande_d_encodage> encodage;  // -e: the text converted from it to UTF-8
+    std::optional<Demande_d_encodage> encodage_reference;  // --encodage-reference: the same for -S
     std::size_t premiers = std::numeric_limits<std::size_t>::max();  // -n: entries of each ranking
     std::size_t segments = 0;  // -s: the segments of so many words that repeat, 0 for none
     std::vector<std::string> concordance;  // -k: the words whose occurrences are shown, as typed

@@ -126,10 +126,26 @@ void Dire_utf8_invalide(const Options& options, const Comptes& comptes, const Le
 }
 
 // The words of the reference of -S, by the rule of the text.
+// The reference is read in its own encoding, never in the text's: as asked, or, when the text
+// is converted (-e), as UTF-8 when its first bytes are, else as the detector guesses.
+// Standard input, which cannot be looked at first, is guessed.
+std::optional<Demande_d_encodage> Encodage_de_la_reference(const Options& options)
+{
+    if (options.encodage_reference || !options.encodage)
+        return options.encodage_reference;
+    if (*options.reference != "-") {
+        const std::string debut = Debut_du_fichier(*options.reference);
+        if (Utf8_valide(reinterpret_cast<const unsigned char*>(debut.data()), debut.size()))
+            return std::nullopt;
+    }
+    return Demande_d_encodage{"auto", true};
+}
+
 Lecture Compter_la_reference(const Options& options, Comptes& comptes)
 {
     Travail travail = Partage_du_travail(options);
     travail.mots = true;
+    travail.encodage = Encodage_de_la_reference(options);
     return *options.reference == "-" ? Compter_descripteur(STDIN_FILENO, travail, comptes)
                                      : Compter_fichier(*options.reference, travail, comptes);
 }
