@@ -309,6 +309,13 @@ TEST(Encodage, ComptagesPartiels)
     dossier.ecrire("fin", fin.sortie);
     EXPECT_EQ(Lancer(dossier, {"--fusionner", "-f", "-r", "-c", "debut", "fin"}).sortie,
               Lancer(dossier, {"-L", "-f", "-r", "-c", "texte.utf8"}).sortie);
+    // The whole text's count is named by the file's own size, as its ranges are, and is their
+    // union byte for byte; it merges with neither of them.
+    const Execution entier = Lancer(dossier, {"-e", "UTF-16LE", "-L", "-P", "texte"});
+    EXPECT_NE(entier.sortie.find("\nplage\t0\t" + taille + "\n"), std::string::npos) << entier.sortie.substr(0, 200);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-P", "fin", "debut"}).sortie, entier.sortie);
+    dossier.ecrire("entier", entier.sortie);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "entier", "debut"}).statut, 1);
     dossier.ecrire("autre", Lancer(dossier, {"-L", "-P", "texte.utf8"}).sortie);
     const Execution melange = Lancer(dossier, {"--fusionner", "-m", "debut", "autre"});
     EXPECT_EQ(melange.statut, 1);

@@ -31,8 +31,10 @@ int Ecrire_le_partiel(const Options& options)
                                   : Compter_fichier(*options.fichier, travail, comptes);
         if (!entree_standard)
             en_tete.modification = lecture.version.modification;
-        en_tete.taille = lecture.taille;
-        en_tete.fin = lecture.taille;
+        // A text converted (-e) is named by its own size, as its ranges are: what was counted
+        // is its UTF-8, of another size.
+        en_tete.taille = lecture.encodage && !entree_standard ? lecture.version.taille : lecture.taille;
+        en_tete.fin = en_tete.taille;
     }
     if (!Lu_en_entier(entree_standard ? "entrée standard" : *options.fichier, lecture))
         return 1;
