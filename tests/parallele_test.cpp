@@ -205,6 +205,49 @@ TEST_P(ParalleleParTexte, LaConcordanceCommeLaBoucleSimple)
     }
 }
 
+// Where no place to cut the text stands near an occurrence, the threads' search reads on as
+// the single loop does: a word cut short by a zero byte whose run goes on far, and words
+// joined by doubled apostrophes and hyphens, which hold no separator.
+TEST(Parallele, LaConcordanceLoinDesCoupures)
+{
+    Dossier dossier;
+    std::string zero("a le\0", 5);
+    zero.append(3000, 'y');
+    for (int k = 0; k < 300; ++k)
+        zero += "le fin ";
+    dossier.ecrire("zero", zero);
+    std::string joints;
+    for (int k = 0; k < 200; ++k) {
+        joints += "x ";
+        for (int j = 0; j < 60; ++j)
+            joints += k % 2 == 0 ? "a''" : "a--";
+        joints += "le fin\n";
+    }
+    dossier.ecrire("joints", joints);
+    struct Cas {
+        std::string nom;
+        std::vector<std::string> regle;
+        std::string occurrences;  // as -f counts them
+    };
+    for (const Cas& c : {Cas{"zero", {}, "300"}, Cas{"joints", {"-L"}, "200"}}) {
+        std::vector<std::string> frequences = c.regle;
+        frequences.insert(frequences.end(), {"-t", "-f", c.nom});
+        EXPECT_NE(Lancer(dossier, frequences).sortie.find("\nle\t" + c.occurrences + "\t"), std::string::npos);
+        std::vector<std::string> seul = c.regle;
+        seul.insert(seul.end(), {"-t", "-k", "le", "-j", "1", c.nom});
+        const Execution reference = Lancer(dossier, seul);
+        EXPECT_EQ(std::count(reference.sortie.begin(), reference.sortie.end(), '\n'), std::stoi(c.occurrences) + 1);
+        for (const char* fils : {"4", "15"})
+            for (const char* plage : {"512", "4096"}) {
+                std::vector<std::string> plusieurs = c.regle;
+                plusieurs.insert(plusieurs.end(),
+                                 {"-t", "-k", "le", "-j", fils, std::string("--taille-de-plage=") + plage, c.nom});
+                EXPECT_EQ(Lancer(dossier, plusieurs).sortie, reference.sortie)
+                    << c.nom << " -j " << fils << " " << plage;
+            }
+    }
+}
+
 // The texts of Textes(), and the one that each test adds to them.
 INSTANTIATE_TEST_SUITE_P(Textes, ParalleleParTexte, testing::Range<std::size_t>(0, 6));
 

@@ -175,21 +175,67 @@ struct Fenetres {
     std::uint64_t fait = 0;  // the text is split up to here
 };
 
+// The first place at or past `de` in t[de, n) where a character begins: a block read at any
+// byte may begin inside one.
+std::size_t Debut_de_caractere(const std::vector<unsigned char>& t, std::size_t de)
+{
+    std::size_t i = de;
+    while (i < t.size() && i < de + 3 && (t[i] & 0xC0u) == 0x80u)
+        ++i;
+    return i;
+}
+
+// No place to cut the text near `p`: a word that runs on past the margin (a zero byte has cut
+// its text short, words joined by doubled joiners hold no separator).  The words are split
+// from `debut`, where the splitting stands, reading the text on, block after block, up to the
+// first place past `p` where it may be cut, or to its end: the range reads on as one loop
+// would.  False, with errno, on a read error.
+bool Fendre_au_long(Fenetres& f, int descripteur, Regle regle, std::uint64_t debut, std::uint64_t p,
+                    std::uint64_t taille)
+{
+    std::vector<unsigned char> bloc;
+    f.extraction.origine = debut;
+    for (std::uint64_t de = debut; de < taille;) {
+        if (!Lire_tout(descripteur, de, std::min(taille, de + MORCEAU_FILTRE), bloc))
+            return false;
+        if (bloc.empty())
+            break;
+        std::size_t n = bloc.size();
+        if (de + n > p) {
+            const std::size_t depuis = Debut_de_caractere(bloc, static_cast<std::size_t>(std::max(de, p) - de));
+            const std::size_t r = Coupure(regle, f.lettres, bloc.data() + depuis, n - depuis);
+            if (r <= n - depuis)
+                n = depuis + r;
+        }
+        Extraire_bloc(bloc.data(), n, &f.extraction);
+        de += n;
+        f.fait = de;
+        if (n < bloc.size())
+            break;
+    }
+    Finir_texte(f.extraction);
+    return true;
+}
+
 // The window around the place `p` found in octets, which begin at `lo` in the text and end
-// at `hi`.
-void Fendre(Fenetres& f, Regle regle, std::uint64_t lo, std::uint64_t hi, std::uint64_t taille, std::uint64_t p)
+// at `hi`, split from a place where the text may be cut before it to one after it.  False,
+// with errno, on a read error.
+bool Fendre(Fenetres& f, int descripteur, Regle regle, std::uint64_t lo, std::uint64_t hi, std::uint64_t taille,
+            std::uint64_t p)
 {
     const std::uint64_t marge = f.filtre->marge;
-    std::uint64_t c0 = 0;
+    std::uint64_t c0 = f.fait;
+    bool au_long = false;
     if (p > marge) {
         std::uint64_t w0 = p - marge;
         // A character holding w0 begins at most three bytes before it.
         while (regle.lettres && w0 > lo && p - w0 < marge + 3 && (f.octets[w0 - lo] & 0xC0u) == 0x80u)
             --w0;
         const std::size_t r = Coupure(regle, f.lettres, f.octets.data() + (w0 - lo), static_cast<std::size_t>(p - w0));
-        if (r > p - w0)
-            return;  // its word begins further back: longer than any form's
-        c0 = w0 + r;
+        if (r <= p - w0)
+            c0 = w0 + r;
+        else
+            au_long = true;  // from where the splitting stands
     }
     std::uint64_t c1 = 0;
     const std::size_t r = Coupure(regle, f.lettres, f.octets.data() + (p - lo), static_cast<std::size_t>(hi - p));
@@ -198,14 +244,17 @@ void Fendre(Fenetres& f, Regle regle, std::uint64_t lo, std::uint64_t hi, std::u
     else if (hi == taille)
         c1 = taille;
     else
-        return;  // its word ends further on: longer than any form's
+        au_long = true;
     const std::uint64_t debut = std::max(c0, f.fait);
+    if (au_long)
+        return Fendre_au_long(f, descripteur, regle, debut, p, taille);
     if (debut >= c1)
-        return;
+        return true;
     f.extraction.origine = debut;
     Extraire_bloc(f.octets.data() + (debut - lo), static_cast<std::size_t>(c1 - debut), &f.extraction);
     Finir_texte(f.extraction);
     f.fait = c1;
+    return true;
 }
 
 void Chercher_par_le_filtre(int descripteur, const Travail& travail, const Filtre& filtre, std::uint64_t taille,
@@ -215,8 +264,9 @@ void Chercher_par_le_filtre(int descripteur, const Travail& travail, const Filtr
     r.descripteur = descripteur;
     r.position = plage.caracteres;
     citee.bilan = Bilan{};
+    // The range's words begin at a place where the text may be cut: the splitting stands there.
     Fenetres f{&filtre, Commencer_observation(travail.regle, {Voir_une_occurrence, nullptr, nullptr, &r}), {}, {}, {},
-               0};
+               plage.mots == AUCUNE ? 0 : plage.mots};
     f.lettres.ignorer_casse = travail.regle.ignorer_casse;
     citee.sauts = 0;
     for (std::uint64_t de = plage.caracteres; de < plage.fin_des_caracteres; de += MORCEAU_FILTRE) {
@@ -248,8 +298,10 @@ void Chercher_par_le_filtre(int descripteur, const Travail& travail, const Filtr
         Trouver(filtre, f.octets.data(), f.octets.size(), f.places);
         for (std::size_t place : f.places) {
             const std::uint64_t p = lo + place;
-            if (p >= a && p < jusqua && p >= f.fait)
-                Fendre(f, travail.regle, lo, hi, taille, p);
+            if (p >= a && p < jusqua && p >= f.fait && !Fendre(f, descripteur, travail.regle, lo, hi, taille, p)) {
+                citee.bilan.erreur = errno;
+                return;
+            }
         }
         a = b;
     }
