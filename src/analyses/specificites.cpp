@@ -15,30 +15,6 @@ namespace {
 // Below this, threads cost more than they save.
 constexpr std::size_t MOTS_PAR_FIL = 4096;
 
-struct Chez_l_autre {
-    std::int64_t nombre;
-    std::size_t rang;
-    bool dans_le_texte;
-};
-
-using Index_de_l_autre = std::unordered_map<std::string_view, Chez_l_autre>;
-
-Index_de_l_autre Indexer(const Liste_mots& liste, std::int64_t& total)
-{
-    Index_de_l_autre index;
-    std::size_t distincts = 0;
-    for (const Mot* m = liste.tete; m != nullptr; m = m->suivant)
-        ++distincts;
-    index.reserve(distincts);
-    std::size_t rang = 0;
-    total = 0;
-    for (const Mot* m = liste.tete; m != nullptr; m = m->suivant, ++rang) {
-        index.emplace(std::string_view(m->texte), Chez_l_autre{m->nb, rang, false});
-        total += m->nb;
-    }
-    return index;
-}
-
 void Noter(std::vector<Specifique>& mots, std::size_t debut, std::size_t fin, std::uint64_t t, std::uint64_t T)
 {
     for (std::size_t i = debut; i < fin; ++i) {
@@ -87,30 +63,66 @@ std::string Texte_du_score(double score)
 
 }  // namespace
 
+Autre_indexe Indexer(const Autre& autre)
+{
+    Autre_indexe indexe;
+    indexe.autre = autre;
+    std::size_t rang = 0;
+    for (const Mot* m = autre.liste->tete; m != nullptr; m = m->suivant, ++rang) {
+        indexe.par_nombre.push_back(m);
+        indexe.total += m->nb;
+    }
+    indexe.index.reserve(indexe.par_nombre.size());
+    for (std::size_t k = 0; k < indexe.par_nombre.size(); ++k) {
+        const Mot* m = indexe.par_nombre[k];
+        indexe.index.emplace(std::string_view(m->texte), Chez_l_autre{m->nb, k, false});
+    }
+    std::stable_sort(indexe.par_nombre.begin(), indexe.par_nombre.end(),
+                     [](const Mot* a, const Mot* b) { return a->nb > b->nb; });
+    return indexe;
+}
+
 std::vector<Specifique> Specificites(const Liste_mots& texte, const Autre& autre, double seuil, int fils)
 {
-    std::int64_t total_autre = 0;
-    Index_de_l_autre index = Indexer(*autre.liste, total_autre);
+    Autre_indexe indexe = Indexer(autre);
+    return Specificites_indexees(texte, indexe, seuil, fils);
+}
+
+std::vector<Specifique> Specificites_indexees(const Liste_mots& texte, Autre_indexe& autre, double seuil, int fils)
+{
+    const bool contient = autre.autre.contient_le_texte;
     std::vector<Specifique> mots;
+    std::vector<Chez_l_autre*> marques;
     std::int64_t t = 0;
     std::size_t rang = 0;
     for (const Mot* m = texte.tete; m != nullptr; m = m->suivant, ++rang) {
         std::int64_t ailleurs = 0;
-        if (auto trouve = index.find(std::string_view(m->texte)); trouve != index.end()) {
+        if (auto trouve = autre.index.find(std::string_view(m->texte)); trouve != autre.index.end()) {
             trouve->second.dans_le_texte = true;
-            ailleurs = autre.contient_le_texte ? trouve->second.nombre - m->nb : trouve->second.nombre;
+            marques.push_back(&trouve->second);
+            ailleurs = contient ? trouve->second.nombre - m->nb : trouve->second.nombre;
         }
         mots.push_back({m, m->nb, ailleurs, 0.0, 0.0, rang});
         t += m->nb;
     }
-    for (const Mot* m = autre.liste->tete; m != nullptr; m = m->suivant) {
-        const Chez_l_autre& chez = index.find(std::string_view(m->texte))->second;
-        if (!chez.dans_le_texte)
-            mots.push_back({m, 0, chez.nombre, 0.0, 0.0, chez.rang});
-    }
-    const std::int64_t T = autre.contient_le_texte ? total_autre : t + total_autre;
+    const std::int64_t T = contient ? autre.total : t + autre.total;
     Noter_sur_des_fils(mots, static_cast<std::uint64_t>(t), static_cast<std::uint64_t>(T), fils);
     std::erase_if(mots, [seuil](const Specifique& s) { return std::fabs(s.score) < seuil; });
+    // A word absent from the text has a score that grows, in absolute value, with its count in
+    // the other: from the most frequent down, the first one under the threshold ends them.
+    for (const Mot* m : autre.par_nombre) {
+        const Chez_l_autre& chez = autre.index.find(std::string_view(m->texte))->second;
+        if (chez.dans_le_texte)
+            continue;
+        const auto F = static_cast<std::uint64_t>(chez.nombre);
+        const double score = Specificite(0, static_cast<std::uint64_t>(t), F, static_cast<std::uint64_t>(T));
+        if (std::fabs(score) < seuil)
+            break;
+        mots.push_back({m, 0, chez.nombre, Attendu(static_cast<std::uint64_t>(t), F, static_cast<std::uint64_t>(T)),
+                        score, chez.rang});
+    }
+    for (Chez_l_autre* chez : marques)
+        chez->dans_le_texte = false;
     std::sort(mots.begin(), mots.end(), Avant);
     return mots;
 }

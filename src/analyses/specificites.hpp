@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One word of the ranking: its record, in the text's list, or in the other's for a word that
@@ -38,6 +40,25 @@ struct Autre {
 // the words absent from the text after the others of their score, in the reverse order of
 // first occurrence in the other.  Scored on `fils` threads, the same on any number.
 std::vector<Specifique> Specificites(const Liste_mots& texte, const Autre& autre, double seuil, int fils);
+
+// The other side indexed once, for the many texts of a corpus that are each compared to it:
+// its words by their text, and by their count, so that a text's cost follows its own words
+// and those it lists, not the corpus's vocabulary.
+struct Chez_l_autre {
+    std::int64_t nombre;
+    std::size_t rang;
+    bool dans_le_texte;
+};
+struct Autre_indexe {
+    Autre autre;
+    std::int64_t total = 0;
+    std::unordered_map<std::string_view, Chez_l_autre> index;
+    std::vector<const Mot*> par_nombre;  // the most frequent first
+};
+Autre_indexe Indexer(const Autre& autre);
+
+// The same as Specificites against the other side indexed.
+std::vector<Specifique> Specificites_indexees(const Liste_mots& texte, Autre_indexe& autre, double seuil, int fils);
 
 // `Le mot paquet apparait 314 fois contre 12.345678 attendues, spécificité +45.21`, or under
 // -t a row of mot, nombre, reference, attendu, specificite after its header; with `nom`, the

@@ -12,6 +12,8 @@ namespace {
 // Each text of a corpus against the corpus, under its name, in the order of the arguments.
 bool Ecrire_les_textes(const Options& options, Fusion& corpus, std::string& erreur)
 {
+    // The corpus is indexed once for all its texts.
+    Autre_indexe autre = Indexer(Autre{&corpus.comptes.liste, true});
     bool premier = true;
     const auto chaque = [&](const std::string& nom, Fusion& texte) {
         if (!options.tsv) {
@@ -21,7 +23,7 @@ bool Ecrire_les_textes(const Options& options, Fusion& corpus, std::string& erre
             Ajouter(tampon, " :\n");
             Ecrire(tampon);
         }
-        Ecrire_les_specificites(options, texte.comptes.liste, Autre{&corpus.comptes.liste, true}, &nom, premier);
+        Ecrire_les_specificites(options, texte.comptes.liste, autre, &nom, premier);
         premier = false;
         return true;
     };

@@ -189,8 +189,10 @@ int Ecrire_rapport(const Options& options)
         }
         Dire_encodage_detecte(lecture);
         Ecrire_statistiques(options, comptes, lecture.taille);
-        if (options.specificites)
-            Ecrire_les_specificites(options, comptes.liste, Autre{&reference.liste, false});
+        if (options.specificites) {
+            Autre_indexe autre = Indexer(Autre{&reference.liste, false});
+            Ecrire_les_specificites(options, comptes.liste, autre);
+        }
     }
     if (concordance && entree_standard) {
         const bool ecrite = Finir_concordance(de_l_entree);

@@ -79,10 +79,10 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
         Ecrire_segments(comptes.segments, options.premiers, Style_du_rapport(options));
 }
 
-void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, const Autre& autre,
+void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Autre_indexe& autre,
                              const std::string* nom, bool en_tete)
 {
-    const std::vector<Specifique> liste = Specificites(texte, autre, options.seuil, Fils(options));
+    const std::vector<Specifique> liste = Specificites_indexees(texte, autre, options.seuil, Fils(options));
     if (options.graphique)
         Dessiner_specificites(liste, Premiers(options));
     else

@@ -22,5 +22,5 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
 
 // The specificities of `texte` against `autre`, in the style asked; under the merge, each
 // text's under its name, the header of -t before the first.
-void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, const Autre& autre,
+void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Autre_indexe& autre,
                              const std::string* nom = nullptr, bool en_tete = true);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -256,12 +257,13 @@ bool Lire_les_en_tetes(const std::vector<std::string>& noms, std::vector<Entree>
     return true;
 }
 
-// Standard input has no identity beyond its size: each partial count of it is a text of its
-// own, never a range of another's.
-bool Meme_fichier(const Entree& a, const Entree& b)
+// What names one version of a file: its path, its size and its time.  Standard input has no
+// identity beyond its size: each partial count of it is a text of its own, never a range of
+// another's, and is kept out of the index.
+std::string Version_de(const Entree& entree)
 {
-    return a.en_tete.nom != "-" && a.texte == b.texte && a.en_tete.taille == b.en_tete.taille
-        && a.en_tete.modification == b.en_tete.modification;
+    return entree.texte + '\0' + std::to_string(entree.en_tete.taille) + '\0'
+        + std::to_string(entree.en_tete.modification);
 }
 
 // A file's state as a person recognises it: its size, and when it was last written (local time).
@@ -282,16 +284,19 @@ std::string Decrire_version(const En_tete& en_tete)
 // file's count.  Standard input has no identity beyond its size: two of them are two texts.
 bool Deux_versions(const std::vector<std::vector<Entree*>>& textes, std::string& erreur)
 {
-    for (std::size_t i = 0; i < textes.size(); ++i)
-        for (std::size_t j = i + 1; j < textes.size(); ++j) {
-            const Entree& a = *textes[i].front();
-            const Entree& b = *textes[j].front();
-            if (a.texte != b.texte || a.en_tete.nom == "-")
-                continue;
-            erreur = a.nom + " et " + b.nom + " : deux versions du fichier " + a.en_tete.nom + " ("
-                + Decrire_version(a.en_tete) + " ; " + Decrire_version(b.en_tete) + ")";
-            return true;
-        }
+    std::unordered_map<std::string, const Entree*> premiers;
+    for (const auto& texte : textes) {
+        const Entree& b = *texte.front();
+        if (b.en_tete.nom == "-")
+            continue;
+        const auto [place, nouveau] = premiers.try_emplace(b.texte, &b);
+        if (nouveau)
+            continue;
+        const Entree& a = *place->second;
+        erreur = a.nom + " et " + b.nom + " : deux versions du fichier " + a.en_tete.nom + " ("
+            + Decrire_version(a.en_tete) + " ; " + Decrire_version(b.en_tete) + ")";
+        return true;
+    }
     return false;
 }
 
@@ -323,13 +328,19 @@ bool Vide_et_couverte(const Entree& plage, std::uint64_t couvert)
 bool Ordonner_les_entrees(std::vector<Entree>& entrees, std::vector<std::vector<Entree*>>& textes, bool entier,
                           std::string& erreur)
 {
+    // Indexed by what names a file's version, so that a corpus of a million texts is sorted
+    // out in linear time.
+    std::unordered_map<std::string, std::size_t> index;
     for (Entree& entree : entrees) {
-        auto texte = std::find_if(textes.begin(), textes.end(),
-                                  [&](const auto& t) { return Meme_fichier(*t.front(), entree); });
-        if (texte == textes.end())
+        if (entree.en_tete.nom == "-") {
+            textes.push_back({&entree});
+            continue;
+        }
+        const auto [place, nouveau] = index.try_emplace(Version_de(entree), textes.size());
+        if (nouveau)
             textes.push_back({&entree});
         else
-            texte->push_back(&entree);
+            textes[place->second].push_back(&entree);
     }
     if (Deux_versions(textes, erreur))
         return false;
@@ -445,6 +456,10 @@ struct Fusion_en_cours {
     Formes_selon decoupe;  // the words read, split again by their rule
     std::int32_t entree = 0;  // the number of the input being read, from 1, marks its records
     Sommes total;  // over every input so far, bounded as each count is
+    // The file of the last input read, kept open for its next sections: a file that holds a
+    // million counts is opened once, not a million times.
+    Flux flux;
+    std::string ouvert;
 };
 
 // A record already marked by the input being read holds a word that the input gave twice.
@@ -498,9 +513,14 @@ bool Ajouter_caractere_lu(Fusion_en_cours& en_cours, const Rangee& rangee, const
 bool Ajouter_rangees(Entree& entree, Fusion_en_cours& en_cours, std::string& erreur)
 {
     Fusion& fusion = en_cours.fusion;
-    Flux flux;
-    if (!Ouvrir(entree, flux, erreur))
-        return false;
+    Flux& flux = en_cours.flux;
+    if (entree.garde || !flux || en_cours.ouvert != entree.nom) {
+        en_cours.ouvert.clear();
+        if (!Ouvrir(entree, flux, erreur))
+            return false;
+        if (flux)
+            en_cours.ouvert = entree.nom;
+    }
     Lecteur_partiel lecteur{Flux_de(entree, flux),
                             entree.nom == "-" ? "entrée standard" : entree.nom,
                             entree.ligne_apres_en_tete,
@@ -568,7 +588,7 @@ bool Fusionner_textes(const std::vector<std::vector<Entree*>>& textes, std::size
     fusion.segments = segments;
     fusion.regle = textes.front().front()->en_tete.regle;
     fusion.utf8 = textes.front().front()->en_tete.utf8;
-    Fusion_en_cours en_cours{fusion, {}, {}, {}, 0, {}};
+    Fusion_en_cours en_cours{fusion, {}, {}, {}, 0, {}, {}, {}};
     Preparer_formes(en_cours.decoupe, fusion.regle);
     std::uint64_t lignes = 0;
     for (const auto& plages : textes) {
