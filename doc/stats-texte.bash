@@ -14,7 +14,7 @@ _stats_texte()
     case $mot in
         -*)
             local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur -r --resume -s --segments= -k --concordance= -S --specificites= --seuil= -g --graphique
-                -n --premiers= -j --fils= -t --tsv -u --utf8 -e --encodage= --encodage-reference= -L --lettres -i --ignorer-casse -P --partiel --plage= --fusionner
+                -n --premiers= -j --fils= -t --tsv -u --utf8 -e --encodage= --encodage-reference= -L --lettres -i --ignorer-casse -P --partiel --plage= --fusionner --accepter-anciens
                 -h --help -V --version'
             COMPREPLY=($(compgen -W "$options" -- "$mot"))
             # --premiers=, --fils=, --segments=… attendent leur nombre juste après le signe égal.

@@ -182,9 +182,11 @@ TEST(Partiel, LesComptagesRefuses)
     };
     for (const Mauvais& c : cas) {
         dossier.ecrire("mauvais", c.contenu);
+        // Counts forged as version 3, which has no hash, are read on trust, so that what else
+        // refuses them is seen.
         const std::vector<std::string> arguments = std::string(c.nom) == "autre_regle"
-            ? std::vector<std::string>{"--fusionner", "-m", "bon", "mauvais"}
-            : std::vector<std::string>{"--fusionner", "-m", "mauvais"};
+            ? std::vector<std::string>{"--fusionner", "--accepter-anciens", "-m", "bon", "mauvais"}
+            : std::vector<std::string>{"--fusionner", "--accepter-anciens", "-m", "mauvais"};
         const Execution resultat = Lancer(dossier, arguments);
         EXPECT_EQ(resultat.sortie, "") << c.nom;
         EXPECT_EQ(resultat.erreurs, "stats-texte: " + c.erreur + "\n") << c.nom;
@@ -242,7 +244,7 @@ TEST(Partiel, LesFusionsImpossibles)
     };
     for (const Mauvais& c : cas) {
         dossier.ecrire("mauvais", c.contenu);
-        const Execution resultat = Lancer(dossier, {"--fusionner", "-m", "mauvais"});
+        const Execution resultat = Lancer(dossier, {"--fusionner", "--accepter-anciens", "-m", "mauvais"});
         EXPECT_EQ(resultat.sortie, "") << c.nom;
         EXPECT_EQ(resultat.erreurs, "stats-texte: " + c.erreur + "\n") << c.nom;
         EXPECT_EQ(resultat.statut, 1) << c.nom;
@@ -260,10 +262,10 @@ TEST(Partiel, LesFusionsImpossibles)
           "segments\t0\t0\t0\nc\t97\t9223372036854775807\nm\t0\t4611686018427387903\ta\nfin\n";
     dossier.ecrire("un", immense);
     dossier.ecrire("deux", Remplacer(immense, "texte\tT", "texte\tU"));
-    const Execution seul = Lancer(dossier, {"--fusionner", "-m", "-o", "un"});
+    const Execution seul = Lancer(dossier, {"--fusionner", "--accepter-anciens", "-m", "-o", "un"});
     EXPECT_EQ(seul.statut, 0) << seul.erreurs;
     EXPECT_NE(seul.sortie.find("4611686018427387903 mots"), std::string::npos) << seul.sortie;
-    const Execution ensemble = Lancer(dossier, {"--fusionner", "-m", "un", "deux"});
+    const Execution ensemble = Lancer(dossier, {"--fusionner", "--accepter-anciens", "-m", "un", "deux"});
     EXPECT_EQ(ensemble.sortie, "");
     EXPECT_EQ(ensemble.erreurs,
               "stats-texte: deux:6: plus de 2^63 unités avec les comptages précédents : fusion impossible\n");
@@ -529,8 +531,15 @@ TEST(Partiel, LesVersionsAnciennes)
     dossier.ecrire("c", "trois deux");
     dossier.ecrire("v3", Lancer(dossier, {"-P", "c"}).sortie);
     dossier.ecrire("tout", "un deux deux trois deux");
-    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-m", "-f", "v1", "v2", "v3"}).sortie,
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "--accepter-anciens", "-m", "-f", "v1", "v2", "v3"}).sortie,
               Lancer(dossier, {"-m", "-f", "tout"}).sortie);
+    // Without their hash, nothing tells them from an altered count: refused unless taken on trust.
+    const Execution refus = Lancer(dossier, {"--fusionner", "-m", "v3", "v2"});
+    EXPECT_EQ(refus.sortie, "");
+    EXPECT_EQ(refus.erreurs,
+              "stats-texte: v2:1: version 2 sans empreinte, qu'un comptage altéré ne trahit pas : "
+              "--accepter-anciens pour la lire\n");
+    EXPECT_EQ(refus.statut, 1);
 }
 
 }  // namespace

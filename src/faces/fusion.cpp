@@ -27,7 +27,7 @@ bool Ecrire_les_textes(const Options& options, Fusion& corpus, std::string& erre
         premier = false;
         return true;
     };
-    return Fusionner_chaque_texte(options.partiels, chaque, erreur);
+    return Fusionner_chaque_texte(options.partiels, chaque, erreur, options.accepter_anciens);
 }
 
 }  // namespace
@@ -37,13 +37,13 @@ int Ecrire_la_fusion(const Options& options)
     Fusion fusion;
     std::string erreur;
     if (options.partiel) {
-        if (!Ecrire_fusion_partielle(options.partiels, erreur)) {
+        if (!Ecrire_fusion_partielle(options.partiels, erreur, options.accepter_anciens)) {
             Dire(erreur);
             return 1;
         }
         return Fin_de_sortie();
     }
-    if (!Fusionner_partiels(options.partiels, options.segments, fusion, erreur)) {
+    if (!Fusionner_partiels(options.partiels, options.segments, fusion, erreur, options.accepter_anciens)) {
         Dire(erreur);
         return 1;
     }

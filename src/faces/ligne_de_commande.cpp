@@ -45,6 +45,7 @@ const option LONGUES[] = {
     {"partiel", no_argument, nullptr, 'P'},
     {"plage", required_argument, nullptr, 'p' + 256},
     {"fusionner", no_argument, nullptr, 'F' + 256},
+    {"accepter-anciens", no_argument, nullptr, 'A' + 256},
     {"encodage", required_argument, nullptr, 'e'},
     {"encodage-reference", required_argument, nullptr, 'E' + 256},
     {"tsv", no_argument, nullptr, 't'},
@@ -128,6 +129,8 @@ constexpr const char* AIDE
       "                       texte entier ; avec -S, sans référence, les spécificités de\n"
       "                       chaque texte contre le corpus qu'ils forment ; avec -P, le\n"
       "                       comptage partiel de leur réunion, qui se réunit à son tour\n"
+      "      --accepter-anciens  lit aussi les comptages des versions 1 à 3, sans empreinte :\n"
+      "                       rien n'y trahit un comptage altéré\n"
       "\n"
       "  -h, --help           affiche cette aide\n"
       "  -V, --version        affiche la version\n"
@@ -370,6 +373,7 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             break;
         case 'P': options.partiel = true; break;
         case 'F' + 256: options.fusionner = true; break;
+        case 'A' + 256: options.accepter_anciens = true; break;
         case 'p' + 256:
             if (!Lire_plage(optarg, options))
                 return Mal_utilise("--plage attend DEBUT:FIN, deux nombres d'octets, DEBUT au plus FIN : ", optarg);

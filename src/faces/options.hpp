@@ -48,6 +48,7 @@ struct Options {
     bool partiel = false;  // -P: the partial count instead of a report
     bool plage_donnee = false;
     bool fusionner = false;
+    bool accepter_anciens = false;  // --accepter-anciens: partial counts of a version without a hash
     // Set by hidden options, for the tests alone.
     Reglages_d_essai essai;
 };

@@ -196,12 +196,18 @@ bool Passer_les_rangees(std::FILE* flux, std::uint64_t& ligne)
 // The header of the section that begins at the input's position, checked against the first
 // section of all.
 bool Lire_une_section(Entree& entree, std::FILE* flux, const std::vector<Entree>& entrees, std::size_t segments,
-                      std::string& erreur)
+                      bool anciens, std::string& erreur)
 {
     Lecteur_partiel lecteur{flux, Nom_lisible(entree.nom), entree.ligne_de_section, {}, {}};
     if (!Lire_en_tete(lecteur, entree.en_tete, entree.sommes)) {
         erreur = lecteur.erreur;
         return false;
+    }
+    if (lecteur.version < 4 && !anciens) {
+        lecteur.ligne = entree.ligne_de_section + 1;
+        return Echouer(lecteur, erreur,
+                       "version " + std::to_string(lecteur.version)
+                           + " sans empreinte, qu'un comptage altéré ne trahit pas : --accepter-anciens pour la lire");
     }
     entree.texte = std::filesystem::path(entree.en_tete.nom).lexically_normal().string();
     entree.apres_en_tete = std::ftell(lecteur.flux);
@@ -228,7 +234,7 @@ bool Lire_une_section(Entree& entree, std::FILE* flux, const std::vector<Entree>
 // Every section of every input, in the order of the inputs; each input read once here, to
 // its end, and once more, section by section, as the union takes them.
 bool Lire_les_en_tetes(const std::vector<std::string>& noms, std::vector<Entree>& entrees, std::size_t segments,
-                       std::string& erreur)
+                       bool anciens, std::string& erreur)
 {
     for (const std::string& nom : noms) {
         Entree entree;
@@ -238,7 +244,7 @@ bool Lire_les_en_tetes(const std::vector<std::string>& noms, std::vector<Entree>
             return false;
         std::FILE* lu = Flux_de(entree, flux);
         for (;;) {
-            if (!Lire_une_section(entree, lu, entrees, segments, erreur))
+            if (!Lire_une_section(entree, lu, entrees, segments, anciens, erreur))
                 return false;
             entrees.push_back(entree);
             entree.ligne_de_section = entree.ligne_apres_en_tete;
@@ -617,21 +623,22 @@ bool Fusionner_textes(const std::vector<std::vector<Entree*>>& textes, std::size
 
 }  // namespace
 
-bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segments, Fusion& fusion, std::string& erreur)
+bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segments, Fusion& fusion, std::string& erreur,
+                        bool anciens)
 {
     std::vector<Entree> entrees;
     std::vector<std::vector<Entree*>> textes;
-    return Lire_les_en_tetes(noms, entrees, segments, erreur) && Ordonner_les_entrees(entrees, textes, true, erreur)
-        && Fusionner_textes(textes, segments, fusion, erreur);
+    return Lire_les_en_tetes(noms, entrees, segments, anciens, erreur)
+        && Ordonner_les_entrees(entrees, textes, true, erreur) && Fusionner_textes(textes, segments, fusion, erreur);
 }
 
 bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
                             const std::function<bool(const std::string& nom, Fusion& texte)>& chaque,
-                            std::string& erreur)
+                            std::string& erreur, bool anciens)
 {
     std::vector<Entree> entrees;
     std::vector<std::vector<Entree*>> textes;
-    if (!Lire_les_en_tetes(noms, entrees, 0, erreur) || !Ordonner_les_entrees(entrees, textes, true, erreur))
+    if (!Lire_les_en_tetes(noms, entrees, 0, anciens, erreur) || !Ordonner_les_entrees(entrees, textes, true, erreur))
         return false;
     for (const auto& plages : textes) {
         Fusion texte;
@@ -707,12 +714,12 @@ bool Copier_vers(std::FILE* source, std::FILE* destination)
 
 }  // namespace
 
-bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& erreur)
+bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& erreur, bool anciens)
 {
     std::vector<Entree> entrees;
     std::vector<std::vector<Entree*>> textes;
     std::size_t segments = 0;
-    if (!Lire_les_en_tetes(noms, entrees, 0, erreur) || !Ordonner_les_entrees(entrees, textes, false, erreur)
+    if (!Lire_les_en_tetes(noms, entrees, 0, anciens, erreur) || !Ordonner_les_entrees(entrees, textes, false, erreur)
         || !Segments_communs(entrees, segments, erreur))
         return false;
     std::vector<std::vector<Entree*>> suites;

@@ -18,14 +18,17 @@ struct Fusion {
     std::size_t segments = 0;  // the words of the segments merged, 0 for none
 };
 
+// Counts of the versions before 4 hold no hash, so that nothing tells an altered one: they are
+// refused unless `anciens` (--accepter-anciens) takes them on trust.
+//
 // Reads the partial counts named (- for standard input) once each and merges them: the
 // ranges of one text, in whatever order they come, are that text, and must cover it exactly;
 // several texts are counted one after the other, in the order of the arguments, as if a
 // delimiter stood between them.  With `segments`, the segments of so many words too, which
 // each input must hold.  False, with the reason in `erreur` (naming the file and the line),
 // for an input that is no partial count, of another rule, altered or cut short.
-bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segments, Fusion& fusion,
-                        std::string& erreur);
+bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segments, Fusion& fusion, std::string& erreur,
+                        bool anciens = false);
 
 // The texts that the partial counts hold, one at a time, in the order in which they first
 // come: each merged from its own ranges alone and handed, with the name that its counts give
@@ -33,7 +36,7 @@ bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segmen
 // not among `noms` when the union is merged too.
 bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
                             const std::function<bool(const std::string& nom, Fusion& texte)>& chaque,
-                            std::string& erreur);
+                            std::string& erreur, bool anciens = false);
 
 // The partial count of the union (--fusionner -P) on standard output, so that merges merge in
 // any grouping: for each text, in the order in which it first comes, one count for each run
@@ -41,4 +44,4 @@ bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
 // whole text's when they cover it); the segments that every input holds go on.  False, with
 // the reason in `erreur`, as Fusionner_partiels, and for ranges that overlap; then nothing
 // is written.
-bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& erreur);
+bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& erreur, bool anciens = false);

@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     for (const std::size_t segments : {std::size_t{0}, std::size_t{2}}) {
         Fusion fusion;
         std::string erreur;
-        if (Fusionner_partiels(noms, segments, fusion, erreur))
+        // Old versions too, which have no hash: the rows' own checks are what is fuzzed.
+        if (Fusionner_partiels(noms, segments, fusion, erreur, true))
             Verifier_union(fusion);
         else
             Verifier(!erreur.empty(), "un refus dit pourquoi");
