@@ -260,6 +260,32 @@ TEST(Terminal, LesMotsQuiAgiraientSontEchappes)
         << tube.sortie;
 }
 
+// The rows of -t on a terminal escape the same words, in the ranking and the concordance, with
+// the TSV's own escapes; a pipe gets their bytes.
+TEST(Terminal, LesColonnesQuiAgiraientSontEchappees)
+{
+    Dossier dossier;
+    dossier.ecrire("texte.txt",
+                   "a\x1b[2Jb \u202e"
+                   "droite x\\y");
+    Session rangs(dossier.chemin(), {"TERM=xterm"}, true, {"sh", "-c", "exec \"$0\" -t -f texte.txt"});
+    EXPECT_EQ(rangs.terminer(), 0);
+    EXPECT_EQ(rangs.sortie,
+              Ecran("mot\tnombre\tpourcentage\n"
+                    "x\\\\y\t1\t33.333333\n"
+                    "\\u202Edroite\t1\t33.333333\n"
+                    "a\\x1B[2Jb\t1\t33.333333\n"));
+    Session citees(dossier.chemin(), {"TERM=xterm"}, true, {"sh", "-c", "exec \"$0\" -L -t -k droite texte.txt"});
+    EXPECT_EQ(citees.terminer(), 0);
+    EXPECT_EQ(citees.sortie,
+              Ecran("ligne\toctet\tavant\toccurrence\tapr\u00e8s\n"
+                    "1\t10\ta\\x1B[2Jb \\u202E\tdroite\t x\\\\y\n"));
+    const Execution tube = Lancer(dossier, {"-L", "-t", "-k", "droite", "texte.txt"});
+    EXPECT_EQ(tube.sortie,
+              "ligne\toctet\tavant\toccurrence\tapr\u00e8s\n"
+              "1\t10\ta\x1b[2Jb \u202e\tdroite\t x\\\\y\n");
+}
+
 // Text typed at the terminal: however long the user takes, no progress line writes over it.
 TEST(Terminal, PasDeProgressionSurCeQueLOnTape)
 {

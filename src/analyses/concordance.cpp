@@ -77,7 +77,7 @@ bool Mettre_de_cote(Concordance& c, const Occurrence& o)
 {
     const Demande_de_concordance& demande = *c.demande;
     const Lecteur_de_texte lecteur{Lire_l_histoire, &c};
-    if (demande.style == Style::Tsv) {
+    if (En_colonnes(demande.style)) {
         Tampon tampon;
         if (!Ligne_tsv(demande, o, lecteur, tampon))
             return false;
@@ -165,7 +165,7 @@ bool Ecrire_les_lignes(Concordance& c)
 {
     const Demande_de_concordance& demande = *c.demande;
     Tampon tampon;
-    if (demande.style == Style::Tsv) {
+    if (En_colonnes(demande.style)) {
         Ajouter(tampon, EN_TETE_DE_CONCORDANCE);
         char bloc[TAILLE_DE_LECTURE];
         for (std::size_t n; (n = std::fread(bloc, 1, sizeof bloc, c.de_cote)) > 0;) {

@@ -131,18 +131,18 @@ void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limit
                          bool en_tete)
 {
     Tampon tampon;
-    if (style == Style::Tsv && en_tete)
+    if (En_colonnes(style) && en_tete)
         Ajouter(tampon,
                 nom != nullptr ? "texte\tmot\tnombre\treference\tattendu\tspecificite\n"
                                : "mot\tnombre\treference\tattendu\tspecificite\n");
     for (std::size_t i = 0; i < liste.size() && i < limite; ++i) {
         const Specifique& s = liste[i];
-        if (style == Style::Tsv) {
+        if (En_colonnes(style)) {
             if (nom != nullptr) {
-                Ajouter_champ(tampon, *nom);
+                Ajouter_mot(tampon, *nom, style);
                 Ajouter(tampon, "\t");
             }
-            Ajouter_champ(tampon, s.mot->texte);
+            Ajouter_mot(tampon, s.mot->texte, style);
             Ajouter(tampon, "\t");
             Ajouter_entier(tampon, s.nombre);
             Ajouter(tampon, "\t");

@@ -89,10 +89,10 @@ void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Style style
 {
     if (utf8)
         return Ajouter_caractere_utf8(tampon, cle, style);
-    if (style == Style::Terminal)
+    if (style == Style::Terminal || style == Style::Tsv_lisible)
         return Ajouter_caractere_utf8(tampon, cle < 0x80 ? cle : INVALIDE + cle, style);
     const char octet = static_cast<char>(cle);
-    if (style == Style::Tsv)
+    if (En_colonnes(style))
         Ajouter_champ(tampon, {&octet, 1});
     else
         Ajouter(tampon, {&octet, 1});
@@ -100,7 +100,7 @@ void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Style style
 
 void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total, bool utf8, Style style)
 {
-    if (style == Style::Tsv) {
+    if (En_colonnes(style)) {
         Ajouter_caractere(tampon, entree.cle, utf8, style);
         Ajouter(tampon, "\t");
         Ajouter_entier(tampon, entree.nb);
@@ -124,7 +124,7 @@ void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, b
 {
     const std::int64_t total = Total(entrees, 1);
     Tampon tampon;
-    if (style == Style::Tsv)
+    if (En_colonnes(style))
         Ajouter(tampon, "caractere\tnombre\tpourcentage\n");
     std::size_t ecrites = 0;
     for (const Entree& entree : entrees) {
@@ -160,7 +160,7 @@ void Dessiner_classement(const std::vector<Entree>& entrees, std::size_t limite,
 
 void Ecrire_total_caracteres(std::int64_t total, Style style)
 {
-    if (style == Style::Tsv)
+    if (En_colonnes(style))
         std::printf("caracteres\t%" PRId64 "\n", total);
     else if (total == 0)
         std::printf("Le fichier est vide !!!\n\n");

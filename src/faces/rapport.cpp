@@ -36,7 +36,8 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
 {
     Demande_de_concordance demande = Demander_concordance(options.regle, options.concordance);
     demande.premiers = options.premiers;
-    demande.style = options.tsv ? Style::Tsv : Style::Texte;  // its own escapes, everywhere
+    // The text form has its own escapes, everywhere; the rows, on a terminal.
+    demande.style = options.tsv ? Style_du_rapport(options) : Style::Texte;
     demande.graphique = options.graphique;
     demande.gras = En_gras(options);
     demande.largeur = Largeur_de_sortie();

@@ -40,7 +40,7 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint
     const Style style = Style_du_rapport(options);
     // The sentence that the word menu writes under itself for an empty file, before what
     // its choices write.
-    if (vide && style != Style::Tsv && (options.mots || options.frequences || options.longueur))
+    if (vide && !En_colonnes(style) && (options.mots || options.frequences || options.longueur))
         Ecrire_texte_vide();
     if (options.mots)
         Ecrire_nombre_de_mots(Nb_mot(liste, 1), style);
@@ -64,7 +64,7 @@ std::size_t Premiers(const Options& options)
 Style Style_du_rapport(const Options& options)
 {
     if (options.tsv)
-        return Style::Tsv;
+        return isatty(STDOUT_FILENO) == 1 ? Style::Tsv_lisible : Style::Tsv;
     return isatty(STDOUT_FILENO) == 1 ? Style::Terminal : Style::Texte;
 }
 

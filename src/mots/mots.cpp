@@ -27,16 +27,16 @@ void Fin_de_ligne(Tampon& fin, std::int64_t nb, std::int64_t total, Style style)
 {
     fin.texte.clear();
     const double pourcentage = static_cast<double>(nb) * 100.0 / static_cast<double>(total);
-    Ajouter(fin, style == Style::Tsv ? "\t" : " apparait ");
+    Ajouter(fin, En_colonnes(style) ? "\t" : " apparait ");
     Ajouter_entier(fin, nb);
-    Ajouter(fin, style == Style::Tsv ? "\t" : " fois et a comme pourcentage relatif ");
+    Ajouter(fin, En_colonnes(style) ? "\t" : " fois et a comme pourcentage relatif ");
     Ajouter_decimal(fin, pourcentage);
-    Ajouter(fin, style == Style::Tsv ? "\n" : " %\n");
+    Ajouter(fin, En_colonnes(style) ? "\n" : " %\n");
 }
 
 void Ligne_de_frequence(Tampon& tampon, const Mot* mot, const Tampon& fin, Style style, const char* debut)
 {
-    if (style != Style::Tsv)
+    if (!En_colonnes(style))
         Ajouter(tampon, debut);
     Ajouter_mot(tampon, mot->texte, style);
     Ajouter(tampon, fin.texte);
@@ -48,7 +48,7 @@ void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Style style, co
 {
     const std::int64_t total = Nb_mot(liste, 1);
     Tampon tampon;
-    if (style == Style::Tsv)
+    if (En_colonnes(style))
         Ajouter(tampon, en_tete);
     const Ordre ordre = Ordre_frequence(liste);
     Tampon fin;
@@ -113,7 +113,7 @@ std::int64_t Nb_mot(const Liste_mots& liste, int silencieux)
 
 void Ecrire_nombre_de_mots(std::int64_t total, Style style)
 {
-    if (style == Style::Tsv)
+    if (En_colonnes(style))
         std::printf("mots\t%" PRId64 "\n", total);
     else
         std::printf("Le texte contient %" PRId64 " mots au total.\n", total);
@@ -202,7 +202,7 @@ void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, R
     }
     const std::int64_t mots = Nb_mot(liste, 1);
     Tampon tampon;
-    const bool tsv = style == Style::Tsv;
+    const bool tsv = En_colonnes(style);
     Ajouter(tampon, tsv ? "lignes\t" : "Lignes : ");
     Ajouter_entier(tampon, static_cast<std::int64_t>(lignes));
     Ajouter(tampon, tsv ? "\nmots\t" : "\nMots : ");
@@ -214,7 +214,7 @@ void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, R
     if (tsv) {
         Ajouter(tampon, "\nplus_long\t");
         if (plus_long != nullptr)
-            Ajouter_champ(tampon, plus_long->texte);
+            Ajouter_mot(tampon, plus_long->texte, style);
         Ajouter(tampon, "\t");
         Ajouter_entier(tampon, static_cast<std::int64_t>(longueur));
         Ajouter(tampon, "\n");
@@ -237,7 +237,7 @@ void Ecrire_moyenne(const Liste_mots& liste, Style style, Regle regle)
     for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
         somme += static_cast<std::int64_t>(Longueur(mot, regle)) * mot->nb;
     // A script reads the mean of no word as 0 rather than as a NaN.
-    if (style == Style::Tsv)
+    if (En_colonnes(style))
         std::printf("longueur\t%f\n", total == 0 ? 0.0 : Diviser(somme, total));
     else
         std::printf("La moyenne de caractères par mot est %f\n", Diviser(somme, total));

@@ -265,8 +265,9 @@ void Chercher_par_le_filtre(int descripteur, const Travail& travail, const Filtr
     r.position = plage.caracteres;
     citee.bilan = Bilan{};
     // The range's words begin at a place where the text may be cut: the splitting stands there.
-    Fenetres f{&filtre, Commencer_observation(travail.regle, {Voir_une_occurrence, nullptr, nullptr, &r}), {}, {}, {},
-               plage.mots == AUCUNE ? 0 : plage.mots};
+    Fenetres f{&filtre, Commencer_observation(travail.regle, {Voir_une_occurrence, nullptr, nullptr, &r}),
+               {},      {},
+               {},      plage.mots == AUCUNE ? 0 : plage.mots};
     f.lettres.ignorer_casse = travail.regle.ignorer_casse;
     citee.sauts = 0;
     for (std::uint64_t de = plage.caracteres; de < plage.fin_des_caracteres; de += MORCEAU_FILTRE) {
@@ -413,7 +414,7 @@ void Citer_une_occurrence(void* contexte, const Occurrence& relative)
     Occurrence occurrence = relative;
     occurrence.ligne = c.lignes_avant + relative.ligne + 1;
     const Lecteur_de_texte lecteur{Lire_en_cache, &c.cache};
-    if (c.demande->style == Style::Tsv) {
+    if (En_colonnes(c.demande->style)) {
         c.erreur |= !Ligne_tsv(*c.demande, occurrence, lecteur, c.ecriture->tampon);
     } else {
         c.erreur |= !Citer(occurrence, lecteur, c.page.colonnes, c.citation);
@@ -499,7 +500,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         lignes_avant[k + 1] = lignes_avant[k] + plages[k].sauts;
     }
     const std::uint64_t ecrites = std::min<std::uint64_t>(avant.back(), demande.premiers);
-    if (demande.style == Style::Tsv) {
+    if (En_colonnes(demande.style)) {
         Tampon en_tete;
         Ajouter(en_tete, EN_TETE_DE_CONCORDANCE);
         Ecrire(en_tete);

@@ -36,7 +36,7 @@ void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Style style)
     case '\n': return Ajouter(tampon, "\\n");
     case '\t': return Ajouter(tampon, "\\t");
     case '\r': return Ajouter(tampon, "\\r");
-    case '\\': return Ajouter(tampon, style == Style::Tsv ? "\\\\" : "\\");
+    case '\\': return Ajouter(tampon, En_colonnes(style) ? "\\\\" : "\\");
     default: break;
     }
     if (cle < 0x20 || cle == 0x7F)
@@ -48,7 +48,7 @@ void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Style style)
     Ajouter_utf8(tampon.texte, cle);
 }
 
-void Ajouter_lisible(Tampon& tampon, std::string_view texte)
+void Ajouter_lisible(Tampon& tampon, std::string_view texte, Style style)
 {
     const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
     const auto n = static_cast<std::int64_t>(texte.size());
@@ -57,11 +57,11 @@ void Ajouter_lisible(Tampon& tampon, std::string_view texte)
         UChar32 c = 0;
         U8_NEXT(octets, i, n, c);
         if (c >= 0) {
-            Ajouter_caractere_utf8(tampon, static_cast<std::uint32_t>(c), Style::Texte);
+            Ajouter_caractere_utf8(tampon, static_cast<std::uint32_t>(c), style);
             continue;
         }
         for (std::int64_t j = debut; j < i; ++j)
-            Ajouter_caractere_utf8(tampon, INVALIDE + octets[j], Style::Texte);
+            Ajouter_caractere_utf8(tampon, INVALIDE + octets[j], style);
     }
 }
 
@@ -76,6 +76,8 @@ void Ajouter_mot(Tampon& tampon, std::string_view mot, Style style)
 {
     if (style == Style::Tsv)
         Ajouter_champ(tampon, mot);
+    else if (style == Style::Tsv_lisible)
+        Ajouter_lisible(tampon, mot, Style::Tsv);
     else if (style == Style::Terminal)
         Ajouter_lisible(tampon, mot);
     else

@@ -16,7 +16,16 @@
 // terminal the report writes the sentences with every word and character in them escaped as
 // the terminal must get them (Ajouter_mot); the dialogue and a report to a file or a pipe
 // keep the text's bytes.
-enum class Style { Texte, Tsv, Terminal };
+//
+// Tsv_lisible is -t on a terminal: the rows of Tsv, with whatever in a field would act on the
+// terminal escaped as Terminal escapes it.
+enum class Style { Texte, Tsv, Terminal, Tsv_lisible };
+
+// Tab-separated rows, in a file or on a terminal.
+inline bool En_colonnes(Style style)
+{
+    return style == Style::Tsv || style == Style::Tsv_lisible;
+}
 
 // Lines gathered and handed to stdout in large writes: one fwrite per line costs more than
 // building the line.  `Ecrire` writes what is gathered; the owner calls it before the
@@ -39,7 +48,7 @@ void Ajouter_champ(Tampon& tampon, std::string_view champ);
 void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Style style);
 // Text as a terminal may show it: each character as above, each byte of a broken sequence
 // as \xHH.
-void Ajouter_lisible(Tampon& tampon, std::string_view texte);
+void Ajouter_lisible(Tampon& tampon, std::string_view texte, Style style = Style::Texte);
 std::string Lisible(std::string_view texte);
 // A word in a line of the style: raw in text, a field in TSV, made readable on a terminal.
 void Ajouter_mot(Tampon& tampon, std::string_view mot, Style style);

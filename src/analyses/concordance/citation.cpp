@@ -369,11 +369,11 @@ bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurren
     Ajouter(tampon, "\t");
     Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.debut));
     Ajouter(tampon, "\t");
-    Ajouter_champ(tampon, Fin_brute(avant, demande.regle.lettres));
+    Ajouter_mot(tampon, Fin_brute(avant, demande.regle.lettres), demande.style);
     Ajouter(tampon, "\t");
-    Ajouter_champ(tampon, mot);
+    Ajouter_mot(tampon, mot, demande.style);
     Ajouter(tampon, "\t");
-    Ajouter_champ(tampon, Debut_brut(apres, demande.regle.lettres));
+    Ajouter_mot(tampon, Debut_brut(apres, demande.regle.lettres), demande.style);
     Ajouter(tampon, "\n");
     return true;
 }
