@@ -203,21 +203,6 @@ bool Ecrire_les_bandes(Concordance& c)
     return true;
 }
 
-// Made and unlinked at once: it goes with the process, however it ends.
-std::FILE* Fichier_de_cote()
-{
-    const char* dossier = std::getenv("TMPDIR");
-    std::string modele = std::string(dossier != nullptr && *dossier != '\0' ? dossier : "/tmp") + "/stats-texte-XXXXXX";
-    const int descripteur = mkstemp(modele.data());
-    if (descripteur < 0)
-        return nullptr;
-    unlink(modele.c_str());
-    std::FILE* fichier = fdopen(descripteur, "w+");
-    if (fichier == nullptr)
-        close(descripteur);
-    return fichier;
-}
-
 }  // namespace
 
 bool Commencer_concordance(Concordance& concordance, const Demande_de_concordance& demande)
@@ -225,7 +210,7 @@ bool Commencer_concordance(Concordance& concordance, const Demande_de_concordanc
     concordance = Concordance{};
     concordance.demande = &demande;
     concordance.longueur_maximale = Longueur_maximale(demande);
-    concordance.de_cote = Fichier_de_cote();
+    concordance.de_cote = Fichier_temporaire();
     if (concordance.de_cote == nullptr) {
         concordance.erreur = errno;
         return false;

@@ -50,6 +50,11 @@ Version Version_du_descripteur(int descripteur)
     return version;
 }
 
+bool Meme_version(const Version& a, const Version& b)
+{
+    return a.taille == b.taille && a.modification == b.modification;
+}
+
 bool Inchange(const Version& avant, int descripteur)
 {
     if (!avant.ordinaire)

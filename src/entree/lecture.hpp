@@ -33,6 +33,9 @@ struct Version {
 
 Version Version_du_descripteur(int descripteur);
 
+// Whether two readings were of one state of a file: its size and its time.
+bool Meme_version(const Version& a, const Version& b);
+
 // Whether a regular file that was `avant` when its reading began is so still: a file that
 // changed while it was read has a count of neither of its states.
 bool Inchange(const Version& avant, int descripteur);

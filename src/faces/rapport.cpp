@@ -46,13 +46,15 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
 
 // The concordance of a file, read for it alone: on every core when it is cut into ranges,
 // else in one loop.
-Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& demande)
+// Nothing of it is written when the file changed while it was read, or is no longer in the
+// state `attendue` of the statistics written before it.
+Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& demande, const Version* attendue)
 {
     Travail travail = Partage_du_travail(options);
     travail.mots = true;
     travail.compter_mots = false;
     if (!options.encodage && En_plages(*options.fichier, travail))
-        return Citer_en_plages(*options.fichier, travail, demande);
+        return Citer_en_plages(*options.fichier, travail, demande, attendue);
     Concordance concordance;
     Lecture lecture;
     if (!Commencer_concordance(concordance, demande)) {
@@ -62,7 +64,8 @@ Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& d
     travail.suite = Observer_concordance(concordance);
     Comptes comptes;
     lecture = Compter_fichier(*options.fichier, travail, comptes);
-    if (lecture.erreur == 0 && !Finir_concordance(concordance))
+    lecture.change = lecture.change || (attendue != nullptr && !Meme_version(*attendue, lecture.version));
+    if (lecture.erreur == 0 && !lecture.change && !Finir_concordance(concordance))
         lecture.erreur = concordance.erreur;
     Fermer_concordance(concordance);
     return lecture;
@@ -203,12 +206,8 @@ int Ecrire_rapport(const Options& options)
             return 1;
         }
     } else if (concordance) {
-        Lecture citee = Citer_le_fichier(options, demande);
         // The statistics and the concordance must be of one state of the file.
-        citee.change = citee.change
-            || (Des_statistiques(options)
-                && (citee.version.taille != lecture.version.taille
-                    || citee.version.modification != lecture.version.modification));
+        Lecture citee = Citer_le_fichier(options, demande, Des_statistiques(options) ? &lecture.version : nullptr);
         if (!Lu_en_entier(quoi, citee)) {
             Fin_de_sortie();
             return 1;

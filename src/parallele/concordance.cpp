@@ -328,7 +328,8 @@ struct Sortie_en_ordre {
     std::size_t avance = 0;  // the ranges that may be ahead of the one whose turn it is
     std::vector<std::string> prets;
     std::vector<bool> finis;
-    std::atomic<bool> echec{false};  // standard output failed: nothing more is written
+    std::atomic<bool> echec{false};  // the output failed: nothing more is written
+    std::FILE* flux = nullptr;  // the lines held until the file is known unchanged
 };
 
 // Lines kept past this wait for their turn to be written.
@@ -354,7 +355,7 @@ void Ecrire_ou_garder(Ecriture& e, bool fin)
         s.changement.wait(garde, [&] { return s.tour == e.numero || s.echec.load(); });
         e.a_son_tour = true;
     }
-    if (e.a_son_tour && !s.echec.load() && !Ecrire(e.tampon))
+    if (e.a_son_tour && !s.echec.load() && !Ecrire(e.tampon, s.flux))
         s.echec = true;
     e.tampon.texte.clear();
     if (!fin)
@@ -363,7 +364,7 @@ void Ecrire_ou_garder(Ecriture& e, bool fin)
     std::unique_lock garde(s.verrou);
     for (++s.tour; s.tour < s.finis.size() && s.finis[s.tour]; ++s.tour) {
         Tampon pret{std::move(s.prets[s.tour])};
-        if (!s.echec.load() && !Ecrire(pret))
+        if (!s.echec.load() && !Ecrire(pret, s.flux))
             s.echec = true;
     }
     s.changement.notify_all();
@@ -426,7 +427,8 @@ void Citer_une_occurrence(void* contexte, const Occurrence& relative)
 
 }  // namespace
 
-Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const Demande_de_concordance& demande)
+Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const Demande_de_concordance& demande,
+                        const Version* attendue)
 {
     Lecture lecture;
     std::FILE* fichier = std::fopen(nom.c_str(), "r");
@@ -443,6 +445,11 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         return lecture;
     }
     lecture.version = Version_du_descripteur(descripteur);
+    if (attendue != nullptr && !Meme_version(*attendue, lecture.version)) {
+        lecture.change = true;
+        std::fclose(fichier);
+        return lecture;
+    }
     const std::uint64_t taille = lecture.version.taille;
     if (travail.regle.lettres)
         Preparer_unicode();
@@ -500,16 +507,31 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         lignes_avant[k + 1] = lignes_avant[k] + plages[k].sauts;
     }
     const std::uint64_t ecrites = std::min<std::uint64_t>(avant.back(), demande.premiers);
+    // The lines are held in a temporary file until the file is known unchanged, the contexts
+    // read again: nothing is written of a text that changed (straight out only when no
+    // temporary file can be made).
+    std::FILE* tenu = Fichier_temporaire();
+    std::FILE* flux = tenu != nullptr ? tenu : stdout;
+    const auto rendre = [&] {
+        if (tenu == nullptr)
+            return;
+        // A failure of standard output is Fin_de_sortie's to say (a reader gone is no error);
+        // one of the temporary file is a read error.
+        if (lecture.erreur == 0 && !lecture.change && !Recopier(tenu, stdout) && std::ferror(tenu) != 0)
+            lecture.erreur = EIO;
+        std::fclose(tenu);
+    };
     if (En_colonnes(demande.style)) {
         Tampon en_tete;
         Ajouter(en_tete, EN_TETE_DE_CONCORDANCE);
-        Ecrire(en_tete);
+        Ecrire(en_tete, flux);
     }
     std::vector<std::size_t> a_ecrire;
     for (std::size_t k = 0; k < plages.size(); ++k)
         if (plages[k].trouvees > 0 && avant[k] < ecrites)
             a_ecrire.push_back(k);
     if (a_ecrire.empty()) {
+        rendre();
         std::fclose(fichier);
         return lecture;
     }
@@ -535,6 +557,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     }
     const Mise_en_page page = Mettre_en_page(demande, lignes_avant[derniere] + ligne + 1);
     Sortie_en_ordre sortie;
+    sortie.flux = flux;
     sortie.prets.resize(a_ecrire.size());
     sortie.finis.assign(a_ecrire.size(), false);
     sortie.avance = 2 * fils;
@@ -571,6 +594,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     if (erreur && lecture.erreur == 0)
         lecture.erreur = EIO;
     lecture.change = lecture.erreur == 0 && !Inchange(lecture.version, descripteur);
+    rendre();
     std::fclose(fichier);
     return lecture;
 }

@@ -9,4 +9,8 @@
 
 // The concordance of a regular file that En_plages cuts into ranges, searched on
 // `travail.fils` threads, written as the single loop writes it (concordance.hpp).
-Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const Demande_de_concordance& demande);
+// Its lines are held until the file is known unchanged, and in the state `attendue` when it is
+// given (that of the statistics written before it): else nothing is written, and the reading
+// says that it changed.
+Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const Demande_de_concordance& demande,
+                        const Version* attendue = nullptr);

@@ -4,6 +4,7 @@
 #include "mots/extraction.hpp"
 #include "mots/lettres.hpp"
 #include "partiel/partiel.hpp"
+#include "socle/sortie.hpp"
 #include "socle/utf8.hpp"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ std::string Nom_lisible(const std::string& nom)
 // long, a first line that begins no partial count.
 std::shared_ptr<std::FILE> Copier(std::FILE* source, const std::string& nom, std::string& erreur)
 {
-    std::shared_ptr<std::FILE> copie(std::tmpfile(), Fermer_flux());
+    std::shared_ptr<std::FILE> copie(Fichier_temporaire(), Fermer_flux());
     if (!copie) {
         erreur = nom + ": " + std::strerror(errno);
         return nullptr;
@@ -702,16 +703,6 @@ bool Ecrire_une_suite(const std::vector<Entree*>& suite, std::size_t segments, s
     return Ecrire_partiel(en_tete, fusion.comptes, fusion.octets, sortie);
 }
 
-bool Copier_vers(std::FILE* source, std::FILE* destination)
-{
-    std::rewind(source);
-    char tampon[65536];
-    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, source)) > 0;)
-        if (std::fwrite(tampon, 1, n, destination) != n)
-            return false;
-    return std::ferror(source) == 0;
-}
-
 }  // namespace
 
 bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& erreur, bool anciens)
@@ -728,7 +719,7 @@ bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& 
             suites.push_back(std::move(suite));
     // Several counts are each written once merged: they wait in a temporary file, so that a
     // later one refused leaves nothing on the output.
-    Flux attente(suites.size() > 1 ? std::tmpfile() : nullptr);
+    Flux attente(suites.size() > 1 ? Fichier_temporaire() : nullptr);
     if (suites.size() > 1 && !attente) {
         erreur = "fichier temporaire: " + std::string(std::strerror(errno));
         return false;
@@ -737,7 +728,7 @@ bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& 
     for (const auto& suite : suites)
         if (!Ecrire_une_suite(suite, segments, sortie, erreur))
             return false;
-    if (attente && !Copier_vers(attente.get(), stdout)) {
+    if (attente && !Recopier(attente.get(), stdout)) {
         erreur = "fichier temporaire: " + std::string(std::strerror(errno));
         return false;
     }

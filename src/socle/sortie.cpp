@@ -8,8 +8,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -137,4 +141,28 @@ int Fin_de_sortie()
     if (errno != EPIPE)
         std::fprintf(stderr, "stats-texte: erreur d'écriture : %s\n", std::strerror(errno));
     return 1;
+}
+
+std::FILE* Fichier_temporaire()
+{
+    const char* dossier = std::getenv("TMPDIR");
+    std::string modele = std::string(dossier != nullptr && *dossier != '\0' ? dossier : "/tmp") + "/stats-texte-XXXXXX";
+    const int descripteur = mkstemp(modele.data());
+    if (descripteur < 0)
+        return nullptr;
+    unlink(modele.c_str());
+    std::FILE* fichier = fdopen(descripteur, "w+");
+    if (fichier == nullptr)
+        close(descripteur);
+    return fichier;
+}
+
+bool Recopier(std::FILE* source, std::FILE* destination)
+{
+    std::rewind(source);
+    char tampon[65536];
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, source)) > 0;)
+        if (std::fwrite(tampon, 1, n, destination) != n)
+            return false;
+    return std::ferror(source) == 0;
 }

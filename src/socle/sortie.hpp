@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,13 @@ void Ajouter_mot(Tampon& tampon, std::string_view mot, Style style);
 // listing can stop early.
 bool Ecrire_si_plein(Tampon& tampon, std::FILE* flux = stdout);
 bool Ecrire(Tampon& tampon, std::FILE* flux = stdout);
+
+// A temporary file in $TMPDIR (or /tmp), made and unlinked at once, so that it goes with the
+// process however it ends; null, with errno, when none can be made.
+std::FILE* Fichier_temporaire();
+
+// Copies the whole of `source`, from its start, to `destination`; false on a failure.
+bool Recopier(std::FILE* source, std::FILE* destination);
 
 // Flushes standard output and says how writing went, as an exit status: 0, or 1 once it has
 // failed.  A reader that has gone (| head) is left unsaid, as other tools leave it; any other
