@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -572,5 +573,49 @@ TEST(Partiel, ChaqueLettreDUnicodeSeReunit)
         const Execution fusion = Lancer(dossier, {"--fusionner", "-m", "-r", "p"});
         EXPECT_EQ(fusion.erreurs, "") << regle.size();
         EXPECT_EQ(fusion.sortie, Lancer(dossier, direct).sortie) << regle.size();
+    }
+}
+
+// A short text where a range's last word runs on past its end (elisions, words joined two
+// joiners at a time, a character that the cut splits): cut in two at every byte, under each
+// rule and in UTF-16, each pair of counts that the program writes is taken by the merge and
+// gives the whole text's figures.
+TEST(Partiel, ChaqueCoupureDUnTexteHostile)
+{
+    Dossier dossier;
+    const std::string texte = "l'a qu'\xc3\xa9t\xc3\xa9 a--a--a''b--c l\xe2\x80\x99homme aujourd'hui \xe2\x84\xaa.";
+    std::string utf16;
+    for (std::size_t i = 0; i < texte.size();) {
+        UChar32 c = 0;
+        U8_NEXT(texte.data(), i, texte.size(), c);
+        UChar unites[2];
+        std::int32_t n = 0;
+        U16_APPEND_UNSAFE(unites, n, c);
+        for (std::int32_t k = 0; k < n; ++k)
+            utf16 += std::string{static_cast<char>(unites[k] & 0xFF), static_cast<char>(unites[k] >> 8)};
+    }
+    dossier.ecrire("utf8", texte);
+    dossier.ecrire("utf16", utf16);
+    struct Cas {
+        std::string fichier;
+        std::vector<std::string> regle;
+    };
+    for (const Cas& c : {Cas{"utf8", {}}, Cas{"utf8", {"-L"}}, Cas{"utf8", {"-L", "-i", "-u"}},
+                         Cas{"utf16", {"-e", "UTF-16LE", "-L", "-i"}}}) {
+        const std::string taille = std::to_string(Lire_tout(dossier / c.fichier).size());
+        std::vector<std::string> entier = c.regle;
+        entier.insert(entier.end(), {"-m", "-f", "-r", "-o", c.fichier});
+        const std::string attendu = Lancer(dossier, entier).sortie;
+        for (std::size_t coupure = 0; coupure <= std::stoul(taille); ++coupure) {
+            const std::string milieu = std::to_string(coupure);
+            for (const auto& [nom, plage] : {std::pair{"a", "0:" + milieu}, std::pair{"b", milieu + ":" + taille}}) {
+                std::vector<std::string> partiel = c.regle;
+                partiel.insert(partiel.end(), {"-P", "--plage=" + plage, c.fichier});
+                dossier.ecrire(nom, Lancer(dossier, partiel).sortie);
+            }
+            const Execution fusion = Lancer(dossier, {"--fusionner", "-m", "-f", "-r", "-o", "b", "a"});
+            EXPECT_EQ(fusion.erreurs, "") << c.fichier << " " << c.regle.size() << " coupé à " << coupure;
+            EXPECT_EQ(fusion.sortie, attendu) << c.fichier << " " << c.regle.size() << " coupé à " << coupure;
+        }
     }
 }

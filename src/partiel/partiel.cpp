@@ -222,15 +222,20 @@ bool Segment_de(std::string_view segment, std::size_t mots)
 // What one range of a text can hold: as many bytes as the range when the text is counted as
 // it stands (converted, a text has others), give or take the three bytes at most of a
 // character cut by either end under caracteres:utf8, which the range where it begins counts;
-// within them the characters, the line feeds and the words, each of which begins at a byte
-// of its own; a last byte exactly when there are bytes, a line feed when it is one.
+// within them the characters and the line feeds; the words, each of which begins at a byte
+// of its own, from the range's start on; a last byte exactly when there are bytes, a line
+// feed when it is one.
 bool Sommes_possibles(const En_tete& en_tete, const Sommes& s)
 {
     const std::uint64_t plage = en_tete.fin - en_tete.debut;
     const std::uint64_t jeu = en_tete.utf8 ? 3 : 0;
     if (en_tete.encodage == "-" && (s.octets + jeu < plage || s.octets > plage + jeu))
         return false;
-    if (s.caracteres > s.octets || s.sauts > s.octets || s.mots > s.octets || s.distincts > s.mots)
+    // A range's words begin in it, or past its end where its last word runs on (an elision, a
+    // chain of words joined two joiners at a time, a UTF-16 unit that its end cuts), each at a
+    // byte of the text of its own: no more than the text's bytes from the range's start.
+    if (s.caracteres > s.octets || s.sauts > s.octets || s.mots > en_tete.taille - en_tete.debut
+        || s.distincts > s.mots)
         return false;
     if (s.longueur < s.mots || (s.mots == 0 && s.longueur != 0))
         return false;
