@@ -10,7 +10,7 @@ les statistiques demandées : octet pour octet ce que stats-texte écrit sur le 
 Une tâche qui échoue est recommencée par Dask ; une tâche qui échoue pour de bon fait échouer
 le tout, avec son message et un code de retour non nul.
 
-    compter_sur_dask.py [--ordonnanceur ADRESSE] [--plages N] [--eventail K] [--travailleurs N]
+    compter_sur_dask.py [--ordonnanceur ADRESSE] [--plages N] [--eventail K] [--travailleurs N] [--forcer]
                         [--programme CHEMIN] [OPTION DE STATS-TEXTE...] STATISTIQUE... FICHIER...
 
 Les options de stats-texte s'écrivent comme il les prend (-mf, -Li, -n5, --freq…) : la règle
@@ -19,7 +19,10 @@ dernière réunion, -s N aux deux.  -S (--specificites), sans référence, écri
 statistiques les spécificités de chaque fichier contre le corpus qu'ils forment ensemble, comme
 « stats-texte --fusionner -S » ; --seuil=S les filtre.
 
-Sans --ordonnanceur, une grappe locale de --travailleurs processus est lancée pour l'occasion.
+Sans --ordonnanceur, une grappe locale de --travailleurs processus (4, au plus un par processeur
+sauf --forcer) est lancée pour l'occasion.  Toute option est vérifiée avant qu'une grappe ne
+parte, celles de stats-texte par stats-texte lui-même : un usage incorrect est dit en une ligne,
+code 2.
 Les travailleurs d'une vraie grappe doivent voir les mêmes fichiers, aux mêmes chemins, et
 avoir stats-texte dans leur PATH (ou --programme).
 """
@@ -47,6 +50,10 @@ STATISTIQUES = "comflrgtn"  # written by the last merge
 
 class Erreur(RuntimeError):
     """Ce qui fait échouer le tout, dit en une ligne."""
+
+
+class Usage(Erreur):
+    """Un usage incorrect, que stats-texte a dit."""
 
 
 class PlageEnEchec(Erreur):
@@ -221,9 +228,35 @@ def lire_options(reste):
     return regle, statistiques, fichiers, specificites
 
 
+class Lecteur(argparse.ArgumentParser):
+    """Un usage incorrect dit en une ligne, code 2, comme stats-texte le dit."""
+
+    def error(self, message):
+        print(f"compter_sur_dask: {message}", file=sys.stderr)
+        sys.exit(2)
+
+
+def verifier_options(programme, regle, statistiques):
+    """Les options, vérifiées une fois ici par stats-texte lui-même, avant toute grappe : celles
+    des plages sur un comptage partiel de rien, celles de la réunion sur ce comptage."""
+    try:
+        vide = subprocess.run([programme, *regle, "-j", "1", "--partiel", "-"], input=b"", capture_output=True,
+                              check=False)
+        if vide.returncode == 0:
+            with tempfile.NamedTemporaryFile(suffix=".partiel") as partiel:
+                partiel.write(vide.stdout)
+                partiel.flush()
+                vide = subprocess.run([programme, "--fusionner", *statistiques, partiel.name], capture_output=True,
+                                      check=False)
+    except OSError as echec:
+        raise Erreur(f"{programme}: {echec.strerror}") from None
+    if vide.returncode == 2:
+        premiere = vide.stderr.decode(errors="replace").splitlines()[:1]
+        raise Usage(premiere[0].removeprefix("stats-texte: ") if premiere else "usage incorrect")
+
+
 def lire_arguments(arguments):
-    lecteur = argparse.ArgumentParser(description="Compte un corpus sur une grappe Dask avec stats-texte.",
-                                      allow_abbrev=False)
+    lecteur = Lecteur(description="Compte un corpus sur une grappe Dask avec stats-texte.", allow_abbrev=False)
 
     def positif(texte):
         try:
@@ -244,7 +277,10 @@ def lire_arguments(arguments):
     lecteur.add_argument("--plages", type=positif, default=16, help="plages par fichier (16 par défaut)")
     lecteur.add_argument("--eventail", type=eventail, default=16,
                          help="comptages réunis par chaque tâche de réunion (16 par défaut)")
-    lecteur.add_argument("--travailleurs", type=positif, default=4, help="processus de la grappe locale (4)")
+    lecteur.add_argument("--travailleurs", type=positif, default=None,
+                         help="processus de la grappe locale (4, ou un par processeur s'il y en a moins),"
+                              " au plus un par processeur sauf --forcer")
+    lecteur.add_argument("--forcer", action="store_true", help="plus de travailleurs que de processeurs")
     lecteur.add_argument("--programme", default="stats-texte", help="le programme, sur chaque travailleur")
     lecteur.add_argument("--attente", type=float, default=0.0, help=argparse.SUPPRESS)  # for the tests
     connus, reste = lecteur.parse_known_args(arguments)
@@ -259,6 +295,21 @@ def lire_arguments(arguments):
         statistiques.append("-S")
     elif not any(s in ("-c", "-o", "-m", "-f", "-l", "-r", "-s") for s in statistiques):
         lecteur.error("au moins une statistique (-c, -o, -m, -f, -l, -r, -s ou -S)")
+    processeurs = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
+    if connus.travailleurs is None:
+        connus.travailleurs = min(4, processeurs)
+    if not connus.ordonnanceur and connus.travailleurs > processeurs and not connus.forcer:
+        lecteur.error(f"--travailleurs: {connus.travailleurs} pour {processeurs} processeurs (--forcer pour les lancer)")
+    if connus.ordonnanceur is not None and "://" in connus.ordonnanceur \
+            and not connus.ordonnanceur.startswith(("tcp://", "tls://", "inproc://", "ws://", "wss://")):
+        lecteur.error(f"--ordonnanceur: adresse d'un ordonnanceur Dask (tcp://HÔTE:PORT), et non {connus.ordonnanceur}")
+    try:
+        verifier_options(connus.programme, regle, statistiques)
+    except Usage as usage:
+        lecteur.error(str(usage))
+    except Erreur as erreur:
+        print(f"compter_sur_dask: {erreur}", file=sys.stderr)
+        sys.exit(1)
     return connus, regle, statistiques, fichiers
 
 
@@ -271,6 +322,8 @@ def ouvrir_client(connus):
             return Client(connus.ordonnanceur, timeout="10s"), None
         except (OSError, TimeoutError) as echec:
             raise Erreur(f"{connus.ordonnanceur}: l'ordonnanceur ne répond pas ({echec})") from None
+        except (ValueError, TypeError) as echec:
+            raise Erreur(f"{connus.ordonnanceur}: adresse d'ordonnanceur illisible ({echec})") from None
     # A task that fails says so once, here, not once per try in the workers' logs.
     grappe = LocalCluster(n_workers=connus.travailleurs, threads_per_worker=1, processes=True,
                           dashboard_address=None, silence_logs=logging.CRITICAL)

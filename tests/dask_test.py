@@ -175,10 +175,19 @@ def le_script(bilan, programme, dossier, fichier):
         (["--eventail", "1", "-m", petit], b"--eventail: au moins 2"),
         (["-m", "-x", petit], b"option inconnue : -x"),
         (["--ordonnanceur", "tcp://127.0.0.1:1", "-m", petit], b"l'ordonnanceur ne r\xc3\xa9pond pas"),
+        (["--ordonnanceur", "nonsense", "-m", petit], b"adresse d'ordonnanceur illisible"),
+        (["--ordonnanceur", "http://127.0.0.1:1", "-m", petit], b"adresse d'un ordonnanceur Dask"),
+        (["--travailleurs", "100000", "-m", petit], b"--forcer"),
+        # stats-texte's own options, checked by stats-texte before anything starts.
+        (["-n", "x", "-m", petit], b"-n attend un nombre entier"),
+        (["-s", "99", "-m", petit], b"-s attend un nombre de mots"),
+        (["-e", "klingon", "-m", petit], b"encodage inconnu : klingon"),
+        (["-t", "-g", "-f", petit], b"-g et -t ne vont pas ensemble"),
     ]:
         resultat = script("--programme", programme, *arguments)
         bilan.noter(f"refusé : {' '.join(arguments[:-1])}",
-                    resultat.returncode != 0 and attendu in resultat.stderr and b"Traceback" not in resultat.stderr)
+                    resultat.returncode != 0 and attendu in resultat.stderr and b"Traceback" not in resultat.stderr
+                    and resultat.stderr.count(b"\n") == 1)
 
 
 def main():
