@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/ucnv.h>
+
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -171,6 +174,57 @@ TEST(Encodage, ChaqueFormeCommeSonUtf8)
                 EXPECT_EQ(tube.sortie, attendu.sortie) << quoi << " par un tube, -j " << fils << " plage " << plage;
             }
         }
+    }
+}
+
+// The text in `encodage`, by ICU's converter (substituting nothing: the text is one that the
+// encoding holds).
+std::string En(const char* encodage, const std::string& utf8)
+{
+    UErrorCode erreur = U_ZERO_ERROR;
+    std::string octets(utf8.size() * 4 + 64, '\0');
+    const std::int32_t n = ucnv_convert(encodage, "UTF-8", octets.data(), static_cast<std::int32_t>(octets.size()),
+                                        utf8.data(), static_cast<std::int32_t>(utf8.size()), &erreur);
+    EXPECT_LE(erreur, U_ZERO_ERROR) << encodage;
+    octets.resize(static_cast<std::size_t>(std::max(n, 0)));
+    return octets;
+}
+
+// Encodings that carry a state from one byte to the next (UTF-7's base64 runs, ISO-2022's
+// shifts) or whose bytes do not tell where a character begins (Shift_JIS, GB18030): a text of
+// several MiB, read whole, from a pipe, and from a pipe that hands it over 4,097 bytes at a
+// time, gives what its UTF-8 gives, across every block.
+TEST(Encodage, EncodagesAEtatsSurPlusieursBlocs)
+{
+    Dossier dossier;
+    const std::string japonais
+        = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe7\xab\xa0";  // 日本語の文章
+    const std::string coreen = "\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4";  // 한국어
+    struct Cas {
+        const char* encodage;
+        std::string mot;
+    };
+    for (const Cas& c :
+         {Cas{"UTF-7", "\xc3\xa9t\xc3\xa9" + japonais}, Cas{"ISO-2022-JP", japonais}, Cas{"Shift_JIS", japonais},
+          Cas{"GB18030", "\xc3\xa9t\xc3\xa9" + japonais}, Cas{"ISO-2022-KR", coreen}}) {
+        std::string utf8;
+        std::mt19937 hasard(7);
+        while (utf8.size() < (std::size_t{3} << 20)) {
+            for (unsigned k = hasard() % 6; k > 0; --k)
+                utf8 += c.mot.substr(0, c.mot.size() - 3 * (hasard() % 2));
+            utf8 += hasard() % 5 == 0 ? ".\n" : " mot" + std::to_string(hasard() % 300) + " ";
+        }
+        dossier.ecrire("utf8", utf8);
+        dossier.ecrire("texte", En(c.encodage, utf8));
+        const std::vector<std::string> statistiques = {"-L", "-u", "-c", "-m", "-f", "-n", "30"};
+        const std::string attendu = Lancer(dossier, Avec(statistiques, {"utf8"})).sortie;
+        const std::vector<std::string> e = Avec(statistiques, {"-e", c.encodage});
+        EXPECT_EQ(Lancer(dossier, Avec(e, {"texte"})).sortie, attendu) << c.encodage;
+        EXPECT_EQ(Lancer(dossier, Avec(e, {"-"}), Lire_tout(dossier / "texte")).sortie, attendu) << c.encodage;
+        std::vector<std::string> par_blocs
+            = {"sh", "-c", "dd if=texte bs=4097 status=none | \"$0\" \"$@\"", Programme()};
+        par_blocs = Avec(par_blocs, Avec(e, {"-"}));
+        EXPECT_EQ(Executer(dossier, par_blocs).sortie, attendu) << c.encodage << " par blocs de 4 097 octets";
     }
 }
 
