@@ -255,6 +255,12 @@ TEST(Encodage, AutoDevine)
     const Execution marque = Lancer(dossier, {"-e", "auto", "-u", "-c", "marque"});
     EXPECT_EQ(marque.sortie, Total(2));
     EXPECT_EQ(marque.erreurs, "stats-texte: encodage détecté : UTF-8 (marque d'ordre des octets)\n");
+    // A guess no better than chance is not followed: said, and the text read as UTF-8.
+    dossier.ecrire("incertain", "\x82\xa0\x82\xa2\x82\xa4");
+    const Execution incertain = Lancer(dossier, {"-e", "auto", "-u", "-c", "incertain"});
+    EXPECT_EQ(incertain.sortie, Total(5));
+    EXPECT_TRUE(incertain.erreurs.starts_with("stats-texte: encodage incertain (")) << incertain.erreurs;
+    EXPECT_NE(incertain.erreurs.find(" %) : lu en UTF-8\n"), std::string::npos) << incertain.erreurs;
 }
 
 struct Refus {

@@ -118,8 +118,11 @@ Choix_d_encodage Detecter(const unsigned char* debut, std::size_t n)
     }
     const char* nom = trouve != nullptr && !Echec(erreur) ? ucsdet_getName(trouve, &erreur) : nullptr;
     choix.confiance = trouve != nullptr && !Echec(erreur) ? ucsdet_getConfidence(trouve, &erreur) : 0;
-    // Nothing to go on (an empty text): UTF-8, which changes nothing.
-    choix.encodage = Decrire(nom != nullptr && !Echec(erreur) ? nom : "UTF-8", 0);
+    // Nothing to go on (an empty text), or a guess too unsure: UTF-8, the program's own.
+    const bool trouve_un_nom = nom != nullptr && !Echec(erreur);
+    if (trouve_un_nom && choix.confiance < CONFIANCE_MINIMALE)
+        choix.incertain = nom;
+    choix.encodage = Decrire(trouve_un_nom && choix.incertain.empty() ? nom : "UTF-8", 0);
     if (detecteur != nullptr)
         ucsdet_close(detecteur);
     return choix;

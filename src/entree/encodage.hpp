@@ -50,7 +50,14 @@ struct Choix_d_encodage {
     bool detecte = false;
     bool par_marque = false;
     int confiance = 0;
+    // The detector's guess when it was too unsure to be followed: the text is then read as
+    // UTF-8.
+    std::string incertain;
 };
+
+// Below this, the detector's guess is no better than chance (ICU gives Shift_JIS as UTF-16BE
+// at 10 %).
+constexpr int CONFIANCE_MINIMALE = 20;
 
 // The encoding that the demand gives for a text that begins with `debut`: a byte order mark
 // decides `auto`, and the byte order of UTF-16 and UTF-32 named without it, as iconv does

@@ -76,7 +76,10 @@ void Dire_encodage_detecte(const Lecture& lecture)
 {
     if (!lecture.encodage || !lecture.encodage->detecte)
         return;
-    if (lecture.encodage->par_marque)
+    if (!lecture.encodage->incertain.empty())
+        std::fprintf(stderr, "stats-texte: encodage incertain (%s, confiance %d %%) : lu en UTF-8\n",
+                     lecture.encodage->incertain.c_str(), lecture.encodage->confiance);
+    else if (lecture.encodage->par_marque)
         std::fprintf(stderr, "stats-texte: encodage détecté : %s (marque d'ordre des octets)\n",
                      lecture.encodage->encodage.nom.c_str());
     else
