@@ -96,6 +96,18 @@ TEST(Concordance, TsvAuxOctetsPres)
     attendu.append(9, '\xa9');
     EXPECT_EQ(Lancer(dossier, {"-t", "-k", "paquet", "long"}).sortie, attendu + "\n");
     EXPECT_EQ(Lancer(dossier, {"-t", "-k", "paquet", "-"}, "").sortie, en_tete);
+    // Under -u the 40 are characters, never a character cut in two.
+    std::string e_aigus;
+    for (int k = 0; k < 50; ++k)
+        e_aigus += "\xc3\xa9";
+    dossier.ecrire("accents", e_aigus + " paquet " + e_aigus);
+    std::string quarante;
+    for (int k = 0; k < 39; ++k)
+        quarante += "\xc3\xa9";
+    EXPECT_EQ(Lancer(dossier, {"-u", "-t", "-k", "paquet", "accents"}).sortie,
+              en_tete + "1\t101\t" + quarante + " \tpaquet\t " + quarante + "\n");
+    EXPECT_EQ(Lancer(dossier, {"-t", "-k", "paquet", "accents"}).sortie,
+              en_tete + "1\t101\t\xa9" + quarante.substr(0, 38) + " \tpaquet\t " + quarante.substr(0, 38) + "\xc3\n");
 }
 
 // Several words, in any case under -i, in their order in the text; -n the first ones; after

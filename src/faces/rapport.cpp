@@ -40,6 +40,7 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
     demande.style = options.tsv ? Style_du_rapport(options) : Style::Texte;
     demande.graphique = options.graphique;
     demande.gras = En_gras(options);
+    demande.utf8 = options.utf8;
     demande.largeur = Largeur_de_sortie();
     return demande;
 }

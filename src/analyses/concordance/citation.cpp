@@ -272,9 +272,9 @@ constexpr std::size_t CARACTERES_DU_TSV = 40;
 // 40 characters are 160 bytes at most, and a character's first byte three before its last.
 constexpr std::uint64_t OCTETS_DU_TSV = 4 * CARACTERES_DU_TSV + 3;
 
-std::string_view Fin_brute(std::string_view octets, bool lettres)
+std::string_view Fin_brute(std::string_view octets, bool caracteres)
 {
-    if (!lettres)
+    if (!caracteres)
         return octets.substr(octets.size() - std::min(octets.size(), CARACTERES_DU_TSV));
     std::size_t i = octets.size();
     for (std::size_t n = 0; n < CARACTERES_DU_TSV && i > 0; ++n)
@@ -282,9 +282,9 @@ std::string_view Fin_brute(std::string_view octets, bool lettres)
     return octets.substr(i);
 }
 
-std::string_view Debut_brut(std::string_view octets, bool lettres)
+std::string_view Debut_brut(std::string_view octets, bool caracteres)
 {
-    if (!lettres)
+    if (!caracteres)
         return octets.substr(0, std::min(octets.size(), CARACTERES_DU_TSV));
     std::size_t i = 0;
     for (std::size_t n = 0; n < CARACTERES_DU_TSV && i < octets.size(); ++n)
@@ -369,11 +369,11 @@ bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurren
     Ajouter(tampon, "\t");
     Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.debut));
     Ajouter(tampon, "\t");
-    Ajouter_mot(tampon, Fin_brute(avant, demande.regle.lettres), demande.style);
+    Ajouter_mot(tampon, Fin_brute(avant, demande.regle.lettres || demande.utf8), demande.style);
     Ajouter(tampon, "\t");
     Ajouter_mot(tampon, mot, demande.style);
     Ajouter(tampon, "\t");
-    Ajouter_mot(tampon, Debut_brut(apres, demande.regle.lettres), demande.style);
+    Ajouter_mot(tampon, Debut_brut(apres, demande.regle.lettres || demande.utf8), demande.style);
     Ajouter(tampon, "\n");
     return true;
 }

@@ -25,6 +25,7 @@ struct Demande_de_concordance {
     Style style = Style::Texte;
     bool graphique = false;  // the dispersion strips instead of the lines
     bool gras = false;  // the occurrence in bold (a terminal, no NO_COLOR)
+    bool utf8 = false;  // -u: the 40 of a -t context are characters, as under -L
     int largeur = 80;
 };
 
