@@ -37,6 +37,40 @@ TEST(Recherche, LaBoucleVectorielleCommeLaSimple)
     }
 }
 
+// Long needles are found by their borders, not compared at every place where their ends
+// match: the same places, in texts made of their own repetitions, where the plain way would
+// cost the square of the text.
+TEST(Recherche, LesLonguesAiguillesCommeLaBoucleSimple)
+{
+    std::mt19937 hasard(53);
+    const std::string alphabet = "aaaAb ";
+    std::size_t trouvees = 0;
+    for (int essai = 0; essai < 400; ++essai) {
+        Filtre filtre;
+        filtre.possible = true;
+        filtre.casse = hasard() % 2 == 0;
+        std::string aiguille;
+        for (std::size_t i = 0, m = 33 + hasard() % 60; i < m; ++i)
+            aiguille += alphabet[hasard() % 4];
+        filtre.aiguilles.push_back(aiguille);
+        std::string texte;
+        while (texte.size() < 2000) {
+            const unsigned piece = hasard() % 3;
+            texte += piece == 0 ? std::string(1, alphabet[hasard() % alphabet.size()])
+                : piece == 1    ? aiguille
+                                : aiguille.substr(hasard() % aiguille.size());
+        }
+        const auto* octets = reinterpret_cast<const unsigned char*>(texte.data());
+        std::vector<std::size_t> vite;
+        std::vector<std::size_t> simple;
+        Trouver(filtre, octets, texte.size(), vite);
+        Trouver_simplement(filtre, octets, texte.size(), simple);
+        ASSERT_EQ(vite, simple) << aiguille;
+        trouvees += simple.size();
+    }
+    EXPECT_GT(trouvees, 4000u);
+}
+
 bool Cherche(const Filtre& filtre, const std::string& aiguille)
 {
     return std::find(filtre.aiguilles.begin(), filtre.aiguilles.end(), aiguille) != filtre.aiguilles.end();

@@ -98,6 +98,45 @@ std::pair<unsigned char, unsigned char> Les_deux_casses(unsigned char octet, boo
     return {octet, octet};
 }
 
+// Past this length, a needle is found by its borders rather than at every place where its two
+// ends match, where comparing it whole would cost its length each time: in a text of its own
+// repetitions, the square of the text.
+constexpr std::size_t AIGUILLE_LONGUE = 32;
+
+unsigned char Plie(unsigned char octet, bool casse)
+{
+    return casse && octet >= 'A' && octet <= 'Z' ? static_cast<unsigned char>(octet + 32) : octet;
+}
+
+// Knuth, Morris and Pratt: every place where the needle begins in t[0, n), in one pass over
+// the text, each byte of it compared a bounded number of times.
+void Trouver_par_les_bords(std::string_view aiguille, bool casse, const unsigned char* t, std::size_t n,
+                           std::vector<std::size_t>& places)
+{
+    const std::size_t m = aiguille.size();
+    const auto a = [&](std::size_t i) { return Plie(static_cast<unsigned char>(aiguille[i]), casse); };
+    // bord[i]: the longest proper border of the needle's first i + 1 bytes.
+    std::vector<std::size_t> bord(m, 0);
+    for (std::size_t i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && a(i) != a(k))
+            k = bord[k - 1];
+        if (a(i) == a(k))
+            ++k;
+        bord[i] = k;
+    }
+    for (std::size_t i = 0, k = 0; i < n; ++i) {
+        const unsigned char o = Plie(t[i], casse);
+        while (k > 0 && o != a(k))
+            k = bord[k - 1];
+        if (o == a(k))
+            ++k;
+        if (k == m) {
+            places.push_back(i + 1 - m);
+            k = bord[m - 1];
+        }
+    }
+}
+
 void Ranger(std::vector<std::size_t>& places)
 {
     std::sort(places.begin(), places.end());
@@ -146,6 +185,10 @@ void Trouver(const Filtre& filtre, const unsigned char* t, std::size_t n, std::v
         const std::size_t m = aiguille.size();
         if (m == 0 || m > n)
             continue;
+        if (m > AIGUILLE_LONGUE) {
+            Trouver_par_les_bords(aiguille, filtre.casse, t, n, places);
+            continue;
+        }
         const auto [p1, p2] = Les_deux_casses(static_cast<unsigned char>(aiguille.front()), filtre.casse);
         const auto [d1, d2] = Les_deux_casses(static_cast<unsigned char>(aiguille.back()), filtre.casse);
         const __m128i premier1 = _mm_set1_epi8(static_cast<char>(p1));
