@@ -197,6 +197,54 @@ if /usr/bin/python3 -c 'import distributed' 2>/dev/null; then
     rm -f .une-ligne .partiel-0
 fi
 
+# Work that once grew as the square of its input, timed once each against its target: the
+# merge of a million one-word texts, each text of a corpus of 10,000 against the corpus, and
+# the concordance of a word of 10,000 bytes on two threads.
+une_fois() { # name, command, target
+    local t m
+    read -r t m < <(mesurer "$2")
+    printf '%-58s %7.2f s, mémoire de pointe %6.1f Mio (cible : %s)\n' "$1" "$t" \
+        "$(awk -v k="$m" 'BEGIN { print k / 1024 }')" "$3"
+}
+[ -s .textes-1000000 ] || /usr/bin/python3 - <<'PY'
+# One partial count per one-word text, as -P writes it, its hash (FNV-1a) computed here.
+def fnv(lignes):
+    h = 0xcbf29ce484222325
+    for octet in "".join(l + "\n" for l in lignes).encode():
+        h = ((h ^ octet) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return h
+with open(".textes-1000000", "w") as f:
+    for i in range(1_000_000):
+        mot = f"mot{i % 5000}"
+        n = len(mot) + 1
+        lignes = ["stats-texte-partiel\t4", "regle\tmots:octets\tcasse:gardee\tcaracteres:octets", "encodage\t-",
+                  f"texte\tt{i}\t{n}\t1", f"plage\t0\t{n}", f"sommes\t{n}\t{n}\t1\t1\t{n}\t1\t10",
+                  "segments\t0\t0\t0"]
+        comptes = {}
+        for octet in (mot + "\n").encode():
+            comptes[octet] = comptes.get(octet, 0) + 1
+        lignes += [f"c\t{o}\t{comptes[o]}" for o in sorted(comptes)]
+        lignes.append(f"m\t0\t1\t{mot}\\n")
+        lignes.append(f"controle\t{fnv(lignes):016x}")
+        lignes.append("fin")
+        f.write("\n".join(lignes) + "\n")
+PY
+une_fois "--fusionner d'un million de textes d'un mot" "$programme --fusionner -m -f -n 10 .textes-1000000" "<= 10"
+if [ ! -s .corpus-10000 ]; then
+    mkdir -p .corpus
+    awk 'BEGIN { srand(5); for (t = 0; t < 10000; t++) { f = sprintf(".corpus/t%05d", t); for (k = 0; k < 1000; k++) printf "m%d ", int(-log(rand()) * 3000) > f; close(f) } }'
+    for f in .corpus/t*; do $programme -P "$f"; done > .corpus-10000
+    rm -rf .corpus
+fi
+une_fois "--fusionner -S, 10 000 textes de 1 000 mots" "$programme --fusionner -t -S .corpus-10000" "<= 10"
+long_mot=$(head -c 10000 /dev/zero | tr '\0' a)
+for ((k = 0; k < 900; k++)); do printf '%s ' "$long_mot"; done > .long-mot
+une_fois "-k d'un mot de 10 000 octets × 900, 2 processeurs" \
+    "$deux $programme -j 2 -k $long_mot .long-mot" "<= 2 x -j 1"
+une_fois "-k d'un mot de 10 000 octets × 900, un fil" \
+    "$programme -j 1 -k $long_mot .long-mot" "-"
+rm -f .long-mot
+
 # Peak memory of whole sessions: the word list shown, ranked and shown again; every action
 # of both menus on the largest files.
 session() { # name, file, choices, target
