@@ -337,6 +337,26 @@ TEST(Encodage, NomsSequencesEtAvertissements)
     }
 }
 
+// The partial count and the reference of -S, read as UTF-8 under -L, say so too, the reference
+// by its name.
+TEST(Encodage, LUtf8InvalideDitAussiDuPartielEtDeLaReference)
+{
+    Dossier dossier;
+    std::string latin1;
+    for (int k = 0; k < 40; ++k)
+        latin1 += "Un caf\xE9 \xE0 l'\xE9"
+                  "cole, cet \xE9t\xE9, d\xE9j\xE0.\n";
+    dossier.ecrire("latin1", latin1);
+    dossier.ecrire("utf8", "caf\xC3\xA9 ok");
+    const std::string dit = "280 octets ne sont pas de l'UTF-8 valide ; essayer --encodage=ISO-8859-1\n";
+    const Execution partiel = Lancer(dossier, {"-L", "-P", "latin1"});
+    EXPECT_EQ(partiel.statut, 0);
+    EXPECT_EQ(partiel.erreurs, "stats-texte: " + dit);
+    EXPECT_EQ(Lancer(dossier, {"-L", "-S", "latin1", "utf8"}).erreurs, "stats-texte: latin1: " + dit);
+    EXPECT_EQ(Lancer(dossier, {"-L", "-S", "-", "utf8"}, latin1).erreurs, "stats-texte: entrée standard: " + dit);
+    EXPECT_EQ(Lancer(dossier, {"-L", "-P", "utf8"}).erreurs, "");
+}
+
 // The dialogue reads the text converted too.
 TEST(Encodage, LeDialogueLitLeTexteConverti)
 {

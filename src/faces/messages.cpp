@@ -27,3 +27,37 @@ bool Lu_en_entier(const std::string& quoi, const Lecture& lecture)
     }
     return true;
 }
+
+std::string Debut_du_fichier(const std::string& nom)
+{
+    std::string debut;
+    std::FILE* fichier = std::fopen(nom.c_str(), "r");
+    if (fichier == nullptr)
+        return debut;
+    debut.resize(DEBUT_POUR_DETECTER);
+    debut.resize(std::fread(debut.data(), 1, debut.size(), fichier));
+    std::fclose(fichier);
+    return debut;
+}
+
+std::uint64_t Octets_invalides(const Comptes& comptes, bool utf8)
+{
+    if (!utf8)
+        return comptes.invalides;
+    std::uint64_t invalides = 0;
+    for (std::uint32_t octet = 0; octet < 256; ++octet)
+        invalides += static_cast<std::uint64_t>(Compte(comptes.utf8, INVALIDE + octet));
+    return invalides;
+}
+
+void Dire_utf8_invalide(std::uint64_t invalides, const std::string& debut, const std::string* nom)
+{
+    if (invalides == 0)
+        return;
+    const std::optional<std::string> probable
+        = Encodage_probable(reinterpret_cast<const unsigned char*>(debut.data()), debut.size());
+    std::fprintf(stderr, "stats-texte: %s%s%llu %s pas de l'UTF-8 valide%s%s\n",
+                 nom != nullptr ? Lisible(*nom).c_str() : "", nom != nullptr ? ": " : "",
+                 static_cast<unsigned long long>(invalides), invalides == 1 ? "octet n'est" : "octets ne sont",
+                 probable ? " ; essayer --encodage=" : "", probable ? probable->c_str() : "");
+}

@@ -1,7 +1,10 @@
 // What the faces say on standard error, each thing of the input in it made readable.
 #pragma once
 
+#include "comptage/passe.hpp"
 #include "entree/lecture.hpp"
+
+#include <cstdint>
 
 #include <string>
 
@@ -13,3 +16,15 @@ void Dire(const std::string& message);
 
 // A text read to its end and in one state; else why not, said once.
 bool Lu_en_entier(const std::string& quoi, const Lecture& lecture);
+
+// The first bytes of a file, read again for the detector.
+std::string Debut_du_fichier(const std::string& nom);
+
+// The bytes of no UTF-8 character that the counts met: under -u each is a character of its
+// own in the table, under -L the word side counts them.
+std::uint64_t Octets_invalides(const Comptes& comptes, bool utf8);
+
+// Read as UTF-8 (-L, -u), a text that is not: after what was written, how many of its bytes
+// are not, and the encoding that the detector finds likely in its first bytes `debut`, to try;
+// `nom` names a text other than that of the statistics (the reference of -S).
+void Dire_utf8_invalide(std::uint64_t invalides, const std::string& debut, const std::string* nom = nullptr);

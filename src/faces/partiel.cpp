@@ -41,5 +41,9 @@ int Ecrire_le_partiel(const Options& options)
     if (lecture.encodage)
         en_tete.encodage = lecture.encodage->encodage.canonique;
     Ecrire_partiel(en_tete, comptes, lecture.taille);
-    return Fin_de_sortie();
+    const int statut = Fin_de_sortie();
+    if (!options.encodage && (options.utf8 || options.regle.lettres))
+        Dire_utf8_invalide(Octets_invalides(comptes, options.utf8),
+                           entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier));
+    return statut;
 }

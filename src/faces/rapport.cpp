@@ -99,41 +99,6 @@ void Dire_sequences_indefinies(const std::string& quoi, const Lecture& lecture)
                  lecture.indefinies == 1 ? "" : "s");
 }
 
-// The first bytes of a file, read again for the detector.
-std::string Debut_du_fichier(const std::string& nom)
-{
-    std::string debut;
-    std::FILE* fichier = std::fopen(nom.c_str(), "r");
-    if (fichier == nullptr)
-        return debut;
-    debut.resize(DEBUT_POUR_DETECTER);
-    debut.resize(std::fread(debut.data(), 1, debut.size(), fichier));
-    std::fclose(fichier);
-    return debut;
-}
-
-// Read as UTF-8 (-L, -u), a text that is not: after the statistics, how many of its bytes are
-// not, and the encoding that the detector finds likely, to try.
-void Dire_utf8_invalide(const Options& options, const Comptes& comptes, const Lecture& lecture)
-{
-    std::uint64_t invalides = comptes.invalides;
-    if (options.utf8) {
-        invalides = 0;
-        for (std::uint32_t octet = 0; octet < 256; ++octet)
-            invalides += static_cast<std::uint64_t>(Compte(comptes.utf8, INVALIDE + octet));
-    }
-    if (invalides == 0)
-        return;
-    const bool entree_standard = !options.fichier || *options.fichier == "-";
-    const std::string debut = entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier);
-    const std::optional<std::string> probable
-        = Encodage_probable(reinterpret_cast<const unsigned char*>(debut.data()), debut.size());
-    std::fprintf(stderr, "stats-texte: %llu %s pas de l'UTF-8 valide%s%s\n", static_cast<unsigned long long>(invalides),
-                 invalides == 1 ? "octet n'est" : "octets ne sont", probable ? " ; essayer --encodage=" : "",
-                 probable ? probable->c_str() : "");
-}
-
-// The words of the reference of -S, by the rule of the text.
 // The reference is read in its own encoding, never in the text's: as asked, or, when the text
 // is converted (-e), as UTF-8 when its first bytes are, else as the detector guesses.
 // Standard input, which cannot be looked at first, is guessed.
@@ -168,9 +133,10 @@ int Ecrire_rapport(const Options& options)
     const Demande_de_concordance demande = concordance ? Demande_du_rapport(options) : Demande_de_concordance{};
     // The reference is counted first: a reference that cannot be read leaves nothing written.
     Comptes reference;
+    Lecture reference_lue;
     if (options.specificites) {
-        const Lecture lue = Compter_la_reference(options, reference);
-        if (!Lu_en_entier(*options.reference == "-" ? "entrée standard" : *options.reference, lue))
+        reference_lue = Compter_la_reference(options, reference);
+        if (!Lu_en_entier(*options.reference == "-" ? "entrée standard" : *options.reference, reference_lue))
             return 1;
     }
     // A pipe is read once: its concordance is found in the same reading as its statistics.
@@ -224,6 +190,14 @@ int Ecrire_rapport(const Options& options)
     const int statut = Fin_de_sortie();
     Dire_sequences_indefinies(quoi, lecture);
     if (Des_statistiques(options) && !options.encodage && (options.utf8 || options.regle.lettres))
-        Dire_utf8_invalide(options, comptes, lecture);
+        Dire_utf8_invalide(Octets_invalides(comptes, options.utf8),
+                           entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier));
+    // The reference, read as UTF-8 under -L, is named.
+    if (options.specificites && options.regle.lettres && !reference_lue.encodage) {
+        const bool de_l_entree = *options.reference == "-";
+        const std::string nom = de_l_entree ? "entrée standard" : *options.reference;
+        Dire_utf8_invalide(reference.invalides,
+                           de_l_entree ? reference_lue.debut : Debut_du_fichier(*options.reference), &nom);
+    }
     return statut;
 }
