@@ -132,6 +132,8 @@ const Cas CAS[] = {
     {"emoji_et_symboles", "a😀b €5 x+y", {"a", "b", "5", "x", "y"}, {"a", "b", "5", "x", "y"}},
     {"lettres_d_ailleurs", "Ελλάδα 東京 ﬁn", {"Ελλάδα", "東京", "ﬁn"}, {"ελλάδα", "東京", "fin"}},
     {"vide_et_sans_mot", " .,;— \n", {}, {}},
+    // Under -i the elision is found on the folded form: the ſ of the old spelling is an s.
+    {"s_long", "ſ'il juſqu’ici", {"ſ'il", "juſqu'ici"}, {"s'", "il", "jusqu'", "ici"}},
 };
 
 TEST(RegleDesLettres, CeQuUnLecteurCompte)
@@ -153,7 +155,7 @@ TEST(RegleDesLettres, LesBlocsNeChangentRien)
         "a",        "Z",      "é", "É",      "e\u0301",     "ß",    "'",        "\u2019",
         "-",        "\u2010", " ", "\n",     "\u00a0",      "«",    ".",        "l'",
         "qu'",      "D'",     "9", "😀",      "\xff",        "\xc3", "\xe2\x82", "\xed\xa0\x80",
-        "\xf0\x9f", "ﬁ",      "Ω", "\u0301", "aujourd'hui",
+        "\xf0\x9f", "ﬁ",      "Ω", "\u0301", "aujourd'hui", "ſ'",   "juſqu'",
     };
     std::mt19937 hasard(13);
     for (int essai = 0; essai < 300; ++essai) {

@@ -167,10 +167,11 @@ std::string Forme(const icu::UnicodeString& mot, bool ignorer_casse)
     return utf8;
 }
 
-bool Forme_elidee(const icu::UnicodeString& mot)
+// Under -i, the folded form too: the ſ of the old spelling is an s.
+bool Forme_elidee(const icu::UnicodeString& mot, bool ignorer_casse)
 {
     std::string texte;
-    mot.toUTF8String(texte);
+    (ignorer_casse ? icu::UnicodeString(mot).foldCase(U_FOLD_CASE_DEFAULT) : mot).toUTF8String(texte);
     for (char& c : texte)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -205,7 +206,7 @@ Enregistrements Reference_lettres(const std::string& contenu, bool ignorer_casse
             = c >= 0 && !joint && (U_MASK(u_charType(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
         if (lettre) {
             if (attente >= 0) {
-                if ((attente == '\'' || attente == 0x2019) && joint_seul && Forme_elidee(mot)) {
+                if ((attente == '\'' || attente == 0x2019) && joint_seul && Forme_elidee(mot, ignorer_casse)) {
                     mot.append(attente);
                     finir();
                 } else {
