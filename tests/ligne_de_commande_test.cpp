@@ -645,6 +645,42 @@ TEST(LigneDeCommande, MemoireEpuisee)
 
 // Under a bound on the address space that one thread counts within, several do too: their
 // share of memory is small, and a file counted again on fewer threads when it is not enough.
+// Where the threads' share does not fit under a bound on the address space but one loop does,
+// the threads that tried give back all that they took, their stacks included, and the count
+// falls back as far as the single loop: found here as the smallest bound that one loop needs.
+TEST(LigneDeCommande, LeRepliVaJusquALaBoucleSimple)
+{
+    if (Avec_sanitizers())
+        GTEST_SKIP() << "AddressSanitizer ne tourne pas sous une limite d'espace d'adressage";
+    Dossier dossier;
+    std::string texte;
+    for (int i = 0; texte.size() < 9'000'000; ++i) {
+        texte += 'w';
+        texte += std::to_string(i);
+        texte += i % 1000 == 999 ? '\n' : ' ';
+    }
+    dossier.ecrire("texte.txt", texte);
+    const auto sous = [&](long kio, const char* fils) {
+        return Executer(dossier,
+                        {"sh", "-c",
+                         "ulimit -v " + std::to_string(kio) + " && exec \"$0\" -m -j " + fils + " texte.txt",
+                         Programme()});
+    };
+    long bas = 20'000;
+    long haut = 400'000;
+    ASSERT_EQ(sous(haut, "1").statut, 0);
+    while (haut - bas > 2'000) {
+        const long milieu = (bas + haut) / 2;
+        (sous(milieu, "1").statut == 0 ? haut : bas) = milieu;
+    }
+    const Execution seul = sous(haut + 4'000, "1");
+    ASSERT_EQ(seul.statut, 0) << seul.erreurs;
+    const Execution plusieurs = sous(haut + 4'000, "16");
+    EXPECT_EQ(plusieurs.erreurs, "");
+    EXPECT_EQ(plusieurs.statut, 0);
+    EXPECT_EQ(plusieurs.sortie, seul.sortie);
+}
+
 TEST(LigneDeCommande, PlusDeFilsSousLaMemeLimite)
 {
     if (Avec_sanitizers())

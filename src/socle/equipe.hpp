@@ -7,10 +7,26 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+// One thread, on a stack of its own that goes back to the system when the thread is joined,
+// at the end of its owner.  The C library keeps the stacks of the threads it makes, for reuse:
+// after a team that failed for want of memory (a bound on the address space, ulimit -v), a
+// dozen of them would stay mapped and starve the fewer threads, or the single loop, that try
+// again.
+struct Fil;
+struct Finir_fil {
+    void operator()(Fil* fil) const;
+};
+using Fil_lance = std::unique_ptr<Fil, Finir_fil>;
+
+// Runs `corps` on a new thread; std::system_error when the system refuses one.
+Fil_lance Lancer_fil(std::function<void()> corps);
 
 // Runs faire(fil, k) for every k below `nombre`, on at most `fils` threads (this one among
 // them), each thread `fil` taking the next k as soon as it is done with one, so that pieces
@@ -36,10 +52,10 @@ template <class F> void Distribuer(std::size_t nombre, std::size_t fils, F&& fai
         }
     };
     {
-        std::vector<std::jthread> autres;
+        std::vector<Fil_lance> autres;
         for (std::size_t fil = 1; fil < fils; ++fil) {
             try {
-                autres.emplace_back(travailler, fil);
+                autres.push_back(Lancer_fil([&travailler, fil] { travailler(fil); }));
             } catch (const std::system_error&) {
                 break;
             }
@@ -74,7 +90,7 @@ template <class P, class F> void En_equipe(std::size_t fils, P&& preparer, F&& f
         }
     };
     {
-        std::vector<std::jthread> autres;
+        std::vector<Fil_lance> autres;
         // Destroyed before the threads are joined: they start, or give up if preparer threw.
         struct Signal {
             std::atomic<int>& depart;
@@ -85,7 +101,7 @@ template <class P, class F> void En_equipe(std::size_t fils, P&& preparer, F&& f
             Signal signal{depart};
             for (std::size_t fil = 1; fil < fils; ++fil) {
                 try {
-                    autres.emplace_back(travailler, fil);
+                    autres.push_back(Lancer_fil([&travailler, fil] { travailler(fil); }));
                 } catch (const std::system_error&) {
                     break;
                 }
