@@ -67,8 +67,7 @@ Autre_indexe Indexer(const Autre& autre)
 {
     Autre_indexe indexe;
     indexe.autre = autre;
-    std::size_t rang = 0;
-    for (const Mot* m = autre.liste->tete; m != nullptr; m = m->suivant, ++rang) {
+    for (const Mot* m = autre.liste->tete; m != nullptr; m = m->suivant) {
         indexe.par_nombre.push_back(m);
         indexe.total += m->nb;
     }
