@@ -127,6 +127,33 @@ TEST(Changement, LeDialogueCompteDeNouveau)
     EXPECT_EQ(resultat.statut, 0);
 }
 
+// On every core, the lines are written after the search, from the text read again where each
+// stands: a change found only then leaves nothing on standard output either.  The moment is
+// the temporary file that holds the lines, made once the search is done: its unlinking is
+// held back while a shell that saw it appear changes the text.
+TEST(Changement, LaConcordanceSurDesFilsChangeEnSEcrivant)
+{
+    Dossier dossier;
+    Ecrire_gros_fichier(dossier, "gros");
+    if (!Commande_disponible("strace -o /dev/null true"))
+        GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
+    ASSERT_EQ(Executer(dossier, {"mkdir", "tenus"}).statut, 0);
+    const std::vector<std::string> commande
+        = Avec({"sh", "-c",
+                "t=$1; shift; ((i=0; until ls \"$t\" | grep -q stats-texte-; do "
+                "i=$((i + 1)); [ $i -gt 4000 ] && exit; sleep 0.005; done; "
+                    + AJOUTER + ") &); exec \"$@\"",
+                "sh", dossier / "tenus", "strace", "-f", "-o", "/dev/null", "-e", "trace=unlink,unlinkat", "-e",
+                "inject=unlink,unlinkat:delay_enter=400000", Programme()},
+               Avec(EN_PLAGES, {"-k", "mot", "gros"}));
+    std::vector<std::string> variables = SOUS_TRACEUR;
+    variables.push_back("TMPDIR=" + dossier / "tenus");
+    const Execution resultat = Executer(dossier, commande, "", variables);
+    EXPECT_EQ(resultat.sortie, "");
+    EXPECT_EQ(resultat.erreurs, CHANGE);
+    EXPECT_EQ(resultat.statut, 1);
+}
+
 // Ranges of one file counted before and after it changed: not a text whose ranges stop
 // short, but two versions of it, both named.
 TEST(Changement, LaFusionNommeLesDeuxVersions)

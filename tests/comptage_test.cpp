@@ -287,7 +287,7 @@ TEST(Partiel, UnComptageAltereEstRefuseEnNommantSaLigne)
         std::string apres;
     };
     for (const Cas& cas :
-         {Cas{"\tdeux\n", "\tdeuz\n"}, Cas{"stats-texte-partiel\t4", "stats-texte-partiel\t9"}, Cas{"\nfin\n", "\n"}}) {
+         {Cas{"\tdeux\n", "\tdeuz\n"}, Cas{"stats-texte-partiel\t5", "stats-texte-partiel\t9"}, Cas{"\nfin\n", "\n"}}) {
         std::string altere = partiel;
         const std::size_t ou = altere.find(cas.avant);
         ASSERT_NE(ou, std::string::npos) << cas.avant;

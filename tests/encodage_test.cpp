@@ -355,6 +355,21 @@ TEST(Encodage, LUtf8InvalideDitAussiDuPartielEtDeLaReference)
     EXPECT_EQ(Lancer(dossier, {"-L", "-S", "latin1", "utf8"}).erreurs, "stats-texte: latin1: " + dit);
     EXPECT_EQ(Lancer(dossier, {"-L", "-S", "-", "utf8"}, latin1).erreurs, "stats-texte: entrée standard: " + dit);
     EXPECT_EQ(Lancer(dossier, {"-L", "-P", "utf8"}).erreurs, "");
+    // The concordance alone, on one loop and on threads, reads the text as UTF-8 too.
+    for (const char* fils : {"1", "3"})
+        EXPECT_EQ(Lancer(dossier, {"-L", "-k", "cole", "-j", fils, "--taille-de-plage=5", "latin1"}).erreurs,
+                  "stats-texte: " + dit)
+            << fils;
+    // The partial counts carry what they found, and the merge of a text's ranges says it by
+    // the text's name, which the file itself may no longer be beside.
+    dossier.ecrire("a.partiel", Lancer(dossier, {"-L", "-P", "--plage=0:333", "latin1"}).sortie);
+    dossier.ecrire("b.partiel", Lancer(dossier, {"-L", "-P", "--plage=333:10000", "latin1"}).sortie);
+    dossier.ecrire("c.partiel", Lancer(dossier, {"-L", "-P", "utf8"}).sortie);
+    const Execution fusion = Lancer(dossier, {"--fusionner", "-m", "b.partiel", "c.partiel", "a.partiel"});
+    EXPECT_EQ(fusion.statut, 0);
+    EXPECT_EQ(fusion.erreurs, "stats-texte: latin1: 280 octets ne sont pas de l'UTF-8 valide\n");
+    const Execution recomposee = Lancer(dossier, {"--fusionner", "-P", "a.partiel", "b.partiel"});
+    EXPECT_NE(recomposee.sortie.find("\ninvalides\t280\n"), std::string::npos) << recomposee.sortie;
 }
 
 // The dialogue reads the text converted too.

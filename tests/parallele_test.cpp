@@ -193,7 +193,11 @@ TEST_P(ParalleleParTexte, LaConcordanceCommeLaBoucleSimple)
                         continue;
                     std::vector<std::string> plusieurs = mode;
                     plusieurs.insert(plusieurs.end(), {"-j", fils, std::string("--taille-de-plage=") + plage, nom});
-                    EXPECT_EQ(Lancer(dossier, plusieurs, "", {"COLUMNS=70"}).sortie, reference.sortie)
+                    const Execution execution = Lancer(dossier, plusieurs, "", {"COLUMNS=70"});
+                    EXPECT_EQ(execution.sortie, reference.sortie)
+                        << nom << " " << mode[1] << " -j " << fils << " plage " << plage;
+                    // Under -L, the bytes that are not UTF-8, counted without splitting the text.
+                    EXPECT_EQ(execution.erreurs, reference.erreurs)
                         << nom << " " << mode[1] << " -j " << fils << " plage " << plage;
                 }
             }

@@ -43,13 +43,16 @@ std::string Avec_controle(const std::string& lignes)
     return lignes + fin;
 }
 
-// The same count as version 3 wrote it, without the hash: a forged count that only the
-// checks of its sums and words can refuse.
+// The same count as version 3 wrote it, without the hash or the invalid bytes: a forged count
+// that only the checks of its sums and words can refuse.
 std::string En_version_3(std::string partiel)
 {
-    partiel.replace(partiel.find("partiel\t4"), 9, "partiel\t3");
-    const std::size_t controle = partiel.find("controle\t");
-    return partiel.erase(controle, partiel.find('\n', controle) + 1 - controle);
+    partiel.replace(partiel.find("partiel\t5"), 9, "partiel\t3");
+    for (const char* ligne : {"\ninvalides\t", "\ncontrole\t"}) {
+        const std::size_t debut = partiel.find(ligne) + 1;
+        partiel.erase(debut, partiel.find('\n', debut) + 1 - debut);
+    }
+    return partiel;
 }
 
 // The text with the first `quoi` made `par`.
@@ -101,24 +104,25 @@ TEST(Partiel, LeFormat)
     const std::string en_tete = "texte\tt\\tx.txt\t17\t" + Modification(chemin) + "\nplage\t0\t17\n";
     const Execution octets = Lancer(dossier, {"-P", "t\tx.txt"});
     EXPECT_EQ(octets.sortie,
-              Avec_controle("stats-texte-partiel\t4\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\n"
+              Avec_controle("stats-texte-partiel\t5\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-\n"
                             + en_tete
-                            + "sommes\t17\t17\t2\t2\t16\t1\t169\nsegments\t0\t0\t0\n"
+                            + "sommes\t17\t17\t2\t2\t16\t1\t169\nsegments\t0\t0\t0\ninvalides\t0\n"
                               "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
                               "c\t116\t2\nc\t169\t4\nc\t195\t4\n"
                               "m\t0\t1\tL'\xc3\xa9t\xc3\xa9\nm\t1\t1\ta\\\\b\\n\xc3\xa9t\xc3\xa9\n"));
     EXPECT_EQ(octets.statut, 0);
     const Execution lettres = Lancer(dossier, {"-P", "-L", "-i", "-u", "t\tx.txt"});
     EXPECT_EQ(lettres.sortie,
-              Avec_controle("stats-texte-partiel\t4\nregle\tmots:lettres\tcasse:ignoree\tcaracteres:utf8\nencodage\t-\n"
+              Avec_controle("stats-texte-partiel\t5\nregle\tmots:lettres\tcasse:ignoree\tcaracteres:utf8\nencodage\t-\n"
                             + en_tete
-                            + "sommes\t17\t13\t5\t4\t10\t1\t169\nsegments\t0\t0\t0\n"
+                            + "sommes\t17\t13\t5\t4\t10\t1\t169\nsegments\t0\t0\t0\ninvalides\t0\n"
                               "c\t10\t1\nc\t32\t1\nc\t39\t1\nc\t76\t1\nc\t92\t1\nc\t97\t1\nc\t98\t1\n"
                               "c\t116\t2\nc\t233\t4\n"
                               "m\t0\t1\tl'\nm\t1\t2\t\xc3\xa9t\xc3\xa9\nm\t2\t1\ta\nm\t3\t1\tb\n"));
     EXPECT_EQ(Lancer(dossier, {"-P", "-"}, "").sortie,
-              Avec_controle("stats-texte-partiel\t4\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-"
-                            "\ntexte\t-\t0\t0\nplage\t0\t0\nsommes\t0\t0\t0\t0\t0\t0\t-1\nsegments\t0\t0\t0\n"));
+              Avec_controle(
+                  "stats-texte-partiel\t5\nregle\tmots:octets\tcasse:gardee\tcaracteres:octets\nencodage\t-"
+                  "\ntexte\t-\t0\t0\nplage\t0\t0\nsommes\t0\t0\t0\t0\t0\t0\t-1\nsegments\t0\t0\t0\ninvalides\t0\n"));
     const Execution absent = Lancer(dossier, {"-P", "absent"}, "", {"LC_ALL=C"});
     EXPECT_EQ(absent.sortie, "");
     EXPECT_EQ(absent.erreurs, "stats-texte: absent: No such file or directory\n");
@@ -169,8 +173,8 @@ TEST(Partiel, LesComptagesRefuses)
     const Mauvais cas[] = {
         {"pas_un_partiel", "un deux trois\n", "mauvais:1: ce n'est pas un comptage partiel de stats-texte"},
         {"vide", "", "mauvais:0: fichier vide : ce n'est pas un comptage partiel"},
-        {"version_inconnue", Remplacer(bon, "partiel\t4", "partiel\t5"),
-         "mauvais:1: version 5 inconnue (celle-ci lit les versions 1 à 4)"},
+        {"version_inconnue", Remplacer(bon, "partiel\t5", "partiel\t6"),
+         "mauvais:1: version 6 inconnue (celle-ci lit les versions 1 à 5)"},
         {"tronque", tronque,
          "mauvais:" + lignes(tronque) + ": fin du fichier avant la ligne « fin » : comptage tronqué"},
         {"somme_alteree", En_version_3(altere),
@@ -178,6 +182,10 @@ TEST(Partiel, LesComptagesRefuses)
         {"ligne_alteree", altere,
          "mauvais:" + std::to_string(std::stoi(lignes(altere)) - 1) + ": empreinte fausse : comptage altéré"},
         {"ligne_illisible", illisible, "mauvais:" + Ligne_de(illisible, "m\tun") + ": ligne illisible"},
+        // The byte rule reads no UTF-8: it cannot have found bytes that are not.
+        {"invalides_impossibles", Remplacer(bon, "invalides\t0", "invalides\t1"),
+         "mauvais:" + Ligne_de(bon, "invalides")
+             + ": ligne « invalides » impossible pour ses octets : comptage altéré"},
         {"autre_regle", Lancer(dossier, {"-P", "-L", "texte"}).sortie,
          "mauvais:2: compté sous une autre règle que bon"},
     };
@@ -485,7 +493,7 @@ TEST(Partiel, LesFusionsSeComposent)
         EXPECT_EQ(fusionner({"-c", "-m", "-f", "-l", "-s", "2", "-t"}, {"fin", "debut"}), attendu);
         // The first and third ranges alone: two counts in one file, then the rest beside them.
         const std::string trous = fusionner({"-P"}, {plages[0], plages[2]});
-        EXPECT_NE(trous.find("\nstats-texte-partiel\t4\n"), std::string::npos) << trous;
+        EXPECT_NE(trous.find("\nstats-texte-partiel\t5\n"), std::string::npos) << trous;
         dossier.ecrire("trous", trous);
         std::vector<std::string> reste = {"trous", plages[1]};
         reste.insert(reste.end(), plages.begin() + 3, plages.end());

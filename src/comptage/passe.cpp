@@ -60,6 +60,16 @@ void Finir_passe(Passe& passe, Comptes& comptes)
     comptes.dernier = passe.dernier;
 }
 
+std::uint64_t Octets_invalides(const Comptes& comptes, bool utf8)
+{
+    if (!utf8)
+        return comptes.invalides;
+    std::uint64_t invalides = 0;
+    for (std::uint32_t octet = 0; octet < 256; ++octet)
+        invalides += static_cast<std::uint64_t>(Compte(comptes.utf8, INVALIDE + octet));
+    return invalides;
+}
+
 void Ajouter_caracteres(Comptes& total, const Tableau_occ& octets, const Tableau_utf8& utf8)
 {
     for (std::size_t b = 0; b < 256; ++b)

@@ -75,5 +75,9 @@ void Finir_troncon(Passe& passe);
 // The last stretch: the counts go to `comptes`, whose tables the part was begun with.
 void Finir_passe(Passe& passe, Comptes& comptes);
 
+// The bytes of no UTF-8 character that the counts met: under -u each is a character of its
+// own in the table, under -L the word side counts them.
+std::uint64_t Octets_invalides(const Comptes& comptes, bool utf8);
+
 // Adds the character tables of one part to those of the whole.
 void Ajouter_caracteres(Comptes& total, const Tableau_occ& octets, const Tableau_utf8& utf8);

@@ -40,16 +40,6 @@ std::string Debut_du_fichier(const std::string& nom)
     return debut;
 }
 
-std::uint64_t Octets_invalides(const Comptes& comptes, bool utf8)
-{
-    if (!utf8)
-        return comptes.invalides;
-    std::uint64_t invalides = 0;
-    for (std::uint32_t octet = 0; octet < 256; ++octet)
-        invalides += static_cast<std::uint64_t>(Compte(comptes.utf8, INVALIDE + octet));
-    return invalides;
-}
-
 void Dire_utf8_invalide(std::uint64_t invalides, const std::string& debut, const std::string* nom)
 {
     if (invalides == 0)

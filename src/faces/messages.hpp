@@ -20,10 +20,6 @@ bool Lu_en_entier(const std::string& quoi, const Lecture& lecture);
 // The first bytes of a file, read again for the detector.
 std::string Debut_du_fichier(const std::string& nom);
 
-// The bytes of no UTF-8 character that the counts met: under -u each is a character of its
-// own in the table, under -L the word side counts them.
-std::uint64_t Octets_invalides(const Comptes& comptes, bool utf8);
-
 // Read as UTF-8 (-L, -u), a text that is not: after what was written, how many of its bytes
 // are not, and the encoding that the detector finds likely in its first bytes `debut`, to try;
 // `nom` names a text other than that of the statistics (the reference of -S).

@@ -48,14 +48,16 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
 // The concordance of a file, read for it alone: on every core when it is cut into ranges,
 // else in one loop.
 // Nothing of it is written when the file changed while it was read, or is no longer in the
-// state `attendue` of the statistics written before it.
-Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& demande, const Version* attendue)
+// state `attendue` of the statistics written before it.  Under -L, `invalides` is the number
+// of its bytes that are not UTF-8.
+Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& demande, const Version* attendue,
+                         std::uint64_t& invalides)
 {
     Travail travail = Partage_du_travail(options);
     travail.mots = true;
     travail.compter_mots = false;
     if (!options.encodage && En_plages(*options.fichier, travail))
-        return Citer_en_plages(*options.fichier, travail, demande, attendue);
+        return Citer_en_plages(*options.fichier, travail, demande, attendue, invalides);
     Concordance concordance;
     Lecture lecture;
     if (!Commencer_concordance(concordance, demande)) {
@@ -65,6 +67,7 @@ Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& d
     travail.suite = Observer_concordance(concordance);
     Comptes comptes;
     lecture = Compter_fichier(*options.fichier, travail, comptes);
+    invalides = comptes.invalides;
     lecture.change = lecture.change || (attendue != nullptr && !Meme_version(*attendue, lecture.version));
     if (lecture.erreur == 0 && !lecture.change && !Finir_concordance(concordance))
         lecture.erreur = concordance.erreur;
@@ -175,9 +178,13 @@ int Ecrire_rapport(const Options& options)
             Dire_erreur("fichier temporaire", de_l_entree.erreur);
             return 1;
         }
-    } else if (concordance) {
+    }
+    std::uint64_t invalides = Octets_invalides(comptes, travail.utf8);
+    if (concordance && !entree_standard) {
         // The statistics and the concordance must be of one state of the file.
-        Lecture citee = Citer_le_fichier(options, demande, Des_statistiques(options) ? &lecture.version : nullptr);
+        std::uint64_t cites = 0;
+        Lecture citee
+            = Citer_le_fichier(options, demande, Des_statistiques(options) ? &lecture.version : nullptr, cites);
         if (!Lu_en_entier(quoi, citee)) {
             Fin_de_sortie();
             return 1;
@@ -185,13 +192,13 @@ int Ecrire_rapport(const Options& options)
         if (!Des_statistiques(options)) {
             Dire_encodage_detecte(citee);
             lecture = citee;
+            invalides = cites;
         }
     }
     const int statut = Fin_de_sortie();
     Dire_sequences_indefinies(quoi, lecture);
-    if (Des_statistiques(options) && !options.encodage && (options.utf8 || options.regle.lettres))
-        Dire_utf8_invalide(Octets_invalides(comptes, options.utf8),
-                           entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier));
+    if (!options.encodage && (options.utf8 || options.regle.lettres))
+        Dire_utf8_invalide(invalides, entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier));
     // The reference, read as UTF-8 under -L, is named.
     if (options.specificites && options.regle.lettres && !reference_lue.encodage) {
         const bool de_l_entree = *options.reference == "-";

@@ -432,6 +432,42 @@ void Finir_lettres(Decoupe_lettres& decoupe, Compteur& compteur, Liste_mots& lis
     decoupe.reprise = 0;
 }
 
+std::uint64_t Octets_hors_utf8(const unsigned char* t, std::size_t n, std::size_t depuis, std::size_t jusqua)
+{
+    std::uint64_t invalides = 0;
+    jusqua = std::min(jusqua, n);
+    for (std::size_t i = 0; i < jusqua;) {
+        if (t[i] < 0x80) {
+#ifdef STATS_TEXTE_X86
+            // Prose is mostly ASCII: sixteen bytes at a time past it.
+            while (i + 16 <= jusqua) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+                const int hauts = _mm_movemask_epi8(v);
+                if (hauts != 0) {
+                    i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hauts)));
+                    break;
+                }
+                i += 16;
+            }
+            if (i >= jusqua || t[i] < 0x80)
+                ++i;
+            continue;
+#else
+            ++i;
+            continue;
+#endif
+        }
+        std::uint32_t point = 0;
+        unsigned longueur = Sequence(t + i, n - i, point);
+        if (longueur == 0 || point == INVALIDE) {
+            invalides += i >= depuis ? 1 : 0;
+            longueur = 1;
+        }
+        i += longueur;
+    }
+    return invalides;
+}
+
 std::size_t Apres_un_separateur(Decoupe_lettres& decoupe, const unsigned char* t, std::size_t n, std::size_t& lus)
 {
     std::size_t i = 0;

@@ -80,5 +80,11 @@ bool Coupe_en_ascii(unsigned char octet);
 // first use is invisible to ThreadSanitizer.
 void Preparer_unicode();
 
+// The bytes of t[depuis, jusqua) that begin no valid UTF-8 sequence, as the splitting counts
+// them, for a reader that does not split the text.  The walk starts at t[0]: from up to three
+// bytes before `depuis`, the characters that hold it are seen whole; a sequence that t[n]
+// cuts short, at the end of the text, is broken.
+std::uint64_t Octets_hors_utf8(const unsigned char* t, std::size_t n, std::size_t depuis, std::size_t jusqua);
+
 // The number of code points of a valid UTF-8 text: the unit of the mean under this rule.
 std::size_t Points_de_code(const char* texte);

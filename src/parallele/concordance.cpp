@@ -36,6 +36,7 @@ struct Plage_citee {
     std::uint64_t trouvees = 0;
     std::vector<Occurrence> occurrences;  // each one's line: the line feeds from the range's start to it
     bool gardees = true;
+    std::uint64_t invalides = 0;  // under -L, its bytes that begin no UTF-8 character
 };
 
 // The splitter's observer in one range.
@@ -140,6 +141,7 @@ void Fendre_la_plage(int descripteur, const Travail& travail, Plage_citee& citee
     Compter_plage(descripteur, nullptr, citee.plage, passe, bloc, citee.bilan);
     Finir_troncon(passe);
     citee.sauts = passe.sauts_de_ligne;
+    citee.invalides = passe.extraction.lettres.invalides;
     if (citee.bilan.erreur == 0)
         citee.bilan.erreur = r.erreur;
 }
@@ -270,13 +272,25 @@ void Chercher_par_le_filtre(int descripteur, const Travail& travail, const Filtr
                {},      plage.mots == AUCUNE ? 0 : plage.mots};
     f.lettres.ignorer_casse = travail.regle.ignorer_casse;
     citee.sauts = 0;
+    citee.invalides = 0;
+    const bool utf8 = travail.regle.lettres;
     for (std::uint64_t de = plage.caracteres; de < plage.fin_des_caracteres; de += MORCEAU_FILTRE) {
-        if (!Lire_tout(descripteur, de, std::min(plage.fin_des_caracteres, de + MORCEAU_FILTRE), f.octets)) {
+        const std::uint64_t b = std::min(plage.fin_des_caracteres, de + MORCEAU_FILTRE);
+        // Under -L, a few bytes on each side, for the characters that the piece cuts.
+        const std::uint64_t avant = utf8 ? std::min<std::uint64_t>(de, 3) : 0;
+        const std::uint64_t apres = utf8 ? std::min(taille, b + 3) - b : 0;
+        if (!Lire_tout(descripteur, de - avant, b + apres, f.octets)) {
             citee.bilan.erreur = errno;
             return;
         }
-        citee.sauts += static_cast<std::uint64_t>(std::count(f.octets.begin(), f.octets.end(), '\n'));
-        citee.bilan.lus += f.octets.size();
+        const std::size_t debut = static_cast<std::size_t>(std::min<std::uint64_t>(avant, f.octets.size()));
+        const std::size_t fin = static_cast<std::size_t>(std::min<std::uint64_t>(avant + (b - de), f.octets.size()));
+        citee.sauts
+            += static_cast<std::uint64_t>(std::count(f.octets.begin() + static_cast<std::ptrdiff_t>(debut),
+                                                     f.octets.begin() + static_cast<std::ptrdiff_t>(fin), '\n'));
+        citee.bilan.lus += fin - debut;
+        if (utf8)
+            citee.invalides += Octets_hors_utf8(f.octets.data(), f.octets.size(), debut, fin);
     }
     if (plage.mots == AUCUNE)
         return;
@@ -428,8 +442,9 @@ void Citer_une_occurrence(void* contexte, const Occurrence& relative)
 }  // namespace
 
 Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const Demande_de_concordance& demande,
-                        const Version* attendue)
+                        const Version* attendue, std::uint64_t& invalides)
 {
+    invalides = 0;
     Lecture lecture;
     std::FILE* fichier = std::fopen(nom.c_str(), "r");
     if (fichier == nullptr) {
@@ -482,6 +497,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     });
     for (const Plage_citee& citee : plages) {
         lecture.taille += citee.bilan.lus;
+        invalides += citee.invalides;
         lecture.change = lecture.change || citee.bilan.court;
         if (lecture.erreur == 0)
             lecture.erreur = citee.bilan.erreur;

@@ -601,15 +601,20 @@ bool Fusionner_textes(const std::vector<std::vector<Entree*>>& textes, std::size
     for (const auto& plages : textes) {
         std::uint64_t sauts = 0;
         std::uint64_t octets = 0;
+        std::uint64_t invalides = 0;
         int dernier = -1;
         for (Entree* plage : plages) {
             if (!Ajouter_rangees(*plage, en_cours, erreur))
                 return false;
             sauts += plage->sommes.sauts;
             octets += plage->sommes.octets;
+            invalides += plage->sommes.invalides;  // each at most its bytes
             if (plage->sommes.octets > 0)
                 dernier = plage->sommes.dernier;
         }
+        fusion.comptes.invalides += invalides;
+        if (invalides > 0 && plages.front()->en_tete.encodage == "-")
+            fusion.invalides.push_back({plages.front()->en_tete.nom, invalides});
         // Each text's last line counts, ended by a line feed or not; there are never more of
         // them than bytes, whose total is bounded.
         lignes += sauts + (octets > 0 && dernier != '\n' ? 1 : 0);

@@ -16,6 +16,12 @@ struct Fusion {
     Comptes comptes;  // its sauts_de_ligne are the lines of the union, its dernier a line feed
     std::uint64_t octets = 0;
     std::size_t segments = 0;  // the words of the segments merged, 0 for none
+    // The texts read as UTF-8 that hold bytes of no UTF-8 character, and how many.
+    struct Invalides {
+        std::string nom;
+        std::uint64_t octets = 0;
+    };
+    std::vector<Invalides> invalides;
 };
 
 // Counts of the versions before 4 hold no hash, so that nothing tells an altered one: they are

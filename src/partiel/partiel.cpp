@@ -303,6 +303,8 @@ bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_
     Ajouter(tampon, "\nsegments");
     for (std::uint64_t somme : {static_cast<std::uint64_t>(en_tete.segments), nombre, distincts_segments})
         Champ_entier(tampon, static_cast<std::int64_t>(somme));
+    Ajouter(tampon, "\ninvalides");
+    Champ_entier(tampon, static_cast<std::int64_t>(Octets_invalides(comptes, en_tete.utf8)));
     Ajouter(tampon, "\n");
     Ecrire_caracteres(tampon, en_tete, comptes);
     if (!Ecrire_rangees(sortie, comptes.liste, "m") || !Ecrire_rangees(sortie, segments, "s"))
@@ -407,6 +409,15 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
         en_tete.ligne_des_segments = lecteur.ligne;
         if (sommes.segments > sommes.mots || sommes.segments_distincts > sommes.segments)
             return Refuser(lecteur, "ligne « segments » impossible pour ses mots : comptage altéré");
+    }
+    sommes.invalides = 0;
+    if (version >= 5) {
+        if (!Ligne_attendue(lecteur, "invalides", 2, v))
+            return false;
+        if (!Entier(v[1], sommes.invalides))
+            return Refuser(lecteur, "ligne « invalides » illisible");
+        if (sommes.invalides > sommes.octets || (!lettres && !utf8 && sommes.invalides != 0))
+            return Refuser(lecteur, "ligne « invalides » impossible pour ses octets : comptage altéré");
     }
     return true;
 }

@@ -5,7 +5,7 @@
 // merges any number of them, as the counting of the whole text would have left it, and
 // checks every row against its sums and its hash.
 //
-//   stats-texte-partiel⇥4
+//   stats-texte-partiel⇥5
 //   regle⇥mots:octets|mots:lettres⇥casse:gardee|casse:ignoree⇥caracteres:octets|caracteres:utf8
 //   encodage⇥NOM                      the encoding that the text was converted from (-e), by
 //                                      ICU's name for it, or "-": counted as it stands
@@ -16,6 +16,10 @@
 //   sommes⇥OCTETS⇥CARACTERES⇥MOTS⇥DISTINCTS⇥LONGUEUR⇥SAUTS⇥DERNIER
 //   segments⇥N⇥NOMBRE⇥DISTINCTS       the segments of N words (-s N) that begin in the range,
 //                                      N 0 when none were counted (absent before version 3)
+//   invalides⇥N                       the bytes of the range that begin no valid UTF-8
+//                                      sequence, counted where the text is read as UTF-8
+//                                      (mots:lettres or caracteres:utf8), else 0, so that a
+//                                      merge can say so (absent before version 5)
 //   c⇥CLE⇥NOMBRE                      a character: a byte (0 to 255), or under caracteres:utf8
 //                                      a code point, or 1114112 + a byte of a broken sequence
 //   m⇥RANG⇥NOMBRE⇥MOT                 a distinct word, RANG 0, 1, 2… in the order of its first
@@ -45,7 +49,7 @@
 #include <string_view>
 
 // The version written; the ones before it are read still.
-constexpr int VERSION_DU_PARTIEL = 4;
+constexpr int VERSION_DU_PARTIEL = 5;
 
 // Which text a partial count is of, and which range of it.
 struct En_tete {
@@ -106,6 +110,7 @@ struct Sommes {
     int dernier = -1;
     std::uint64_t segments = 0;
     std::uint64_t segments_distincts = 0;
+    std::uint64_t invalides = 0;
 };
 
 // The lines before the rows.  False, with the reason in lecteur.erreur, for a file that is
