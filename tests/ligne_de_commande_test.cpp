@@ -43,8 +43,8 @@ std::string Usage(const std::string& message)
     return "stats-texte: " + message
         + "\n"
           "Usage : stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [FICHIER]\n"
-          "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
-          "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
+          "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER... | -]\n"
+          "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] -P [--plage=DEBUT:FIN] [FICHIER... | -]\n"
           "        stats-texte --fusionner [-t | -g] [-n N] STATISTIQUE... PARTIEL...\n"
           "        stats-texte --fusionner -P PARTIEL...\n"
           "        stats-texte -h | --help | -V | --version\n"
@@ -385,7 +385,14 @@ const Cas CAS[] = {
      "",
      Usage("-n attend un nombre entier positif ou nul : -1"),
      2},
-    {"deux_fichiers", {"-m", "chat.txt", "vide"}, "", "", Usage("un seul fichier à la fois"), 2},
+    {"deux_fichiers_au_dialogue", {"chat.txt", "vide"}, "", "", Usage("le dialogue lit un seul fichier à la fois"), 2},
+    {"deux_fois_l_entree", {"-m", "-", "vide", "-"}, "", "", Usage("l'entrée standard ne se lit qu'une fois"), 2},
+    {"plage_de_deux_fichiers",
+     {"-P", "--plage=0:3", "chat.txt", "vide"},
+     "",
+     "",
+     Usage("--plage compte une partie d'un seul fichier"),
+     2},
     {"tsv_sans_statistique",
      {"-t", "chat.txt"},
      "",

@@ -166,7 +166,7 @@ bool Ecrire_les_lignes(Concordance& c)
     const Demande_de_concordance& demande = *c.demande;
     Tampon tampon;
     if (En_colonnes(demande.style)) {
-        Ajouter(tampon, EN_TETE_DE_CONCORDANCE);
+        Ajouter_en_tete(demande, tampon);
         char bloc[TAILLE_DE_LECTURE];
         for (std::size_t n; (n = std::fread(bloc, 1, sizeof bloc, c.de_cote)) > 0;) {
             Ajouter(tampon, {bloc, n});

@@ -59,8 +59,8 @@ const option LONGUES[] = {
 
 constexpr const char* SYNOPSIS
     = "Usage : stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [FICHIER]\n"
-      "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER | -]\n"
-      "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] -P [--plage=DEBUT:FIN] [FICHIER | -]\n"
+      "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] [-t | -g] [-n N] STATISTIQUE... [FICHIER... | -]\n"
+      "        stats-texte [-u] [-L] [-i] [-e NOM] [-j N] -P [--plage=DEBUT:FIN] [FICHIER... | -]\n"
       "        stats-texte --fusionner [-t | -g] [-n N] STATISTIQUE... PARTIEL...\n"
       "        stats-texte --fusionner -P PARTIEL...\n"
       "        stats-texte -h | --help | -V | --version\n";
@@ -72,7 +72,9 @@ constexpr const char* AIDE
       "demandé (sauf si FICHIER est donné), puis trois menus pilotés par des numéros.\n"
       "Avec une ou plusieurs statistiques, le rapport : elles sont écrites sans menu ni\n"
       "effacement, dans l'ordre ci-dessous, et le programme s'arrête. Sans FICHIER, ou avec -,\n"
-      "le texte est lu sur l'entrée standard.\n"
+      "le texte est lu sur l'entrée standard. Plusieurs fichiers forment un corpus, compté\n"
+      "texte après texte comme --fusionner réunit leurs comptages partiels ; -k cite chacun\n"
+      "sous son nom (avec -n N, ses N premières occurrences), -P écrit un comptage par texte.\n"
       "\n"
       "Statistiques :\n"
       "  -c, --caracteres     le nombre total de caractères\n"
@@ -270,6 +272,26 @@ std::optional<int> Verifier_fusion(const Options& options)
     return Verifier_graphique(options);
 }
 
+bool Lit_l_entree_standard(const Options& options)
+{
+    return std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
+}
+
+// Several texts make one corpus, which the dialogue, a range or a reference read on standard
+// input cannot take; standard input is read once.
+std::optional<int> Verifier_les_textes(const Options& options)
+{
+    if (options.fichiers.size() < 2)
+        return std::nullopt;
+    if (!Demande_un_rapport(options) && !options.partiel)
+        return Mal_utilise("le dialogue lit un seul fichier à la fois");
+    if (options.plage_donnee)
+        return Mal_utilise("--plage compte une partie d'un seul fichier");
+    if (std::count(options.fichiers.begin(), options.fichiers.end(), "-") > 1)
+        return Mal_utilise("l'entrée standard ne se lit qu'une fois");
+    return std::nullopt;
+}
+
 // Each word asked of the concordance is one word by the rule in force, or it could never be
 // found.
 std::optional<int> Verifier_concordance(const Options& options)
@@ -408,15 +430,16 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         options.partiels.insert(options.partiels.end(), argv + optind, argv + argc);
         return Verifier_fusion(options);
     }
-    if (argc - optind > 1)
-        return Mal_utilise("un seul fichier à la fois");
+    options.fichiers.assign(argv + optind, argv + argc);
     if (optind < argc)
         options.fichier = argv[optind];
+    if (const auto statut = Verifier_les_textes(options))
+        return statut;
     if (options.partiel || options.plage_donnee)
         return Verifier_partiel(options);
     if (options.seuil_donne && !options.specificites)
         return Mal_utilise("--seuil va avec -S (--specificites)");
-    if (options.reference == "-" && (!options.fichier || *options.fichier == "-"))
+    if (options.reference == "-" && (!options.fichier || Lit_l_entree_standard(options)))
         return Mal_utilise("-S - lit la référence sur l'entrée standard : le texte doit être un fichier");
     if (!Demande_un_rapport(options)) {
         if (options.tsv || options.premiers_donne)

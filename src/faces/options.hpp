@@ -25,6 +25,8 @@ struct Options {
     std::size_t segments = 0;  // -s: the segments of so many words that repeat, 0 for none
     std::vector<std::string> concordance;  // -k: the words whose occurrences are shown, as typed
     std::optional<std::string> fichier;  // "-": standard input
+    // Every text given, in order: several are counted as one corpus, one after the other.
+    std::vector<std::string> fichiers;
     std::optional<std::string> reference;  // -S: the text's words against this one's
     double seuil = 2.0;  // --seuil: the specificities listed, in absolute value
     std::size_t fils = 0;  // -j: threads that count, 0 for every processor allowed

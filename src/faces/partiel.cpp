@@ -7,10 +7,25 @@
 #include "socle/sortie.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
-int Ecrire_le_partiel(const Options& options)
+namespace {
+
+// What is said of a text once its count is written: the bytes that are not UTF-8, and where
+// the detector finds what it guesses.
+struct Compte_ecrit {
+    std::uint64_t invalides = 0;
+    std::string debut;
+};
+
+// Reads the text, or its range, once and writes its partial count on `flux`; false, said,
+// when it was not read whole.
+bool Ecrire_un_partiel(const Options& options, std::FILE* flux, Compte_ecrit& ecrit)
 {
     const Travail travail = Travail_du_partiel(options);
     const bool entree_standard = !options.fichier || *options.fichier == "-";
@@ -37,13 +52,66 @@ int Ecrire_le_partiel(const Options& options)
         en_tete.fin = en_tete.taille;
     }
     if (!Lu_en_entier(entree_standard ? "entrée standard" : *options.fichier, lecture))
-        return 1;
+        return false;
     if (lecture.encodage)
         en_tete.encodage = lecture.encodage->encodage.canonique;
-    Ecrire_partiel(en_tete, comptes, lecture.taille);
+    Ecrire_partiel(en_tete, comptes, lecture.taille, flux);
+    if (!options.encodage && (options.utf8 || options.regle.lettres)) {
+        ecrit.invalides = Octets_invalides(comptes, options.utf8);
+        if (ecrit.invalides > 0)
+            ecrit.debut = entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier);
+    }
+    return true;
+}
+
+// Several texts: one count each, one after the other, as a merge of several writes them;
+// they wait in a temporary file, so that a text that cannot be read leaves nothing written.
+int Ecrire_les_partiels(const Options& options)
+{
+    std::FILE* tenu = Fichier_temporaire();
+    if (tenu == nullptr) {
+        Dire_erreur("fichier temporaire", errno);
+        return 1;
+    }
+    std::vector<Compte_ecrit> ecrits(options.fichiers.size());
+    for (std::size_t k = 0; k < options.fichiers.size(); ++k) {
+        Options seul = options;
+        seul.fichier = options.fichiers[k];
+        if (!Ecrire_un_partiel(seul, tenu, ecrits[k])) {
+            std::fclose(tenu);
+            return 1;
+        }
+    }
+    if (std::fflush(tenu) != 0 || std::ferror(tenu) != 0) {
+        Dire_erreur("fichier temporaire", errno);
+        std::fclose(tenu);
+        return 1;
+    }
+    const bool recopie = Recopier(tenu, stdout);
+    const bool lu = std::ferror(tenu) == 0;
+    std::fclose(tenu);
+    if (!recopie && !lu) {
+        Dire_erreur("fichier temporaire", EIO);
+        return 1;
+    }
     const int statut = Fin_de_sortie();
-    if (!options.encodage && (options.utf8 || options.regle.lettres))
-        Dire_utf8_invalide(Octets_invalides(comptes, options.utf8),
-                           entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier));
+    for (std::size_t k = 0; k < ecrits.size(); ++k) {
+        const std::string nom = options.fichiers[k] == "-" ? "entrée standard" : options.fichiers[k];
+        Dire_utf8_invalide(ecrits[k].invalides, ecrits[k].debut, &nom);
+    }
+    return statut;
+}
+
+}  // namespace
+
+int Ecrire_le_partiel(const Options& options)
+{
+    if (options.fichiers.size() > 1)
+        return Ecrire_les_partiels(options);
+    Compte_ecrit ecrit;
+    if (!Ecrire_un_partiel(options, stdout, ecrit))
+        return 1;
+    const int statut = Fin_de_sortie();
+    Dire_utf8_invalide(ecrit.invalides, ecrit.debut);
     return statut;
 }

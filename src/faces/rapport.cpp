@@ -9,12 +9,19 @@
 #include "faces/travail.hpp"
 #include "parallele/concordance.hpp"
 #include "parallele/parallele.hpp"
+#include "partiel/corpus.hpp"
 #include "socle/graphique.hpp"
 #include "socle/sortie.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -75,19 +82,21 @@ Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& d
     return lecture;
 }
 
-// The encoding that the detector chose, before the statistics.
-void Dire_encodage_detecte(const Lecture& lecture)
+// The encoding that the detector chose, before the statistics; `nom` names a text among
+// several.
+void Dire_encodage_detecte(const Lecture& lecture, const std::string* nom = nullptr)
 {
     if (!lecture.encodage || !lecture.encodage->detecte)
         return;
+    const std::string qui = nom != nullptr ? Lisible(*nom) + ": " : std::string();
     if (!lecture.encodage->incertain.empty())
-        std::fprintf(stderr, "stats-texte: encodage incertain (%s, confiance %d %%) : lu en UTF-8\n",
+        std::fprintf(stderr, "stats-texte: %sencodage incertain (%s, confiance %d %%) : lu en UTF-8\n", qui.c_str(),
                      lecture.encodage->incertain.c_str(), lecture.encodage->confiance);
     else if (lecture.encodage->par_marque)
-        std::fprintf(stderr, "stats-texte: encodage détecté : %s (marque d'ordre des octets)\n",
+        std::fprintf(stderr, "stats-texte: %sencodage détecté : %s (marque d'ordre des octets)\n", qui.c_str(),
                      lecture.encodage->encodage.nom.c_str());
     else
-        std::fprintf(stderr, "stats-texte: encodage détecté : %s (confiance %d %%)\n",
+        std::fprintf(stderr, "stats-texte: %sencodage détecté : %s (confiance %d %%)\n", qui.c_str(),
                      lecture.encodage->encodage.nom.c_str(), lecture.encodage->confiance);
 }
 
@@ -126,10 +135,164 @@ Lecture Compter_la_reference(const Options& options, Comptes& comptes)
                                      : Compter_fichier(*options.reference, travail, comptes);
 }
 
+// The reference of -S, read as UTF-8 under -L, is named when it is not.
+void Dire_la_reference_invalide(const Options& options, const Comptes& reference, const Lecture& reference_lue)
+{
+    if (!options.specificites || !options.regle.lettres || reference_lue.encodage)
+        return;
+    const bool de_l_entree = *options.reference == "-";
+    const std::string nom = de_l_entree ? "entrée standard" : *options.reference;
+    Dire_utf8_invalide(reference.invalides, de_l_entree ? reference_lue.debut : Debut_du_fichier(*options.reference),
+                       &nom);
+}
+
+// One text of a corpus, as its reading left it, for what is said of it after the statistics.
+struct Texte_lu {
+    std::string nom;
+    Lecture lecture;
+    std::uint64_t invalides = 0;
+};
+
+// Before a concordance's first line, every text of the corpus opens, and none is a folder: a
+// name mistyped leaves nothing written.
+bool Tous_lisibles(const std::vector<std::string>& noms)
+{
+    for (const std::string& nom : noms) {
+        if (nom == "-")
+            continue;
+        const int descripteur = open(nom.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat etat { };
+        const int erreur = descripteur < 0   ? errno
+            : fstat(descripteur, &etat) != 0 ? errno
+            : S_ISDIR(etat.st_mode)          ? EISDIR
+                                             : 0;
+        if (descripteur >= 0)
+            close(descripteur);
+        if (erreur != 0) {
+            Dire_erreur(nom, erreur);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Several texts: counted one after the other into one corpus, whose statistics are those that
+// the merge of their partial counts writes; then the concordance of each, in their order, the
+// lines of each text under its name.
+int Ecrire_rapport_du_corpus(const Options& options)
+{
+    const bool concordance = !options.concordance.empty();
+    const Demande_de_concordance demande = concordance ? Demande_du_rapport(options) : Demande_de_concordance{};
+    const auto demande_du_texte = [&](const std::string& nom, bool premier) {
+        Demande_de_concordance d = demande;
+        d.texte = nom;
+        d.en_tete = premier;
+        return d;
+    };
+    if (concordance && !Tous_lisibles(options.fichiers))
+        return 1;
+    Comptes reference;
+    Lecture reference_lue;
+    if (options.specificites) {
+        reference_lue = Compter_la_reference(options, reference);
+        if (!Lu_en_entier(*options.reference == "-" ? "entrée standard" : *options.reference, reference_lue))
+            return 1;
+    }
+    // Standard input, read once, has its concordance found in the same reading as its counts.
+    Demande_de_concordance demande_de_l_entree;
+    Concordance de_l_entree;
+    bool entree_citee = false;
+    Corpus corpus;
+    std::vector<Texte_lu> textes;
+    for (std::size_t k = 0; k < options.fichiers.size(); ++k) {
+        const std::string& nom = options.fichiers[k];
+        const bool entree = nom == "-";
+        textes.push_back({nom, {}, 0});
+        if (!Des_statistiques(options) && !entree)
+            continue;
+        Travail travail = Travail_du_rapport(options);
+        if (concordance && entree) {
+            demande_de_l_entree = demande_du_texte(nom, k == 0);
+            if (!Commencer_concordance(de_l_entree, demande_de_l_entree)) {
+                Dire_erreur("fichier temporaire", de_l_entree.erreur);
+                return 1;
+            }
+            entree_citee = true;
+            travail.mots = true;
+            travail.compter_mots = Cote_mots(options) || options.segments > 0;
+            travail.suite = Observer_concordance(de_l_entree);
+        }
+        Comptes comptes;
+        Lecture lecture
+            = entree ? Compter_descripteur(STDIN_FILENO, travail, comptes) : Compter_fichier(nom, travail, comptes);
+        if (!Lu_en_entier(entree ? "entrée standard" : nom, lecture)) {
+            if (entree_citee)
+                Fermer_concordance(de_l_entree);
+            return 1;
+        }
+        Dire_encodage_detecte(lecture, &nom);
+        textes.back().invalides = Octets_invalides(comptes, travail.utf8);
+        textes.back().lecture = std::move(lecture);
+        Ajouter_au_corpus(corpus, comptes, textes.back().lecture.taille);
+    }
+    if (Des_statistiques(options)) {
+        Ecrire_statistiques(options, corpus.comptes, corpus.octets);
+        if (options.specificites) {
+            Autre_indexe autre = Indexer(Autre{&reference.liste, false});
+            Ecrire_les_specificites(options, corpus.comptes.liste, autre);
+        }
+    }
+    for (std::size_t k = 0; concordance && k < textes.size(); ++k) {
+        Texte_lu& texte = textes[k];
+        if (!options.tsv) {
+            Tampon tampon;
+            Ajouter(tampon, "Texte ");
+            Ajouter_mot(tampon, texte.nom, Style::Texte);
+            Ajouter(tampon, " :\n");
+            Ecrire(tampon);
+        }
+        if (texte.nom == "-") {
+            const bool ecrite = Finir_concordance(de_l_entree);
+            Fermer_concordance(de_l_entree);
+            if (!ecrite) {
+                Dire_erreur("fichier temporaire", de_l_entree.erreur);
+                return 1;
+            }
+            continue;
+        }
+        Options seul = options;
+        seul.fichier = texte.nom;
+        std::uint64_t cites = 0;
+        Lecture citee = Citer_le_fichier(seul, demande_du_texte(texte.nom, k == 0),
+                                         Des_statistiques(options) ? &texte.lecture.version : nullptr, cites);
+        if (!Lu_en_entier(texte.nom, citee)) {
+            Fin_de_sortie();
+            return 1;
+        }
+        if (!Des_statistiques(options)) {
+            Dire_encodage_detecte(citee, &texte.nom);
+            texte.lecture = std::move(citee);
+            texte.invalides = cites;
+        }
+    }
+    const int statut = Fin_de_sortie();
+    for (const Texte_lu& texte : textes) {
+        const bool entree = texte.nom == "-";
+        const std::string nom = entree ? "entrée standard" : texte.nom;
+        Dire_sequences_indefinies(nom, texte.lecture);
+        if (!options.encodage && (options.utf8 || options.regle.lettres) && texte.invalides > 0)
+            Dire_utf8_invalide(texte.invalides, entree ? texte.lecture.debut : Debut_du_fichier(texte.nom), &nom);
+    }
+    Dire_la_reference_invalide(options, reference, reference_lue);
+    return statut;
+}
+
 }  // namespace
 
 int Ecrire_rapport(const Options& options)
 {
+    if (options.fichiers.size() > 1)
+        return Ecrire_rapport_du_corpus(options);
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     const std::string quoi = entree_standard ? "entrée standard" : *options.fichier;
     const bool concordance = !options.concordance.empty();
@@ -199,12 +362,6 @@ int Ecrire_rapport(const Options& options)
     Dire_sequences_indefinies(quoi, lecture);
     if (!options.encodage && (options.utf8 || options.regle.lettres))
         Dire_utf8_invalide(invalides, entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier));
-    // The reference, read as UTF-8 under -L, is named.
-    if (options.specificites && options.regle.lettres && !reference_lue.encodage) {
-        const bool de_l_entree = *options.reference == "-";
-        const std::string nom = de_l_entree ? "entrée standard" : *options.reference;
-        Dire_utf8_invalide(reference.invalides,
-                           de_l_entree ? reference_lue.debut : Debut_du_fichier(*options.reference), &nom);
-    }
+    Dire_la_reference_invalide(options, reference, reference_lue);
     return statut;
 }

@@ -539,7 +539,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     };
     if (En_colonnes(demande.style)) {
         Tampon en_tete;
-        Ajouter(en_tete, EN_TETE_DE_CONCORDANCE);
+        Ajouter_en_tete(demande, en_tete);
         Ecrire(en_tete, flux);
     }
     std::vector<std::size_t> a_ecrire;

@@ -353,6 +353,15 @@ void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& 
     Ajouter(tampon, "\n");
 }
 
+void Ajouter_en_tete(const Demande_de_concordance& demande, Tampon& tampon)
+{
+    if (!demande.en_tete)
+        return;
+    if (!demande.texte.empty())
+        Ajouter(tampon, "texte\t");
+    Ajouter(tampon, EN_TETE_DE_CONCORDANCE);
+}
+
 bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurrence, Lecteur_de_texte lecteur,
                Tampon& tampon)
 {
@@ -365,6 +374,10 @@ bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurren
     if (!Lire(lecteur, de, occurrence.debut, avant, fin) || !Lire(lecteur, occurrence.debut, fin_du_mot, mot, fin)
         || !Lire(lecteur, fin_du_mot, fin_du_mot + OCTETS_DU_TSV, apres, fin))
         return false;
+    if (!demande.texte.empty()) {
+        Ajouter_mot(tampon, demande.texte, demande.style);
+        Ajouter(tampon, "\t");
+    }
     Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.ligne));
     Ajouter(tampon, "\t");
     Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.debut));

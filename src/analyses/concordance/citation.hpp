@@ -59,3 +59,5 @@ void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& 
 bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurrence, Lecteur_de_texte lecteur,
                Tampon& tampon);
 inline constexpr std::string_view EN_TETE_DE_CONCORDANCE = "ligne\toctet\tavant\toccurrence\tapr\xc3\xa8s\n";
+// The header of -t, when the demand writes one: with the column of the texts among several.
+void Ajouter_en_tete(const Demande_de_concordance& demande, Tampon& tampon);

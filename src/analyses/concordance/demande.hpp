@@ -27,6 +27,10 @@ struct Demande_de_concordance {
     bool gras = false;  // the occurrence in bold (a terminal, no NO_COLOR)
     bool utf8 = false;  // -u: the 40 of a -t context are characters, as under -L
     int largeur = 80;
+    // A text among several: its name, the first column of each -t line, under a header
+    // that only the first text's concordance writes.
+    std::string texte;
+    bool en_tete = true;
 };
 
 // The demand for the words typed after -k, each made a counted form by the rule.
