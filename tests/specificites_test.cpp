@@ -66,11 +66,19 @@ const Cas CAS[] = {
      {"-L", "-i", "-t", "--seuil=1.005212", "-S", "r"},
      {},
      "mot\tnombre\treference\tattendu\tspecificite\nchat\t5\t0\t1.707317\t+2.57\n"},
+    // -n N: the N most over-used words, and the N most under-used.
     {"premiers",
      {"-L", "-i", "-n", "2", "--seuil=0", "-S", "r"},
      {},
      "Le mot chat apparait 5 fois contre 1.707317 attendues, spécificité +2.57\n"
-     "Le mot le apparait 6 fois contre 3.756098 attendues, spécificité +1.01\n"},
+     "Le mot le apparait 6 fois contre 3.756098 attendues, spécificité +1.01\n"
+     "Le mot la apparait 0 fois contre 1.024390 attendues, spécificité -0.56\n"
+     "Le mot chien apparait 0 fois contre 1.365854 attendues, spécificité -0.76\n"},
+    {"premier_de_chaque_signe",
+     {"-L", "-i", "-n", "1", "--seuil=0", "-S", "r"},
+     {},
+     "Le mot chat apparait 5 fois contre 1.707317 attendues, spécificité +2.57\n"
+     "Le mot chien apparait 0 fois contre 1.365854 attendues, spécificité -0.76\n"},
     // Bars on both sides of one axis, on one scale.
     {"graphique",
      {"-L", "-i", "-g", "--seuil=0.3", "-S", "r"},
@@ -167,6 +175,46 @@ TEST(Specificites, LaReferenceDansSonEncodage)
     EXPECT_EQ(specificites({"--encodage-reference=klingon", "-S", "utf8"}).statut, 2);
 }
 
+// A reference given as its partial count gives what the text itself gives, and is never read
+// as prose: of another rule, or on standard input, it is refused.
+TEST(Specificites, LaReferenceEnComptagePartiel)
+{
+    Dossier dossier;
+    dossier.ecrire("t", TEXTE);
+    dossier.ecrire("r", "Le chien et la chatte, le poisson. Les chiens " + std::string(TEXTE));
+    dossier.ecrire("r.partiel", Lancer(dossier, {"-L", "-i", "-P", "r"}).sortie);
+    const std::vector<std::string> rapport = {"-L", "-i", "-t", "--seuil=0", "-S"};
+    const auto avec = [&](const char* reference) {
+        std::vector<std::string> arguments = rapport;
+        arguments.insert(arguments.end(), {reference, "t"});
+        return arguments;
+    };
+    const Execution texte = Lancer(dossier, avec("r"));
+    ASSERT_EQ(texte.statut, 0);
+    EXPECT_NE(texte.sortie.find("\nle\t"), std::string::npos) << texte.sortie;
+    EXPECT_EQ(Lancer(dossier, avec("r.partiel")).sortie, texte.sortie);
+    const Execution autre_regle = Lancer(dossier, {"-L", "-S", "r.partiel", "t"});
+    EXPECT_EQ(autre_regle.sortie, "");
+    EXPECT_EQ(autre_regle.erreurs,
+              "stats-texte: r.partiel: comptage partiel par mots:lettres casse:ignoree, et non par "
+              "mots:lettres casse:gardee comme le texte\n");
+    EXPECT_EQ(autre_regle.statut, 1);
+    const Execution entree = Lancer(dossier, avec("-"), Lire_tout(dossier / "r.partiel"));
+    EXPECT_EQ(entree.sortie, "");
+    EXPECT_EQ(
+        entree.erreurs,
+        "stats-texte: entrée standard: un comptage partiel pris comme référence se donne par son nom de fichier\n");
+    EXPECT_EQ(entree.statut, 1);
+    // An altered count is refused as the merge refuses it.
+    std::string altere = Lire_tout(dossier / "r.partiel");
+    altere.replace(altere.find("\tchien\n"), 7, "\tchient\n");
+    dossier.ecrire("altere", altere);
+    const Execution refus = Lancer(dossier, avec("altere"));
+    EXPECT_EQ(refus.sortie, "");
+    EXPECT_EQ(refus.statut, 1);
+    EXPECT_EQ(refus.erreurs.rfind("stats-texte: altere:", 0), 0u) << refus.erreurs;
+}
+
 TEST(Specificites, UsagesRefuses)
 {
     Dossier dossier;
@@ -181,6 +229,10 @@ TEST(Specificites, UsagesRefuses)
          "stats-texte: -S - lit la référence sur l'entrée standard : le texte doit être un fichier\n"},
         {{"--fusionner", "-S", "t", "-"},
          "stats-texte: --fusionner -S relit chaque comptage partiel : des fichiers, non l'entrée standard\n"},
+        // What getopt would take for the reference is the next option.
+        {{"-S", "-n", "3", "t"}, "stats-texte: -S attend le fichier de référence (ou -), non l'option -n\n"},
+        {{"--fusionner", "-S", "-n", "3", "t"},
+         "stats-texte: -S attend le fichier de référence (ou -), non l'option -n\n"},
     };
     for (const auto& [arguments, message] : cas) {
         const Execution e = Lancer(dossier, arguments);

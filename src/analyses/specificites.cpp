@@ -126,6 +126,16 @@ std::vector<Specifique> Specificites_indexees(const Liste_mots& texte, Autre_ind
     return mots;
 }
 
+std::vector<Specifique> Premiers_de_chaque_signe(const std::vector<Specifique>& liste, std::size_t n)
+{
+    const auto negatifs = std::find_if(liste.begin(), liste.end(), [](const Specifique& s) { return s.score < 0; });
+    const auto positifs = static_cast<std::size_t>(negatifs - liste.begin());
+    const auto sous = static_cast<std::size_t>(liste.end() - negatifs);
+    std::vector<Specifique> gardes(liste.begin(), liste.begin() + static_cast<std::ptrdiff_t>(std::min(n, positifs)));
+    gardes.insert(gardes.end(), liste.end() - static_cast<std::ptrdiff_t>(std::min(n, sous)), liste.end());
+    return gardes;
+}
+
 void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limite, Style style, const std::string* nom,
                          bool en_tete)
 {

@@ -60,6 +60,10 @@ Autre_indexe Indexer(const Autre& autre);
 // The same as Specificites against the other side indexed.
 std::vector<Specifique> Specificites_indexees(const Liste_mots& texte, Autre_indexe& autre, double seuil, int fils);
 
+// Of a list in its order, the `n` first words that the text uses more than expected and the
+// `n` last, which it uses less: the most over-used and the most under-used, in that order.
+std::vector<Specifique> Premiers_de_chaque_signe(const std::vector<Specifique>& liste, std::size_t n);
+
 // `Le mot paquet apparait 314 fois contre 12.345678 attendues, spécificité +45.21`, or under
 // -t a row of mot, nombre, reference, attendu, specificite after its header; with `nom`, the
 // rows of a corpus start with the text's name, and the header with `texte`.

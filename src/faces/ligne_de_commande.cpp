@@ -362,6 +362,10 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'S':
             if (*optarg == '\0')
                 return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            // What getopt took for the reference is the next option: a file named so is
+            // written ./-n.
+            if (optarg[0] == '-' && optarg[1] != '\0')
+                return Mal_utilise("-S attend le fichier de référence (ou -), non l'option ", optarg);
             options.specificites = true;
             options.reference = optarg;
             break;

@@ -10,6 +10,8 @@
 #include "parallele/concordance.hpp"
 #include "parallele/parallele.hpp"
 #include "partiel/corpus.hpp"
+#include "partiel/fusion.hpp"
+#include "partiel/partiel.hpp"
 #include "socle/graphique.hpp"
 #include "socle/sortie.hpp"
 
@@ -126,13 +128,61 @@ std::optional<Demande_d_encodage> Encodage_de_la_reference(const Options& option
     return Demande_d_encodage{"auto", true};
 }
 
+std::string Nom_de_regle(Regle regle)
+{
+    return std::string(regle.lettres ? "mots:lettres" : "mots:octets") + " "
+        + (regle.ignorer_casse ? "casse:ignoree" : "casse:gardee");
+}
+
+// A reference given as a partial count is taken from its counts, a text of any size counted
+// once for all; of another rule than the text's, it is refused.  False, said, when it cannot
+// be read or merged.
+bool Lire_la_reference_partielle(const Options& options, Comptes& comptes)
+{
+    Fusion fusion;
+    std::string erreur;
+    if (!Fusionner_partiels({*options.reference}, 0, fusion, erreur, options.accepter_anciens)) {
+        Dire(erreur);
+        return false;
+    }
+    if (fusion.regle.lettres != options.regle.lettres || fusion.regle.ignorer_casse != options.regle.ignorer_casse) {
+        Dire(*options.reference + ": comptage partiel par " + Nom_de_regle(fusion.regle) + ", et non par "
+             + Nom_de_regle(options.regle) + " comme le texte");
+        return false;
+    }
+    comptes.liste = std::move(fusion.comptes.liste);
+    return true;
+}
+
 Lecture Compter_la_reference(const Options& options, Comptes& comptes)
 {
+    Lecture lecture;
+    if (*options.reference != "-" && Commence_un_partiel(Debut_du_fichier(*options.reference))) {
+        lecture.ouvert = true;
+        lecture.erreur = Lire_la_reference_partielle(options, comptes) ? 0 : -1;
+        return lecture;
+    }
     Travail travail = Partage_du_travail(options);
     travail.mots = true;
     travail.encodage = Encodage_de_la_reference(options);
-    return *options.reference == "-" ? Compter_descripteur(STDIN_FILENO, travail, comptes)
-                                     : Compter_fichier(*options.reference, travail, comptes);
+    lecture = *options.reference == "-" ? Compter_descripteur(STDIN_FILENO, travail, comptes)
+                                        : Compter_fichier(*options.reference, travail, comptes);
+    // Standard input cannot be looked at before it is read: a partial count found there is
+    // refused, never taken for prose.
+    if (*options.reference == "-" && lecture.erreur == 0 && Commence_un_partiel(lecture.debut)) {
+        Dire("entrée standard: un comptage partiel pris comme référence se donne par son nom de fichier");
+        lecture.erreur = -1;
+    }
+    return lecture;
+}
+
+// The reading of the reference, when it could not be used: said already when it was its own
+// (erreur -1), else said here.
+bool Reference_lue(const Options& options, const Lecture& lecture)
+{
+    if (lecture.erreur == -1)
+        return false;
+    return Lu_en_entier(*options.reference == "-" ? "entrée standard" : *options.reference, lecture);
 }
 
 // The reference of -S, read as UTF-8 under -L, is named when it is not.
@@ -195,7 +245,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
     Lecture reference_lue;
     if (options.specificites) {
         reference_lue = Compter_la_reference(options, reference);
-        if (!Lu_en_entier(*options.reference == "-" ? "entrée standard" : *options.reference, reference_lue))
+        if (!Reference_lue(options, reference_lue))
             return 1;
     }
     // Standard input, read once, has its concordance found in the same reading as its counts.
@@ -302,7 +352,7 @@ int Ecrire_rapport(const Options& options)
     Lecture reference_lue;
     if (options.specificites) {
         reference_lue = Compter_la_reference(options, reference);
-        if (!Lu_en_entier(*options.reference == "-" ? "entrée standard" : *options.reference, reference_lue))
+        if (!Reference_lue(options, reference_lue))
             return 1;
     }
     // A pipe is read once: its concordance is found in the same reading as its statistics.

@@ -4,6 +4,8 @@
 #include "faces/ligne_de_commande.hpp"
 #include "mots/mots.hpp"
 
+#include <limits>
+
 #include <unistd.h>
 
 namespace {
@@ -82,9 +84,12 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
 void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Autre_indexe& autre,
                              const std::string* nom, bool en_tete)
 {
-    const std::vector<Specifique> liste = Specificites_indexees(texte, autre, options.seuil, Fils(options));
+    // -n N keeps the N most over-used words and the N most under-used.
+    const std::vector<Specifique> liste = Premiers_de_chaque_signe(
+        Specificites_indexees(texte, autre, options.seuil, Fils(options)), Premiers(options));
+    const std::size_t tous = std::numeric_limits<std::size_t>::max();
     if (options.graphique)
-        Dessiner_specificites(liste, Premiers(options));
+        Dessiner_specificites(liste, tous);
     else
-        Ecrire_specificites(liste, options.premiers, Style_du_rapport(options), nom, en_tete);
+        Ecrire_specificites(liste, tous, Style_du_rapport(options), nom, en_tete);
 }

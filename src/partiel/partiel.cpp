@@ -334,6 +334,12 @@ bool Peut_commencer_un_partiel(std::string_view debut)
     const std::size_t n = std::min(debut.size(), attendu.size());
     return debut.substr(0, n) == attendu.substr(0, n) && (debut.size() <= attendu.size() || debut[n] == '\t');
 }
+bool Commence_un_partiel(std::string_view debut)
+{
+    const std::string_view attendu = MAGIE;
+    return debut.size() > attendu.size() && Peut_commencer_un_partiel(debut);
+}
+
 const char* const LIGNE_TROP_LONGUE = "ligne de plus de 1 Gio : ce n'est pas un comptage partiel";
 
 bool Refuser(Lecteur_partiel& lecteur, const std::string& raison)

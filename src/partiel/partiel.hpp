@@ -82,6 +82,8 @@ extern const char* const PAS_UN_PARTIEL;
 // Whether the first bytes of a text may begin a partial count, so that a stream that cannot
 // be one is refused before it is read further.
 bool Peut_commencer_un_partiel(std::string_view debut);
+// Whether they do begin one: the name of the format, a tab, then its version.
+bool Commence_un_partiel(std::string_view debut);
 
 // Reading one partial count, line by line, from `flux`; `nom` names it in messages.  A line
 // may end in a carriage return and a line feed, as an editor of another system saves it.
