@@ -5,8 +5,8 @@
 #include "partiel/fusion.hpp"
 #include "socle/sortie.hpp"
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,20 +29,6 @@ bool Ecrire_les_textes(const Options& options, Fusion& corpus, std::string& erre
         return true;
     };
     return Fusionner_chaque_texte(options.partiels, chaque, erreur, options.accepter_anciens);
-}
-
-// Counted as UTF-8, the texts that are not: after the statistics, each by its name, a few at
-// most, as the count of the text itself said it.
-void Dire_les_textes_invalides(const Fusion& fusion)
-{
-    constexpr std::size_t NOMMES = 10;
-    for (std::size_t k = 0; k < fusion.invalides.size() && k < NOMMES; ++k) {
-        const std::string nom = fusion.invalides[k].nom == "-" ? "entrée standard" : fusion.invalides[k].nom;
-        Dire_utf8_invalide(fusion.invalides[k].octets, std::string(), &nom);
-    }
-    if (fusion.invalides.size() > NOMMES)
-        std::fprintf(stderr, "stats-texte: et %zu autres textes qui ne sont pas de l'UTF-8 valide\n",
-                     fusion.invalides.size() - NOMMES);
 }
 
 }  // namespace
@@ -73,6 +59,13 @@ int Ecrire_la_fusion(const Options& options)
         return 1;
     }
     const int statut = Fin_de_sortie();
-    Dire_les_textes_invalides(fusion);
+    // Counted as UTF-8, the texts that are not, as the count of each said it.
+    std::vector<std::string> noms;
+    std::vector<std::uint64_t> invalides;
+    for (const Fusion::Invalides& texte : fusion.invalides) {
+        noms.push_back(texte.nom);
+        invalides.push_back(texte.octets);
+    }
+    Dire_les_textes_invalides(noms, invalides, [](std::size_t) { return std::string(); });
     return statut;
 }

@@ -51,3 +51,25 @@ void Dire_utf8_invalide(std::uint64_t invalides, const std::string& debut, const
                  static_cast<unsigned long long>(invalides), invalides == 1 ? "octet n'est" : "octets ne sont",
                  probable ? " ; essayer --encodage=" : "", probable ? probable->c_str() : "");
 }
+
+void Dire_les_textes_invalides(const std::vector<std::string>& noms, const std::vector<std::uint64_t>& invalides,
+                               const std::function<std::string(std::size_t)>& debut)
+{
+    constexpr std::size_t NOMMES = 10;
+    std::size_t nommes = 0;
+    std::size_t autres = 0;
+    for (std::size_t k = 0; k < noms.size() && k < invalides.size(); ++k) {
+        if (invalides[k] == 0)
+            continue;
+        if (nommes == NOMMES) {
+            ++autres;
+            continue;
+        }
+        ++nommes;
+        const std::string nom = noms[k] == "-" ? "entrée standard" : noms[k];
+        Dire_utf8_invalide(invalides[k], debut(k), &nom);
+    }
+    if (autres > 0)
+        std::fprintf(stderr, "stats-texte: et %zu %s qui ne %s pas de l'UTF-8 valide\n", autres,
+                     autres == 1 ? "autre texte" : "autres textes", autres == 1 ? "est" : "sont");
+}

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // « stats-texte: QUOI: the system's message for `erreur` ».
 void Dire_erreur(const std::string& quoi, int erreur);
@@ -24,3 +26,9 @@ std::string Debut_du_fichier(const std::string& nom);
 // are not, and the encoding that the detector finds likely in its first bytes `debut`, to try;
 // `nom` names a text other than that of the statistics (the reference of -S).
 void Dire_utf8_invalide(std::uint64_t invalides, const std::string& debut, const std::string* nom = nullptr);
+
+// The same for the texts of a corpus, after its statistics: those that hold such bytes, by
+// their names ("-": standard input), ten at most, then how many more; `debut(k)` gives the
+// first bytes of the k-th text named, for the guess (empty: none).
+void Dire_les_textes_invalides(const std::vector<std::string>& noms, const std::vector<std::uint64_t>& invalides,
+                               const std::function<std::string(std::size_t)>& debut);

@@ -16,8 +16,8 @@
 
 namespace {
 
-// What is said of a text once its count is written: the bytes that are not UTF-8, and where
-// the detector finds what it guesses.
+// What is said of a text once its count is written: the bytes that are not UTF-8, and, of
+// standard input, which cannot be read again, the first bytes for the detector's guess.
 struct Compte_ecrit {
     std::uint64_t invalides = 0;
     std::string debut;
@@ -58,8 +58,8 @@ bool Ecrire_un_partiel(const Options& options, std::FILE* flux, Compte_ecrit& ec
     Ecrire_partiel(en_tete, comptes, lecture.taille, flux);
     if (!options.encodage && (options.utf8 || options.regle.lettres)) {
         ecrit.invalides = Octets_invalides(comptes, options.utf8);
-        if (ecrit.invalides > 0)
-            ecrit.debut = entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier);
+        if (ecrit.invalides > 0 && entree_standard)
+            ecrit.debut = lecture.debut;
     }
     return true;
 }
@@ -95,10 +95,12 @@ int Ecrire_les_partiels(const Options& options)
         return 1;
     }
     const int statut = Fin_de_sortie();
-    for (std::size_t k = 0; k < ecrits.size(); ++k) {
-        const std::string nom = options.fichiers[k] == "-" ? "entrée standard" : options.fichiers[k];
-        Dire_utf8_invalide(ecrits[k].invalides, ecrits[k].debut, &nom);
-    }
+    std::vector<std::uint64_t> invalides;
+    for (const Compte_ecrit& ecrit : ecrits)
+        invalides.push_back(ecrit.invalides);
+    Dire_les_textes_invalides(options.fichiers, invalides, [&](std::size_t k) {
+        return options.fichiers[k] == "-" ? ecrits[k].debut : Debut_du_fichier(options.fichiers[k]);
+    });
     return statut;
 }
 
@@ -112,6 +114,9 @@ int Ecrire_le_partiel(const Options& options)
     if (!Ecrire_un_partiel(options, stdout, ecrit))
         return 1;
     const int statut = Fin_de_sortie();
-    Dire_utf8_invalide(ecrit.invalides, ecrit.debut);
+    Dire_utf8_invalide(ecrit.invalides,
+                       options.fichier && *options.fichier != "-" && ecrit.invalides > 0
+                           ? Debut_du_fichier(*options.fichier)
+                           : ecrit.debut);
     return statut;
 }

@@ -8,6 +8,7 @@
 #include "faces/statistiques.hpp"
 #include "faces/travail.hpp"
 #include "parallele/concordance.hpp"
+#include "parallele/corpus.hpp"
 #include "parallele/parallele.hpp"
 #include "partiel/corpus.hpp"
 #include "partiel/fusion.hpp"
@@ -226,6 +227,32 @@ bool Tous_lisibles(const std::vector<std::string>& noms)
     return true;
 }
 
+// The corpus counted at once on every core, where it can be: true then, with each text's
+// reading in `textes`, or none when one was not read whole, which is said.
+bool Compter_sur_tous_les_coeurs(const Options& options, Corpus& corpus, std::vector<Texte_lu>& textes)
+{
+    const Travail travail = Travail_du_rapport(options);
+    std::vector<Texte_du_corpus> lus;
+    if (!Corpus_en_plages(options.fichiers, travail)
+        || !Compter_le_corpus(options.fichiers, travail, corpus.comptes, lus))
+        return false;
+    for (std::size_t k = 0; k < lus.size(); ++k) {
+        Lecture lecture;
+        lecture.ouvert = true;
+        lecture.erreur = lus[k].erreur;
+        lecture.change = lus[k].change;
+        lecture.version = lus[k].version;
+        lecture.taille = lus[k].lus;
+        if (!Lu_en_entier(options.fichiers[k], lecture)) {
+            textes.clear();
+            return true;
+        }
+        corpus.octets += lus[k].lus;
+        textes.push_back({options.fichiers[k], std::move(lecture), lus[k].invalides});
+    }
+    return true;
+}
+
 // Several texts: counted one after the other into one corpus, whose statistics are those that
 // the merge of their partial counts writes; then the concordance of each, in their order, the
 // lines of each text under its name.
@@ -254,7 +281,9 @@ int Ecrire_rapport_du_corpus(const Options& options)
     bool entree_citee = false;
     Corpus corpus;
     std::vector<Texte_lu> textes;
-    for (std::size_t k = 0; k < options.fichiers.size(); ++k) {
+    if (Des_statistiques(options) && Compter_sur_tous_les_coeurs(options, corpus, textes) && textes.empty())
+        return 1;
+    for (std::size_t k = textes.size(); k < options.fichiers.size(); ++k) {
         const std::string& nom = options.fichiers[k];
         const bool entree = nom == "-";
         textes.push_back({nom, {}, 0});
@@ -326,13 +355,14 @@ int Ecrire_rapport_du_corpus(const Options& options)
         }
     }
     const int statut = Fin_de_sortie();
+    std::vector<std::uint64_t> invalides;
     for (const Texte_lu& texte : textes) {
-        const bool entree = texte.nom == "-";
-        const std::string nom = entree ? "entrée standard" : texte.nom;
-        Dire_sequences_indefinies(nom, texte.lecture);
-        if (!options.encodage && (options.utf8 || options.regle.lettres) && texte.invalides > 0)
-            Dire_utf8_invalide(texte.invalides, entree ? texte.lecture.debut : Debut_du_fichier(texte.nom), &nom);
+        Dire_sequences_indefinies(texte.nom == "-" ? "entrée standard" : texte.nom, texte.lecture);
+        invalides.push_back(!options.encodage && (options.utf8 || options.regle.lettres) ? texte.invalides : 0);
     }
+    Dire_les_textes_invalides(options.fichiers, invalides, [&](std::size_t k) {
+        return textes[k].nom == "-" ? textes[k].lecture.debut : Debut_du_fichier(textes[k].nom);
+    });
     Dire_la_reference_invalide(options, reference, reference_lue);
     return statut;
 }
