@@ -3,7 +3,7 @@
 # standard tool doing comparable work, alternating the two, and prints the medians.
 #   bash bench/run.sh [RUNS]        (RUNS: counted runs of each command, 5 by default)
 # PROGRAMME=/path/to/stats-texte times that build instead, for a before-and-after table.
-# Inputs go to bench/donnees/ (about 2.6 GB), made once and kept: synthetic French text drawn
+# Inputs go to bench/donnees/ (about 4.7 GB), made once and kept: synthetic French text drawn
 # from the word list, the same with elided and plural forms (over a million distinct words),
 # and real French prose, the distribution's French documentation repeated, also in ISO-8859-1.
 set -euo pipefail
@@ -169,6 +169,23 @@ ligne "-P, 100 Mo de prose réelle, contre -f" "$(octets reelle-100000000)" \
 ligne "--fusionner 16 plages de 1 Gio, contre -j 1" "$taille" \
     "$programme --fusionner -c -o -m -f -l -r .partiel-*" "$programme -j 1 -c -o -m -f -l -r reelle-1073741824" "0.1"
 rm -f .partiel-*
+
+# A corpus: the same GiB in 100 files against it in one; then 100,000 files of 10 KB (short
+# names: the whole corpus on one command line) against cat of them all.
+if [ ! -d corpus-100 ]; then
+    mkdir -p corpus-100
+    split -n 100 -d -a 3 reelle-1073741824 corpus-100/
+fi
+ligne "corpus de 100 fichiers, -L -i -f, contre 1 fichier" "$(octets reelle-1073741824)" \
+    "$programme -L -i -f corpus-100/*" "$programme -L -i -f reelle-1073741824" "1.2"
+if [ ! -d c ]; then
+    mkdir -p c
+    head -c 1000000000 reelle-1073741824 | split -b 10000 -d -a 5 - c/
+fi
+ligne "100 000 fichiers de 10 Ko, -L -i -f, contre cat" 1000000000 \
+    "$programme -L -i -f c/*" "cat c/* > /dev/null" "2"
+ligne "100 000 fichiers de 10 Ko, -m, contre cat" 1000000000 \
+    "$programme -m c/*" "cat c/* > /dev/null" "2"
 
 # 256 ranges of 1 GiB merged in a tree on a cluster of this machine's processors, started
 # apart as a real one is, so that the peak memory measured is the client's alone: against a

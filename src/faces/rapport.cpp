@@ -103,15 +103,19 @@ void Dire_encodage_detecte(const Lecture& lecture, const std::string* nom = null
                      lecture.encodage->encodage.nom.c_str(), lecture.encodage->confiance);
 }
 
-// After the statistics: sequences that the encoding does not define.
-void Dire_sequences_indefinies(const std::string& quoi, const Lecture& lecture)
+// After the statistics: sequences that the encoding `encodage` does not define.
+void Dire_sequences_indefinies(const std::string& quoi, std::uint64_t indefinies, const std::string& encodage)
 {
-    if (lecture.indefinies == 0 || !lecture.encodage)
+    if (indefinies == 0 || encodage.empty())
         return;
     std::fprintf(stderr, "stats-texte: %s: %llu %s que %s ne définit pas, comptée%s comme U+FFFD\n",
-                 Lisible(quoi).c_str(), static_cast<unsigned long long>(lecture.indefinies),
-                 lecture.indefinies == 1 ? "séquence" : "séquences", lecture.encodage->encodage.nom.c_str(),
-                 lecture.indefinies == 1 ? "" : "s");
+                 Lisible(quoi).c_str(), static_cast<unsigned long long>(indefinies),
+                 indefinies == 1 ? "séquence" : "séquences", encodage.c_str(), indefinies == 1 ? "" : "s");
+}
+
+void Dire_sequences_indefinies(const std::string& quoi, const Lecture& lecture)
+{
+    Dire_sequences_indefinies(quoi, lecture.indefinies, lecture.encodage ? lecture.encodage->encodage.nom : "");
 }
 
 // The reference is read in its own encoding, never in the text's: as asked, or, when the text
@@ -197,12 +201,19 @@ void Dire_la_reference_invalide(const Options& options, const Comptes& reference
                        &nom);
 }
 
-// One text of a corpus, as its reading left it, for what is said of it after the statistics.
+// One text of a corpus, as its reading left it: the state that its concordance must find,
+// and what is said of it after the statistics.  Kept small: a corpus may hold a million.
 struct Texte_lu {
-    std::string nom;
-    Lecture lecture;
+    Version version;
     std::uint64_t invalides = 0;
+    std::uint64_t indefinies = 0;
+    std::string encodage;  // the name of the encoding it was converted from, under -e
 };
+
+Texte_lu Texte_de(const Lecture& lecture, std::uint64_t invalides)
+{
+    return {lecture.version, invalides, lecture.indefinies, lecture.encodage ? lecture.encodage->encodage.nom : ""};
+}
 
 // Before a concordance's first line, every text of the corpus opens, and none is a folder: a
 // name mistyped leaves nothing written.
@@ -248,7 +259,7 @@ bool Compter_sur_tous_les_coeurs(const Options& options, Corpus& corpus, std::ve
             return true;
         }
         corpus.octets += lus[k].lus;
-        textes.push_back({options.fichiers[k], std::move(lecture), lus[k].invalides});
+        textes.push_back(Texte_de(lecture, lus[k].invalides));
     }
     return true;
 }
@@ -281,12 +292,13 @@ int Ecrire_rapport_du_corpus(const Options& options)
     bool entree_citee = false;
     Corpus corpus;
     std::vector<Texte_lu> textes;
+    std::string debut_de_l_entree;  // for the detector's guess: it cannot be read again
     if (Des_statistiques(options) && Compter_sur_tous_les_coeurs(options, corpus, textes) && textes.empty())
         return 1;
     for (std::size_t k = textes.size(); k < options.fichiers.size(); ++k) {
         const std::string& nom = options.fichiers[k];
         const bool entree = nom == "-";
-        textes.push_back({nom, {}, 0});
+        textes.emplace_back();
         if (!Des_statistiques(options) && !entree)
             continue;
         Travail travail = Travail_du_rapport(options);
@@ -310,9 +322,10 @@ int Ecrire_rapport_du_corpus(const Options& options)
             return 1;
         }
         Dire_encodage_detecte(lecture, &nom);
-        textes.back().invalides = Octets_invalides(comptes, travail.utf8);
-        textes.back().lecture = std::move(lecture);
-        Ajouter_au_corpus(corpus, comptes, textes.back().lecture.taille);
+        textes.back() = Texte_de(lecture, Octets_invalides(comptes, travail.utf8));
+        if (entree)
+            debut_de_l_entree = std::move(lecture.debut);
+        Ajouter_au_corpus(corpus, comptes, lecture.taille);
     }
     if (Des_statistiques(options)) {
         Ecrire_statistiques(options, corpus.comptes, corpus.octets);
@@ -323,14 +336,15 @@ int Ecrire_rapport_du_corpus(const Options& options)
     }
     for (std::size_t k = 0; concordance && k < textes.size(); ++k) {
         Texte_lu& texte = textes[k];
+        const std::string& nom = options.fichiers[k];
         if (!options.tsv) {
             Tampon tampon;
             Ajouter(tampon, "Texte ");
-            Ajouter_mot(tampon, texte.nom, Style::Texte);
+            Ajouter_mot(tampon, nom, Style::Texte);
             Ajouter(tampon, " :\n");
             Ecrire(tampon);
         }
-        if (texte.nom == "-") {
+        if (nom == "-") {
             const bool ecrite = Finir_concordance(de_l_entree);
             Fermer_concordance(de_l_entree);
             if (!ecrite) {
@@ -340,28 +354,28 @@ int Ecrire_rapport_du_corpus(const Options& options)
             continue;
         }
         Options seul = options;
-        seul.fichier = texte.nom;
+        seul.fichier = nom;
         std::uint64_t cites = 0;
-        Lecture citee = Citer_le_fichier(seul, demande_du_texte(texte.nom, k == 0),
-                                         Des_statistiques(options) ? &texte.lecture.version : nullptr, cites);
-        if (!Lu_en_entier(texte.nom, citee)) {
+        Lecture citee = Citer_le_fichier(seul, demande_du_texte(nom, k == 0),
+                                         Des_statistiques(options) ? &texte.version : nullptr, cites);
+        if (!Lu_en_entier(nom, citee)) {
             Fin_de_sortie();
             return 1;
         }
         if (!Des_statistiques(options)) {
-            Dire_encodage_detecte(citee, &texte.nom);
-            texte.lecture = std::move(citee);
-            texte.invalides = cites;
+            Dire_encodage_detecte(citee, &nom);
+            texte = Texte_de(citee, cites);
         }
     }
     const int statut = Fin_de_sortie();
     std::vector<std::uint64_t> invalides;
-    for (const Texte_lu& texte : textes) {
-        Dire_sequences_indefinies(texte.nom == "-" ? "entrée standard" : texte.nom, texte.lecture);
-        invalides.push_back(!options.encodage && (options.utf8 || options.regle.lettres) ? texte.invalides : 0);
+    for (std::size_t k = 0; k < textes.size(); ++k) {
+        const std::string& nom = options.fichiers[k];
+        Dire_sequences_indefinies(nom == "-" ? "entrée standard" : nom, textes[k].indefinies, textes[k].encodage);
+        invalides.push_back(!options.encodage && (options.utf8 || options.regle.lettres) ? textes[k].invalides : 0);
     }
     Dire_les_textes_invalides(options.fichiers, invalides, [&](std::size_t k) {
-        return textes[k].nom == "-" ? textes[k].lecture.debut : Debut_du_fichier(textes[k].nom);
+        return options.fichiers[k] == "-" ? debut_de_l_entree : Debut_du_fichier(options.fichiers[k]);
     });
     Dire_la_reference_invalide(options, reference, reference_lue);
     return statut;
