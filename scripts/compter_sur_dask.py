@@ -15,9 +15,9 @@ le tout, avec son message et un code de retour non nul.
 
 Les options de stats-texte s'écrivent comme il les prend (-mf, -Li, -n5, --freq…) : la règle
 (-L, -i, -u, -e, -j) va aux plages, les statistiques (-c, -o, -m, -f, -l, -r, -t, -g, -n) à la
-dernière réunion, -s N aux deux.  -S (--specificites), sans référence, écrit après les
-statistiques les spécificités de chaque fichier contre le corpus qu'ils forment ensemble, comme
-« stats-texte --fusionner -S » ; --seuil=S les filtre.
+dernière réunion, -s N aux deux.  --specificites-des-parties (ou -S, sans référence) écrit
+après les statistiques les spécificités de chaque fichier contre le corpus qu'ils forment
+ensemble, comme « stats-texte --fusionner --specificites-des-parties » ; --seuil=S les filtre.
 
 Sans --ordonnanceur, une grappe locale de --travailleurs processus (4, au plus un par processeur
 sauf --forcer) est lancée pour l'occasion.  Toute option est vérifiée avant qu'une grappe ne
@@ -42,6 +42,7 @@ AVEC_VALEUR = "snje"
 LONGUES = {
     "caracteres": "c", "occurrences": "o", "mots": "m", "frequences": "f", "longueur": "l", "resume": "r",
     "graphique": "g", "tsv": "t", "utf8": "u", "lettres": "L", "ignorer-casse": "i", "specificites": "S",
+    "specificites-des-parties": "S",
     "segments": "s", "premiers": "n", "fils": "j", "encodage": "e", "seuil": "seuil",
 }
 REGLE = "uLiej"  # counted on the ranges
@@ -291,8 +292,8 @@ def lire_arguments(arguments):
     if not fichiers:
         lecteur.error("au moins un fichier")
     if specificites:
-        # Last before the partial counts, which --fusionner -S reads as the texts of a corpus.
-        statistiques.append("-S")
+        # Each text's counts, a part of the corpus, against the union.
+        statistiques.append("--specificites-des-parties")
     elif not any(s in ("-c", "-o", "-m", "-f", "-l", "-r", "-s") for s in statistiques):
         lecteur.error("au moins une statistique (-c, -o, -m, -f, -l, -r, -s ou -S)")
     processeurs = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1

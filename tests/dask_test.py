@@ -149,11 +149,11 @@ def le_script(bilan, programme, dossier, fichier):
         partiels.append(chemin + ".partiel")
         with open(partiels[-1], "wb") as sortie:
             subprocess.run([programme, "-L", "-i", "-P", chemin], stdout=sortie, check=True)
-    attendu = entier(programme, ["--fusionner", "-n", "30", "--seuil=0", "-S"], partiels)
+    attendu = entier(programme, ["--fusionner", "-n", "30", "--seuil=0", "--specificites-des-parties"], partiels)
     resultat = script("--programme", programme, "--plages", "3", "--eventail", "2", "-L", "-i", "-n", "30",
                       "--seuil=0", "-S", *textes)
     bilan.noter("les spécificités de deux textes dans leur corpus",
-                resultat.returncode == 0 and resultat.stdout == attendu and b"Texte " in attendu)
+                resultat.returncode == 0 and resultat.stdout == attendu and b"Partie " in attendu)
     absent = script("--programme", os.path.join(dossier, "absent"), "-m", petit)
     bilan.noter("une plage qui échoue pour de bon",
                 absent.returncode == 1 and absent.stderr.count(b"\n") == 1 and b"absent" in absent.stderr)

@@ -222,13 +222,19 @@ TEST(Specificites, UsagesRefuses)
     const std::vector<std::pair<std::vector<std::string>, std::string>> cas = {
         {{"-S", "t", "--seuil=-1", "t"}, "stats-texte: --seuil attend un nombre positif ou nul : -1\n"},
         {{"-S", "t", "--seuil=deux", "t"}, "stats-texte: --seuil attend un nombre positif ou nul : deux\n"},
-        {{"--seuil=2", "-f", "t"}, "stats-texte: --seuil va avec -S (--specificites)\n"},
+        {{"--seuil=2", "-f", "t"}, "stats-texte: --seuil va avec -S (--specificites) ou --specificites-des-parties\n"},
         {{"-P", "-S", "t", "t"},
          "stats-texte: -P écrit un comptage partiel, sans statistique ni -t, -g ou -n (-s y ajoute les segments)\n"},
         {{"-S", "-", "-"},
          "stats-texte: -S - lit la référence sur l'entrée standard : le texte doit être un fichier\n"},
-        {{"--fusionner", "-S", "t", "-"},
-         "stats-texte: --fusionner -S relit chaque comptage partiel : des fichiers, non l'entrée standard\n"},
+        {{"--fusionner", "--specificites-des-parties", "t", "-"},
+         "stats-texte: --specificites-des-parties relit chaque comptage partiel : des fichiers, non l'entrée "
+         "standard\n"},
+        {{"--specificites-des-parties", "t", "-"},
+         "stats-texte: --specificites-des-parties relit chaque texte : des fichiers, non l'entrée standard\n"},
+        {{"--fusionner", "-S", "-", "-m", "-"},
+         "stats-texte: -S - lit la référence sur l'entrée standard : les comptages partiels doivent être des "
+         "fichiers\n"},
         // What getopt would take for the reference is the next option.
         {{"-S", "-n", "3", "t"}, "stats-texte: -S attend le fichier de référence (ou -), non l'option -n\n"},
         {{"--fusionner", "-S", "-n", "3", "t"},
@@ -255,7 +261,7 @@ std::string Texte_au_hasard(unsigned graine, std::size_t mots, unsigned vocabula
     return texte;  // ends with a space: texts put one after the other keep their words
 }
 
-TEST(Specificites, UnCorpusCommeSesTextesUnAUn)
+TEST(Specificites, LesPartiesDUnCorpusCommeSesTextesUnAUn)
 {
     Dossier dossier;
     const std::vector<std::string> textes = {"a", "b", "c"};
@@ -269,9 +275,9 @@ TEST(Specificites, UnCorpusCommeSesTextesUnAUn)
             dossier.ecrire(t + ".p", Lancer(dossier, arguments).sortie);
             partiels.push_back(t + ".p");
         }
-        std::vector<std::string> fusion = {"--fusionner", "-t", "-S"};
+        std::vector<std::string> fusion = {"--fusionner", "-t", "--specificites-des-parties"};
         fusion.insert(fusion.end(), partiels.begin(), partiels.end());
-        std::string attendu = "texte\tmot\tnombre\treference\tattendu\tspecificite\n";
+        std::string attendu = "partie\tmot\tnombre\treference\tattendu\tspecificite\n";
         for (std::size_t i = 0; i < textes.size(); ++i) {
             // The reference of each text is the others, in the corpus's order.
             std::string autres;
@@ -290,12 +296,28 @@ TEST(Specificites, UnCorpusCommeSesTextesUnAUn)
         const Execution corpus = Lancer(dossier, fusion);
         EXPECT_EQ(corpus.statut, 0);
         EXPECT_EQ(corpus.sortie, attendu) << (regle.empty() ? "octets" : "lettres");
+        // The texts themselves give the same, on one loop as on every core.
+        for (const char* fils : {"1", "4"}) {
+            std::vector<std::string> directe = regle;
+            directe.insert(directe.end(), {"-j", fils, "-t", "--specificites-des-parties"});
+            directe.insert(directe.end(), textes.begin(), textes.end());
+            EXPECT_EQ(Lancer(dossier, directe).sortie, attendu) << fils;
+        }
         // In sentences, each text under its name.
         fusion.erase(fusion.begin() + 1);
         const std::string phrases = Lancer(dossier, fusion).sortie;
-        EXPECT_EQ(phrases.rfind("Texte a :\nLe mot ", 0), 0U);
-        EXPECT_NE(phrases.find("\nTexte b :\nLe mot "), std::string::npos);
-        EXPECT_NE(phrases.find("\nTexte c :\nLe mot "), std::string::npos);
+        EXPECT_EQ(phrases.rfind("Partie a :\nLe mot ", 0), 0U);
+        EXPECT_NE(phrases.find("\nPartie b :\nLe mot "), std::string::npos);
+        EXPECT_NE(phrases.find("\nPartie c :\nLe mot "), std::string::npos);
+        // -S under the merge sets the union against a reference, as the texts themselves do.
+        std::vector<std::string> contre = {"--fusionner", "-t", "-S", "b"};
+        contre.insert(contre.end(), {partiels[0], partiels[2]});
+        std::vector<std::string> directe = regle;
+        directe.insert(directe.end(), {"-t", "-S", "b", "a", "c"});
+        const Execution union_contre = Lancer(dossier, contre);
+        EXPECT_EQ(union_contre.statut, 0) << union_contre.erreurs;
+        EXPECT_EQ(union_contre.sortie, Lancer(dossier, directe).sortie);
+        EXPECT_GT(union_contre.sortie.size(), 100U);
     }
 }
 

@@ -142,7 +142,7 @@ void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limit
     Tampon tampon;
     if (En_colonnes(style) && en_tete)
         Ajouter(tampon,
-                nom != nullptr ? "texte\tmot\tnombre\treference\tattendu\tspecificite\n"
+                nom != nullptr ? "partie\tmot\tnombre\treference\tattendu\tspecificite\n"
                                : "mot\tnombre\treference\tattendu\tspecificite\n");
     for (std::size_t i = 0; i < liste.size() && i < limite; ++i) {
         const Specifique& s = liste[i];

@@ -66,7 +66,7 @@ std::vector<Specifique> Premiers_de_chaque_signe(const std::vector<Specifique>& 
 
 // `Le mot paquet apparait 314 fois contre 12.345678 attendues, spécificité +45.21`, or under
 // -t a row of mot, nombre, reference, attendu, specificite after its header; with `nom`, the
-// rows of a corpus start with the text's name, and the header with `texte`.
+// rows of a part of a corpus start with the part's name, and the header with `partie`.
 void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limite, Style style,
                          const std::string* nom = nullptr, bool en_tete = true);
 

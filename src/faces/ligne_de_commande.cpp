@@ -35,6 +35,7 @@ const option LONGUES[] = {
     {"concordance", required_argument, nullptr, 'k'},
     {"specificites", required_argument, nullptr, 'S'},
     {"seuil", required_argument, nullptr, 's' + 256},
+    {"specificites-des-parties", no_argument, nullptr, 'S' + 256},
     {"graphique", no_argument, nullptr, 'g'},
     {"premiers", required_argument, nullptr, 'n'},
     {"fils", required_argument, nullptr, 'j'},
@@ -93,6 +94,8 @@ constexpr const char* AIDE
       "  -S, --specificites=REFERENCE  les spécificités du texte contre la référence : les\n"
       "                       mots que le texte emploie plus, ou moins, que le modèle\n"
       "                       hypergéométrique ne l'attend du tout qu'ils forment\n"
+      "      --specificites-des-parties  les spécificités de chaque partie du corpus contre le\n"
+      "                       tout, les parties étant ses textes\n"
       "      --seuil=S        les spécificités listées, en valeur absolue (2 par défaut)\n"
       "\n"
       "Options :\n"
@@ -128,9 +131,9 @@ constexpr const char* AIDE
       "                       plages qui couvrent un fichier, réunies, font le fichier\n"
       "      --fusionner      les arguments sont des comptages partiels (- : l'entrée\n"
       "                       standard) ; écrit les statistiques de leur réunion, comme sur le\n"
-      "                       texte entier ; avec -S, sans référence, les spécificités de\n"
-      "                       chaque texte contre le corpus qu'ils forment ; avec -P, le\n"
-      "                       comptage partiel de leur réunion, qui se réunit à son tour\n"
+      "                       texte entier ; avec -S, la réunion contre la référence ; avec\n"
+      "                       --specificites-des-parties, chaque texte contre la réunion ; avec\n"
+      "                       -P, le comptage partiel de leur réunion, qui se réunit à son tour\n"
       "      --accepter-anciens  lit aussi les comptages des versions 1 à 3, sans empreinte :\n"
       "                       rien n'y trahit un comptage altéré\n"
       "\n"
@@ -224,7 +227,7 @@ bool Lire_plage(const char* texte, Options& options)
 bool Une_statistique(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || !options.concordance.empty() || options.specificites
-        || options.tsv || options.graphique || options.premiers_donne;
+        || options.specificites_des_parties || options.tsv || options.graphique || options.premiers_donne;
 }
 
 // -g draws a ranking, for a person.
@@ -233,7 +236,7 @@ std::optional<int> Verifier_graphique(const Options& options)
     if (options.graphique && options.tsv)
         return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
     if (options.graphique && !options.occurrences && !options.frequences && options.segments == 0
-        && options.concordance.empty() && !options.specificites)
+        && options.concordance.empty() && !options.specificites && !options.specificites_des_parties)
         return Mal_utilise("-g dessine un classement ou une concordance : il va avec -o, -f, -s, -S ou -k");
     return std::nullopt;
 }
@@ -255,18 +258,22 @@ std::optional<int> Verifier_fusion(const Options& options)
         return Mal_utilise("--fusionner attend un ou plusieurs comptages partiels (ou -)");
     if (options.plage_donnee)
         return Mal_utilise("--fusionner lit des comptages partiels : sans --plage");
-    if (options.partiel && (Une_statistique(options) || options.specificites))
+    if (options.partiel && Une_statistique(options))
         return Mal_utilise("--fusionner -P écrit le comptage partiel de la réunion, sans statistique ni -t, -g, -n "
                            "ou -s (les segments des comptages y passent)");
     if (options.utf8 || options.regle.lettres || options.regle.ignorer_casse || options.encodage)
         return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L, -i ni -e");
     if (!options.concordance.empty())
         return Mal_utilise("--fusionner lit des comptages partiels, non le texte que -k cite");
-    if (options.seuil_donne && !options.specificites)
-        return Mal_utilise("--seuil va avec -S (--specificites)");
-    if (options.specificites
-        && std::find(options.partiels.begin(), options.partiels.end(), "-") != options.partiels.end())
-        return Mal_utilise("--fusionner -S relit chaque comptage partiel : des fichiers, non l'entrée standard");
+    if (options.seuil_donne && !options.specificites && !options.specificites_des_parties)
+        return Mal_utilise("--seuil va avec -S (--specificites) ou --specificites-des-parties");
+    const bool entree = std::find(options.partiels.begin(), options.partiels.end(), "-") != options.partiels.end();
+    if (options.specificites_des_parties && entree)
+        return Mal_utilise("--specificites-des-parties relit chaque comptage partiel : des fichiers, non l'entrée "
+                           "standard");
+    if (options.reference == "-" && entree)
+        return Mal_utilise("-S - lit la référence sur l'entrée standard : les comptages partiels doivent être des "
+                           "fichiers");
     if (!Demande_un_rapport(options) && !options.partiel)
         return Mal_utilise("--fusionner va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k) ou -P");
     return Verifier_graphique(options);
@@ -399,6 +406,7 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             break;
         case 'P': options.partiel = true; break;
         case 'F' + 256: options.fusionner = true; break;
+        case 'S' + 256: options.specificites_des_parties = true; break;
         case 'A' + 256: options.accepter_anciens = true; break;
         case 'p' + 256:
             if (!Lire_plage(optarg, options))
@@ -426,11 +434,6 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         }
     }
     if (options.fusionner) {
-        // Within a corpus, -S names no reference: the corpus is the whole, and what getopt took
-        // for its argument is the first of the partial counts.
-        if (options.reference)
-            options.partiels.push_back(*options.reference);
-        options.reference.reset();
         options.partiels.insert(options.partiels.end(), argv + optind, argv + argc);
         return Verifier_fusion(options);
     }
@@ -441,8 +444,10 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         return statut;
     if (options.partiel || options.plage_donnee)
         return Verifier_partiel(options);
-    if (options.seuil_donne && !options.specificites)
-        return Mal_utilise("--seuil va avec -S (--specificites)");
+    if (options.seuil_donne && !options.specificites && !options.specificites_des_parties)
+        return Mal_utilise("--seuil va avec -S (--specificites) ou --specificites-des-parties");
+    if (options.specificites_des_parties && (!options.fichier || Lit_l_entree_standard(options)))
+        return Mal_utilise("--specificites-des-parties relit chaque texte : des fichiers, non l'entrée standard");
     if (options.reference == "-" && (!options.fichier || Lit_l_entree_standard(options)))
         return Mal_utilise("-S - lit la référence sur l'entrée standard : le texte doit être un fichier");
     if (!Demande_un_rapport(options)) {
@@ -479,7 +484,7 @@ bool Cote_mots(const Options& options)
 bool Demande_un_rapport(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || !options.concordance.empty()
-        || options.specificites;
+        || options.specificites || options.specificites_des_parties;
 }
 
 bool Hors_du_dialogue(const Options& options)

@@ -45,7 +45,10 @@ struct Options {
     bool longueur = false;  // -l
     bool resume = false;  // -r
     bool graphique = false;  // -g: the rankings as bar charts
-    bool specificites = false;  // -S, and under --fusionner each text against the corpus
+    bool specificites = false;  // -S: the text, or the corpus, against the reference
+    // --specificites-des-parties: each part of a corpus against the whole; the parts are its
+    // texts.
+    bool specificites_des_parties = false;
     bool seuil_donne = false;
     bool partiel = false;  // -P: the partial count instead of a report
     bool plage_donnee = false;

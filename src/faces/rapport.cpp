@@ -1,18 +1,16 @@
 #include "faces/rapport.hpp"
 
 #include "analyses/concordance.hpp"
-#include "entree/encodage.hpp"
 #include "entree/lecture.hpp"
 #include "faces/ligne_de_commande.hpp"
 #include "faces/messages.hpp"
+#include "faces/reference.hpp"
 #include "faces/statistiques.hpp"
 #include "faces/travail.hpp"
 #include "parallele/concordance.hpp"
 #include "parallele/corpus.hpp"
 #include "parallele/parallele.hpp"
 #include "partiel/corpus.hpp"
-#include "partiel/fusion.hpp"
-#include "partiel/partiel.hpp"
 #include "socle/graphique.hpp"
 #include "socle/sortie.hpp"
 
@@ -32,7 +30,8 @@ namespace {
 // What the report reads the text for, the concordance aside.
 bool Des_statistiques(const Options& options)
 {
-    return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || options.specificites;
+    return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || options.specificites
+        || options.specificites_des_parties;
 }
 
 // The occurrence in bold on a terminal, as a person reads it, unless NO_COLOR says not to.
@@ -118,89 +117,6 @@ void Dire_sequences_indefinies(const std::string& quoi, const Lecture& lecture)
     Dire_sequences_indefinies(quoi, lecture.indefinies, lecture.encodage ? lecture.encodage->encodage.nom : "");
 }
 
-// The reference is read in its own encoding, never in the text's: as asked, or, when the text
-// is converted (-e), as UTF-8 when its first bytes are, else as the detector guesses.
-// Standard input, which cannot be looked at first, is guessed.
-std::optional<Demande_d_encodage> Encodage_de_la_reference(const Options& options)
-{
-    if (options.encodage_reference || !options.encodage)
-        return options.encodage_reference;
-    if (*options.reference != "-") {
-        const std::string debut = Debut_du_fichier(*options.reference);
-        if (Utf8_valide(reinterpret_cast<const unsigned char*>(debut.data()), debut.size()))
-            return std::nullopt;
-    }
-    return Demande_d_encodage{"auto", true};
-}
-
-std::string Nom_de_regle(Regle regle)
-{
-    return std::string(regle.lettres ? "mots:lettres" : "mots:octets") + " "
-        + (regle.ignorer_casse ? "casse:ignoree" : "casse:gardee");
-}
-
-// A reference given as a partial count is taken from its counts, a text of any size counted
-// once for all; of another rule than the text's, it is refused.  False, said, when it cannot
-// be read or merged.
-bool Lire_la_reference_partielle(const Options& options, Comptes& comptes)
-{
-    Fusion fusion;
-    std::string erreur;
-    if (!Fusionner_partiels({*options.reference}, 0, fusion, erreur, options.accepter_anciens)) {
-        Dire(erreur);
-        return false;
-    }
-    if (fusion.regle.lettres != options.regle.lettres || fusion.regle.ignorer_casse != options.regle.ignorer_casse) {
-        Dire(*options.reference + ": comptage partiel par " + Nom_de_regle(fusion.regle) + ", et non par "
-             + Nom_de_regle(options.regle) + " comme le texte");
-        return false;
-    }
-    comptes.liste = std::move(fusion.comptes.liste);
-    return true;
-}
-
-Lecture Compter_la_reference(const Options& options, Comptes& comptes)
-{
-    Lecture lecture;
-    if (*options.reference != "-" && Commence_un_partiel(Debut_du_fichier(*options.reference))) {
-        lecture.ouvert = true;
-        lecture.erreur = Lire_la_reference_partielle(options, comptes) ? 0 : -1;
-        return lecture;
-    }
-    Travail travail = Partage_du_travail(options);
-    travail.mots = true;
-    travail.encodage = Encodage_de_la_reference(options);
-    lecture = *options.reference == "-" ? Compter_descripteur(STDIN_FILENO, travail, comptes)
-                                        : Compter_fichier(*options.reference, travail, comptes);
-    // Standard input cannot be looked at before it is read: a partial count found there is
-    // refused, never taken for prose.
-    if (*options.reference == "-" && lecture.erreur == 0 && Commence_un_partiel(lecture.debut)) {
-        Dire("entrée standard: un comptage partiel pris comme référence se donne par son nom de fichier");
-        lecture.erreur = -1;
-    }
-    return lecture;
-}
-
-// The reading of the reference, when it could not be used: said already when it was its own
-// (erreur -1), else said here.
-bool Reference_lue(const Options& options, const Lecture& lecture)
-{
-    if (lecture.erreur == -1)
-        return false;
-    return Lu_en_entier(*options.reference == "-" ? "entrée standard" : *options.reference, lecture);
-}
-
-// The reference of -S, read as UTF-8 under -L, is named when it is not.
-void Dire_la_reference_invalide(const Options& options, const Comptes& reference, const Lecture& reference_lue)
-{
-    if (!options.specificites || !options.regle.lettres || reference_lue.encodage)
-        return;
-    const bool de_l_entree = *options.reference == "-";
-    const std::string nom = de_l_entree ? "entrée standard" : *options.reference;
-    Dire_utf8_invalide(reference.invalides, de_l_entree ? reference_lue.debut : Debut_du_fichier(*options.reference),
-                       &nom);
-}
-
 // One text of a corpus, as its reading left it: the state that its concordance must find,
 // and what is said of it after the statistics.  Kept small: a corpus may hold a million.
 struct Texte_lu {
@@ -260,6 +176,25 @@ bool Compter_sur_tous_les_coeurs(const Options& options, Corpus& corpus, std::ve
         }
         corpus.octets += lus[k].lus;
         textes.push_back(Texte_de(lecture, lus[k].invalides));
+    }
+    return true;
+}
+
+// Each text, a part, against the corpus: read again, one at a time, so that the memory holds
+// the corpus and one text; each must be as its first reading found it.
+bool Ecrire_les_parties(const Options& options, const Corpus& corpus, const std::vector<Texte_lu>& textes)
+{
+    Autre_indexe autre = Indexer(Autre{&corpus.comptes.liste, true});
+    Travail travail = Partage_du_travail(options);
+    travail.mots = true;
+    for (std::size_t k = 0; k < textes.size(); ++k) {
+        const std::string& nom = options.fichiers[k];
+        Comptes partie;
+        Lecture lecture = Compter_fichier(nom, travail, partie);
+        lecture.change = lecture.change || (lecture.erreur == 0 && !Meme_version(lecture.version, textes[k].version));
+        if (!Lu_en_entier(nom, lecture))
+            return false;
+        Ecrire_la_partie(options, nom, partie.liste, autre, k == 0);
     }
     return true;
 }
@@ -333,6 +268,10 @@ int Ecrire_rapport_du_corpus(const Options& options)
             Autre_indexe autre = Indexer(Autre{&reference.liste, false});
             Ecrire_les_specificites(options, corpus.comptes.liste, autre);
         }
+    }
+    if (options.specificites_des_parties && !Ecrire_les_parties(options, corpus, textes)) {
+        Fin_de_sortie();
+        return 1;
     }
     for (std::size_t k = 0; concordance && k < textes.size(); ++k) {
         Texte_lu& texte = textes[k];

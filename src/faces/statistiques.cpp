@@ -93,3 +93,16 @@ void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Au
     else
         Ecrire_specificites(liste, tous, Style_du_rapport(options), nom, en_tete);
 }
+
+void Ecrire_la_partie(const Options& options, const std::string& nom, const Liste_mots& partie, Autre_indexe& corpus,
+                      bool premiere)
+{
+    if (!options.tsv) {
+        Tampon tampon;
+        Ajouter(tampon, "Partie ");
+        Ajouter_mot(tampon, nom, Style_du_rapport(options));
+        Ajouter(tampon, " :\n");
+        Ecrire(tampon);
+    }
+    Ecrire_les_specificites(options, partie, corpus, &nom, premiere);
+}

@@ -20,7 +20,12 @@ std::size_t Premiers(const Options& options);
 // The characters, the words and the segments asked, of a text of `taille` bytes.
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille);
 
-// The specificities of `texte` against `autre`, in the style asked; under the merge, each
-// text's under its name, the header of -t before the first.
+// The specificities of `texte` against `autre`, in the style asked; of a part of a corpus,
+// under its name, the header of -t before the first part.
 void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Autre_indexe& autre,
                              const std::string* nom = nullptr, bool en_tete = true);
+
+// Those of one part, named `nom`, against its corpus: under a line `Partie NOM :`, or in -t
+// with a first column `partie`.
+void Ecrire_la_partie(const Options& options, const std::string& nom, const Liste_mots& partie, Autre_indexe& corpus,
+                      bool premiere);

@@ -17,9 +17,10 @@ Travail Travail_du_rapport(const Options& options)
     Travail travail = Partage_du_travail(options);
     travail.octets = Cote_caracteres(options) && !options.utf8;
     travail.utf8 = Cote_caracteres(options) && options.utf8;
-    travail.mots = Cote_mots(options) || options.segments > 0 || options.specificites;
+    travail.mots
+        = Cote_mots(options) || options.segments > 0 || options.specificites || options.specificites_des_parties;
     travail.segments = options.segments;
-    travail.segments_seuls = !Cote_mots(options) && !options.specificites;
+    travail.segments_seuls = !Cote_mots(options) && !options.specificites && !options.specificites_des_parties;
     travail.lignes = options.resume;
     return travail;
 }
