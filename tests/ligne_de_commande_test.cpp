@@ -285,7 +285,8 @@ const Cas CAS[] = {
      {"-g", "-m", "chat.txt"},
      "",
      "",
-     Usage("-g dessine un classement ou une concordance : il va avec -o, -f, -s, -S ou -k"),
+     Usage("-g dessine un classement ou une concordance : il va avec -o, -f, -s, -S, -k, "
+           "--specificites-des-parties ou --evolution"),
      2},
     {"fichier_absent", {"-m", "absent"}, "", "", "stats-texte: absent: No such file or directory\n", 1},
     // What the user typed is echoed escaped: a name or an option cannot act on the terminal.

@@ -44,6 +44,8 @@ bool Avant(const Specifique& a, const Specifique& b)
     return a.rang < b.rang;
 }
 
+}  // namespace
+
 void Ajouter_score(Tampon& tampon, double score)
 {
     char chiffres[400];
@@ -60,8 +62,6 @@ std::string Texte_du_score(double score)
     Ajouter_score(tampon, score);
     return tampon.texte;
 }
-
-}  // namespace
 
 Autre_indexe Indexer(const Autre& autre)
 {

@@ -60,6 +60,10 @@ Autre_indexe Indexer(const Autre& autre);
 // The same as Specificites against the other side indexed.
 std::vector<Specifique> Specificites_indexees(const Liste_mots& texte, Autre_indexe& autre, double seuil, int fils);
 
+// A score as it is written: two decimals and its sign, `+3.12`, `-0.56`.
+void Ajouter_score(Tampon& tampon, double score);
+std::string Texte_du_score(double score);
+
 // Of a list in its order, the `n` first words that the text uses more than expected and the
 // `n` last, which it uses less: the most over-used and the most under-used, in that order.
 std::vector<Specifique> Premiers_de_chaque_signe(const std::vector<Specifique>& liste, std::size_t n);

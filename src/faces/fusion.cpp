@@ -1,6 +1,7 @@
 #include "faces/fusion.hpp"
 
 #include "faces/messages.hpp"
+#include "faces/parties.hpp"
 #include "faces/reference.hpp"
 #include "faces/statistiques.hpp"
 #include "partiel/fusion.hpp"
@@ -11,19 +12,23 @@
 
 namespace {
 
-// Each text of a corpus, a part, against the corpus, under its name, in the order of the
-// arguments.
-bool Ecrire_les_parties(const Options& options, Fusion& corpus, std::string& erreur)
+// The texts of a corpus, its parts, merged one at a time, in the order of the arguments.
+int Ecrire_les_parties(const Options& options, Fusion& corpus)
 {
-    // The corpus is indexed once for all its parts.
-    Autre_indexe autre = Indexer(Autre{&corpus.comptes.liste, true});
-    bool premier = true;
-    const auto chaque = [&](const std::string& nom, Fusion& texte) {
-        Ecrire_la_partie(options, nom, texte.comptes.liste, autre, premier);
-        premier = false;
-        return true;
-    };
-    return Fusionner_chaque_texte(options.partiels, chaque, erreur, options.accepter_anciens);
+    Parties_du_corpus parties;
+    int statut = 0;
+    if (!Commencer_les_parties(parties, options, corpus.comptes, corpus.regle, statut))
+        return statut;
+    const auto chaque
+        = [&](const std::string& nom, Fusion& texte) { return Ajouter_la_partie(parties, nom, texte.comptes); };
+    std::string erreur;
+    if (!Fusionner_chaque_texte(options.partiels, chaque, erreur, options.accepter_anciens,
+                                options.tableau ? options.segments : 0)) {
+        if (!erreur.empty())
+            Dire(erreur);
+        return 1;
+    }
+    return Finir_les_parties(parties) ? 0 : 1;
 }
 
 // The union against the reference of -S, counted by the rule of the partial counts.
@@ -67,10 +72,11 @@ int Ecrire_la_fusion(const Options& options)
         Fin_de_sortie();
         return 1;
     }
-    if (options.specificites_des_parties && !Ecrire_les_parties(options, fusion, erreur)) {
-        Fin_de_sortie();
-        Dire(erreur);
-        return 1;
+    if (Des_parties(options)) {
+        if (const int statut = Ecrire_les_parties(options, fusion); statut != 0) {
+            Fin_de_sortie();
+            return statut;
+        }
     }
     const int statut = Fin_de_sortie();
     // Counted as UTF-8, the texts that are not, as the count of each said it.

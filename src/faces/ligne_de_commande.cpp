@@ -2,6 +2,7 @@
 
 #include "analyses/concordance.hpp"
 #include "entree/encodage.hpp"
+#include "faces/parties.hpp"
 #include "mots/segments.hpp"
 #include "parallele/parallele.hpp"
 #include "socle/sortie.hpp"
@@ -36,6 +37,8 @@ const option LONGUES[] = {
     {"specificites", required_argument, nullptr, 'S'},
     {"seuil", required_argument, nullptr, 's' + 256},
     {"specificites-des-parties", no_argument, nullptr, 'S' + 256},
+    {"tableau", no_argument, nullptr, 'T' + 256},
+    {"evolution", required_argument, nullptr, 'v' + 256},
     {"graphique", no_argument, nullptr, 'g'},
     {"premiers", required_argument, nullptr, 'n'},
     {"fils", required_argument, nullptr, 'j'},
@@ -96,6 +99,11 @@ constexpr const char* AIDE
       "                       hypergéométrique ne l'attend du tout qu'ils forment\n"
       "      --specificites-des-parties  les spécificités de chaque partie du corpus contre le\n"
       "                       tout, les parties étant ses textes\n"
+      "      --tableau        le tableau lexical, toujours en colonnes : une ligne par mot,\n"
+      "                       dans l'ordre du classement (-n : ses N premiers), une colonne par\n"
+      "                       partie, puis le total ; avec -s N, de même pour les segments\n"
+      "      --evolution=MOT  le parcours de MOT dans les parties : son nombre, les mots de la\n"
+      "                       partie, sa fréquence pour 10 000 mots et sa spécificité\n"
       "      --seuil=S        les spécificités listées, en valeur absolue (2 par défaut)\n"
       "\n"
       "Options :\n"
@@ -227,7 +235,7 @@ bool Lire_plage(const char* texte, Options& options)
 bool Une_statistique(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || !options.concordance.empty() || options.specificites
-        || options.specificites_des_parties || options.tsv || options.graphique || options.premiers_donne;
+        || Des_parties(options) || options.tsv || options.graphique || options.premiers_donne;
 }
 
 // -g draws a ranking, for a person.
@@ -236,8 +244,10 @@ std::optional<int> Verifier_graphique(const Options& options)
     if (options.graphique && options.tsv)
         return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
     if (options.graphique && !options.occurrences && !options.frequences && options.segments == 0
-        && options.concordance.empty() && !options.specificites && !options.specificites_des_parties)
-        return Mal_utilise("-g dessine un classement ou une concordance : il va avec -o, -f, -s, -S ou -k");
+        && options.concordance.empty() && !options.specificites && !options.specificites_des_parties
+        && options.evolution.empty())
+        return Mal_utilise("-g dessine un classement ou une concordance : il va avec -o, -f, -s, -S, -k, "
+                           "--specificites-des-parties ou --evolution");
     return std::nullopt;
 }
 
@@ -268,9 +278,9 @@ std::optional<int> Verifier_fusion(const Options& options)
     if (options.seuil_donne && !options.specificites && !options.specificites_des_parties)
         return Mal_utilise("--seuil va avec -S (--specificites) ou --specificites-des-parties");
     const bool entree = std::find(options.partiels.begin(), options.partiels.end(), "-") != options.partiels.end();
-    if (options.specificites_des_parties && entree)
-        return Mal_utilise("--specificites-des-parties relit chaque comptage partiel : des fichiers, non l'entrée "
-                           "standard");
+    if (Des_parties(options) && entree)
+        return Mal_utilise("les parties (--specificites-des-parties, --tableau, --evolution) relisent chaque "
+                           "comptage partiel : des fichiers, non l'entrée standard");
     if (options.reference == "-" && entree)
         return Mal_utilise("-S - lit la référence sur l'entrée standard : les comptages partiels doivent être des "
                            "fichiers");
@@ -312,6 +322,9 @@ std::optional<int> Verifier_concordance(const Options& options)
                 ("-k cherche un mot, et « " + mot + " » en fait " + std::to_string(mots) + " selon la règle des mots")
                     .c_str());
     }
+    for (const std::string& mot : options.evolution)
+        if (Demander_concordance(options.regle, {mot}).formes.size() != 1)
+            return Mal_utilise(("--evolution suit un mot, et « " + mot + " » n'en est pas un").c_str());
     return std::nullopt;
 }
 
@@ -407,6 +420,12 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'P': options.partiel = true; break;
         case 'F' + 256: options.fusionner = true; break;
         case 'S' + 256: options.specificites_des_parties = true; break;
+        case 'T' + 256: options.tableau = true; break;
+        case 'v' + 256:
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            options.evolution.push_back(optarg);
+            break;
         case 'A' + 256: options.accepter_anciens = true; break;
         case 'p' + 256:
             if (!Lire_plage(optarg, options))
@@ -446,8 +465,9 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         return Verifier_partiel(options);
     if (options.seuil_donne && !options.specificites && !options.specificites_des_parties)
         return Mal_utilise("--seuil va avec -S (--specificites) ou --specificites-des-parties");
-    if (options.specificites_des_parties && (!options.fichier || Lit_l_entree_standard(options)))
-        return Mal_utilise("--specificites-des-parties relit chaque texte : des fichiers, non l'entrée standard");
+    if (Des_parties(options) && (!options.fichier || Lit_l_entree_standard(options)))
+        return Mal_utilise("les parties (--specificites-des-parties, --tableau, --evolution) relisent chaque texte : "
+                           "des fichiers, non l'entrée standard");
     if (options.reference == "-" && (!options.fichier || Lit_l_entree_standard(options)))
         return Mal_utilise("-S - lit la référence sur l'entrée standard : le texte doit être un fichier");
     if (!Demande_un_rapport(options)) {
@@ -484,7 +504,7 @@ bool Cote_mots(const Options& options)
 bool Demande_un_rapport(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || !options.concordance.empty()
-        || options.specificites || options.specificites_des_parties;
+        || options.specificites || Des_parties(options);
 }
 
 bool Hors_du_dialogue(const Options& options)

@@ -47,8 +47,10 @@ struct Options {
     bool graphique = false;  // -g: the rankings as bar charts
     bool specificites = false;  // -S: the text, or the corpus, against the reference
     // --specificites-des-parties: each part of a corpus against the whole; the parts are its
-    // texts.
+    // texts, here and for the two below.
     bool specificites_des_parties = false;
+    bool tableau = false;  // --tableau: the lexical table, words by parts
+    std::vector<std::string> evolution;  // --evolution: the words followed through the parts
     bool seuil_donne = false;
     bool partiel = false;  // -P: the partial count instead of a report
     bool plage_donnee = false;

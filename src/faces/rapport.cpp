@@ -4,6 +4,7 @@
 #include "entree/lecture.hpp"
 #include "faces/ligne_de_commande.hpp"
 #include "faces/messages.hpp"
+#include "faces/parties.hpp"
 #include "faces/reference.hpp"
 #include "faces/statistiques.hpp"
 #include "faces/travail.hpp"
@@ -31,7 +32,7 @@ namespace {
 bool Des_statistiques(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || options.specificites
-        || options.specificites_des_parties;
+        || Des_parties(options);
 }
 
 // The occurrence in bold on a terminal, as a person reads it, unless NO_COLOR says not to.
@@ -180,23 +181,27 @@ bool Compter_sur_tous_les_coeurs(const Options& options, Corpus& corpus, std::ve
     return true;
 }
 
-// Each text, a part, against the corpus: read again, one at a time, so that the memory holds
-// the corpus and one text; each must be as its first reading found it.
-bool Ecrire_les_parties(const Options& options, const Corpus& corpus, const std::vector<Texte_lu>& textes)
+// The parts, which are the texts, each read again, one at a time, so that the memory holds
+// the corpus and one text; each must be as its first reading found it.  The status to end
+// with when one cannot be used, said; 0 when all were.
+int Ecrire_les_parties(const Options& options, Corpus& corpus, const std::vector<Texte_lu>& textes)
 {
-    Autre_indexe autre = Indexer(Autre{&corpus.comptes.liste, true});
+    Parties_du_corpus parties;
+    int statut = 0;
+    if (!Commencer_les_parties(parties, options, corpus.comptes, options.regle, statut))
+        return statut;
     Travail travail = Partage_du_travail(options);
     travail.mots = true;
+    travail.segments = options.tableau ? options.segments : 0;
     for (std::size_t k = 0; k < textes.size(); ++k) {
         const std::string& nom = options.fichiers[k];
         Comptes partie;
         Lecture lecture = Compter_fichier(nom, travail, partie);
         lecture.change = lecture.change || (lecture.erreur == 0 && !Meme_version(lecture.version, textes[k].version));
-        if (!Lu_en_entier(nom, lecture))
-            return false;
-        Ecrire_la_partie(options, nom, partie.liste, autre, k == 0);
+        if (!Lu_en_entier(nom, lecture) || !Ajouter_la_partie(parties, nom, partie))
+            return 1;
     }
-    return true;
+    return Finir_les_parties(parties) ? 0 : 1;
 }
 
 // Several texts: counted one after the other into one corpus, whose statistics are those that
@@ -269,9 +274,11 @@ int Ecrire_rapport_du_corpus(const Options& options)
             Ecrire_les_specificites(options, corpus.comptes.liste, autre);
         }
     }
-    if (options.specificites_des_parties && !Ecrire_les_parties(options, corpus, textes)) {
-        Fin_de_sortie();
-        return 1;
+    if (Des_parties(options)) {
+        if (const int statut = Ecrire_les_parties(options, corpus, textes); statut != 0) {
+            Fin_de_sortie();
+            return statut;
+        }
     }
     for (std::size_t k = 0; concordance && k < textes.size(); ++k) {
         Texte_lu& texte = textes[k];
@@ -324,7 +331,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
 
 int Ecrire_rapport(const Options& options)
 {
-    if (options.fichiers.size() > 1)
+    if (options.fichiers.size() > 1 || Des_parties(options))
         return Ecrire_rapport_du_corpus(options);
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     const std::string quoi = entree_standard ? "entrée standard" : *options.fichier;

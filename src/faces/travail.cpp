@@ -1,6 +1,7 @@
 #include "faces/travail.hpp"
 
 #include "faces/ligne_de_commande.hpp"
+#include "faces/parties.hpp"
 
 Travail Partage_du_travail(const Options& options)
 {
@@ -17,10 +18,9 @@ Travail Travail_du_rapport(const Options& options)
     Travail travail = Partage_du_travail(options);
     travail.octets = Cote_caracteres(options) && !options.utf8;
     travail.utf8 = Cote_caracteres(options) && options.utf8;
-    travail.mots
-        = Cote_mots(options) || options.segments > 0 || options.specificites || options.specificites_des_parties;
+    travail.mots = Cote_mots(options) || options.segments > 0 || options.specificites || Des_parties(options);
     travail.segments = options.segments;
-    travail.segments_seuls = !Cote_mots(options) && !options.specificites && !options.specificites_des_parties;
+    travail.segments_seuls = !Cote_mots(options) && !options.specificites && !Des_parties(options);
     travail.lignes = options.resume;
     return travail;
 }

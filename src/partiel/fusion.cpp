@@ -640,15 +640,16 @@ bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segmen
 
 bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
                             const std::function<bool(const std::string& nom, Fusion& texte)>& chaque,
-                            std::string& erreur, bool anciens)
+                            std::string& erreur, bool anciens, std::size_t segments)
 {
     std::vector<Entree> entrees;
     std::vector<std::vector<Entree*>> textes;
-    if (!Lire_les_en_tetes(noms, entrees, 0, anciens, erreur) || !Ordonner_les_entrees(entrees, textes, true, erreur))
+    if (!Lire_les_en_tetes(noms, entrees, segments, anciens, erreur)
+        || !Ordonner_les_entrees(entrees, textes, true, erreur))
         return false;
     for (const auto& plages : textes) {
         Fusion texte;
-        if (!Fusionner_textes({plages}, 0, texte, erreur) || !chaque(plages.front()->en_tete.nom, texte))
+        if (!Fusionner_textes({plages}, segments, texte, erreur) || !chaque(plages.front()->en_tete.nom, texte))
             return false;
     }
     return true;

@@ -39,10 +39,11 @@ bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segmen
 // The texts that the partial counts hold, one at a time, in the order in which they first
 // come: each merged from its own ranges alone and handed, with the name that its counts give
 // it, to `chaque`, which returns false to stop.  Standard input cannot be read twice: it is
-// not among `noms` when the union is merged too.
+// not among `noms` when the union is merged too.  With `segments`, each text's segments of so
+// many words too, which each of its counts must hold.
 bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
                             const std::function<bool(const std::string& nom, Fusion& texte)>& chaque,
-                            std::string& erreur, bool anciens = false);
+                            std::string& erreur, bool anciens = false, std::size_t segments = 0);
 
 // The partial count of the union (--fusionner -P) on standard output, so that merges merge in
 // any grouping: for each text, in the order in which it first comes, one count for each run

@@ -74,6 +74,15 @@ fusion_lettres|| --fusionner -L -i -f -s 2 q1 q2
 fusion_partiel|| --fusionner -P p1 p2
 fusion_specificites|| --fusionner -L -i -S q1 q2
 fusion_refusee|| --fusionner -f p1 q1
+fusion_contre_reference|| --fusionner -S reference.txt --seuil=0 -t q1
+fusion_parties|| --fusionner --specificites-des-parties --tableau --evolution=chat q1 q2
+corpus|| -L -i -c -m -f -r -s 2 texte.txt vide.txt reference.txt
+corpus_tube|Le chat. Le chien.\n| -L -i -f -t texte.txt - reference.txt
+corpus_concordance|| -L -i -k chat texte.txt reference.txt
+corpus_partiels|| -L -P texte.txt reference.txt
+parties|| -L -i --specificites-des-parties --seuil=0.5 --evolution=chat --tableau -n 5 texte.txt reference.txt
+parties_tsv|| -L -i -t --specificites-des-parties --evolution=le texte.txt reference.txt
+specificites_partiel|| -L -i -S q2 texte.txt
 absent|| -f absent.txt
 dossier|| -f outils
 usage_inconnu|| -z texte.txt

@@ -1,0 +1,140 @@
+#include "analyses/tableau.hpp"
+
+#include "mots/mots.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <queue>
+#include <utility>
+
+namespace {
+
+struct Cellule {
+    std::uint32_t ligne;
+    std::uint32_t partie;
+    std::int64_t nombre;
+};
+
+// One part's run read back a piece at a time.
+struct Curseur {
+    std::uint64_t prochaine;  // the next cell to read, in cells from the file's start
+    std::uint64_t fin;
+    std::vector<Cellule> lues;
+    std::size_t place = 0;
+};
+
+constexpr std::size_t CELLULES_PAR_LECTURE = 512;
+
+// The cell under the cursor, read in when its piece is used up; false at the run's end or on
+// a read error (errno in `erreur`).
+bool Cellule_courante(std::FILE* fichier, Curseur& curseur, int& erreur)
+{
+    if (curseur.place < curseur.lues.size())
+        return true;
+    if (curseur.prochaine >= curseur.fin)
+        return false;
+    const auto n
+        = static_cast<std::size_t>(std::min<std::uint64_t>(CELLULES_PAR_LECTURE, curseur.fin - curseur.prochaine));
+    curseur.lues.resize(n);
+    if (std::fseek(fichier, static_cast<long>(curseur.prochaine * sizeof(Cellule)), SEEK_SET) != 0
+        || std::fread(curseur.lues.data(), sizeof(Cellule), n, fichier) != n) {
+        erreur = errno != 0 ? errno : EIO;
+        return false;
+    }
+    curseur.prochaine += n;
+    curseur.place = 0;
+    return true;
+}
+
+}  // namespace
+
+bool Commencer_tableau(Tableau_lexical& tableau, Liste_mots& corpus, std::size_t premiers)
+{
+    for (Mot* mot = corpus.tete; mot != nullptr; mot = mot->suivant)
+        mot->deja_affiche = 0;
+    const Ordre ordre = Ordre_frequence(corpus);
+    const std::size_t lignes = std::min({ordre.size(), premiers, std::size_t{0xFFFFFFFF}});
+    tableau.lignes.assign(ordre.begin(), ordre.begin() + static_cast<std::ptrdiff_t>(lignes));
+    tableau.rang.reserve(lignes);
+    for (std::size_t k = 0; k < lignes; ++k)
+        tableau.rang.emplace(std::string_view(tableau.lignes[k]->texte), static_cast<std::uint32_t>(k));
+    tableau.cellules = Fichier_temporaire();
+    tableau.debuts.assign(1, 0);
+    return tableau.cellules != nullptr;
+}
+
+bool Ajouter_colonne(Tableau_lexical& tableau, const std::string& nom, const Liste_mots& partie)
+{
+    const auto numero = static_cast<std::uint32_t>(tableau.parties.size());
+    tableau.parties.push_back(nom);
+    std::vector<Cellule> cellules;
+    for (const Mot* mot = partie.tete; mot != nullptr; mot = mot->suivant)
+        if (const auto trouve = tableau.rang.find(std::string_view(mot->texte)); trouve != tableau.rang.end())
+            cellules.push_back({trouve->second, numero, mot->nb});
+    std::sort(cellules.begin(), cellules.end(), [](const Cellule& a, const Cellule& b) { return a.ligne < b.ligne; });
+    if (std::fwrite(cellules.data(), sizeof(Cellule), cellules.size(), tableau.cellules) != cellules.size()) {
+        tableau.erreur = errno;
+        return false;
+    }
+    tableau.debuts.push_back(tableau.debuts.back() + cellules.size());
+    return true;
+}
+
+bool Ecrire_tableau(Tableau_lexical& tableau, const char* premiere, Style style)
+{
+    Tampon tampon;
+    Ajouter(tampon, premiere);
+    for (const std::string& partie : tableau.parties) {
+        Ajouter(tampon, "\t");
+        Ajouter_mot(tampon, partie, style);
+    }
+    Ajouter(tampon, "\ttotal\n");
+    if (std::fflush(tableau.cellules) != 0) {
+        tableau.erreur = errno;
+        return false;
+    }
+    // The parts' runs merged by row: the smallest row under a cursor comes first.
+    std::vector<Curseur> curseurs;
+    for (std::size_t p = 0; p + 1 < tableau.debuts.size(); ++p)
+        curseurs.push_back({tableau.debuts[p], tableau.debuts[p + 1], {}, 0});
+    using Tete = std::pair<std::uint32_t, std::size_t>;  // a cursor's row, and the cursor
+    std::priority_queue<Tete, std::vector<Tete>, std::greater<>> tetes;
+    for (std::size_t c = 0; c < curseurs.size(); ++c)
+        if (Cellule_courante(tableau.cellules, curseurs[c], tableau.erreur))
+            tetes.push({curseurs[c].lues[curseurs[c].place].ligne, c});
+    if (tableau.erreur != 0)
+        return false;
+    std::vector<std::int64_t> ligne(tableau.parties.size(), 0);
+    for (std::uint32_t r = 0; r < tableau.lignes.size(); ++r) {
+        std::fill(ligne.begin(), ligne.end(), 0);
+        while (!tetes.empty() && tetes.top().first == r) {
+            Curseur& curseur = curseurs[tetes.top().second];
+            const std::size_t c = tetes.top().second;
+            tetes.pop();
+            const Cellule& cellule = curseur.lues[curseur.place++];
+            ligne[cellule.partie] = cellule.nombre;
+            if (Cellule_courante(tableau.cellules, curseur, tableau.erreur))
+                tetes.push({curseur.lues[curseur.place].ligne, c});
+            else if (tableau.erreur != 0)
+                return false;
+        }
+        Ajouter_mot(tampon, tableau.lignes[r]->texte, style);
+        for (const std::int64_t nombre : ligne) {
+            Ajouter(tampon, "\t");
+            Ajouter_entier(tampon, nombre);
+        }
+        Ajouter(tampon, "\t");
+        Ajouter_entier(tampon, tableau.lignes[r]->nb);
+        Ajouter(tampon, "\n");
+        if (!Ecrire_si_plein(tampon))
+            return false;
+    }
+    return Ecrire(tampon);
+}
+
+void Fermer_tableau(Tableau_lexical& tableau)
+{
+    if (tableau.cellules != nullptr)
+        std::fclose(tableau.cellules);
+    tableau.cellules = nullptr;
+}

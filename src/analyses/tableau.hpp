@@ -1,0 +1,42 @@
+// The lexical table of a corpus (--tableau): its words in the order of its ranking, one row
+// each, and its parts, one column each, every cell the word's count in the part, always
+// tab-separated, as a correspondence analysis reads it.
+//
+// The parts come one after the other: each part's cells, sorted by row, wait in a temporary
+// file, and the rows are written by merging the parts' runs, so that a table of a million
+// words by a thousand parts is never held whole.
+#pragma once
+
+#include "mots/liste.hpp"
+#include "socle/sortie.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct Tableau_lexical {
+    std::vector<const Mot*> lignes;  // the corpus's words, in the order of its ranking
+    std::unordered_map<std::string_view, std::uint32_t> rang;  // each one's row
+    std::vector<std::string> parties;
+    std::FILE* cellules = nullptr;  // each part's cells, row and count, one run per part
+    std::vector<std::uint64_t> debuts;  // each part's run, in cells; the last is their end
+    int erreur = 0;
+};
+
+// The table of the corpus whose list is `corpus`, `premiers` rows at most.  The ranking is
+// that of -f, whatever was written of it before (its marks are cleared).  False, with errno,
+// when no temporary file can be made.
+bool Commencer_tableau(Tableau_lexical& tableau, Liste_mots& corpus, std::size_t premiers);
+
+// The next part's column: its name and its words.  False, with errno, on a write error.
+bool Ajouter_colonne(Tableau_lexical& tableau, const std::string& nom, const Liste_mots& partie);
+
+// Writes the header `premiere⇥P1⇥P2⇥…⇥total`, then the rows; `style` escapes the fields as
+// -t does.  False on a read error of the temporary file (errno), or once the output fails.
+bool Ecrire_tableau(Tableau_lexical& tableau, const char* premiere, Style style);
+
+void Fermer_tableau(Tableau_lexical& tableau);

@@ -1,0 +1,109 @@
+#include "faces/parties.hpp"
+
+#include "analyses/concordance/demande.hpp"
+#include "faces/messages.hpp"
+#include "faces/statistiques.hpp"
+#include "mots/mots.hpp"
+
+#include <cerrno>
+#include <string_view>
+
+#include <unistd.h>
+
+namespace {
+
+// The lexical table is always tab-separated; on a terminal, escaped as -t is.
+Style Style_du_tableau()
+{
+    return isatty(STDOUT_FILENO) == 1 ? Style::Tsv_lisible : Style::Tsv;
+}
+
+std::int64_t Compte_de(const Liste_mots& liste, const std::string& forme)
+{
+    for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
+        if (std::string_view(mot->texte) == forme)
+            return mot->nb;
+    return 0;
+}
+
+}  // namespace
+
+bool Des_parties(const Options& options)
+{
+    return options.specificites_des_parties || options.tableau || !options.evolution.empty();
+}
+
+bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, Comptes& corpus, Regle regle,
+                           int& statut)
+{
+    parties.options = &options;
+    parties.corpus = &corpus;
+    statut = 1;
+    for (const std::string& mot : options.evolution) {
+        const Demande_de_concordance demande = Demander_concordance(regle, {mot});
+        if (demande.formes.size() != 1) {
+            Dire("--evolution suit un mot, et « " + mot + " » n'en est pas un");
+            statut = 2;
+            return false;
+        }
+        parties.formes.push_back(demande.formes.front());
+        parties.totaux.push_back(Compte_de(corpus.liste, demande.formes.front()));
+    }
+    parties.evolutions.resize(parties.formes.size());
+    parties.mots_du_corpus = Nb_mot(corpus.liste, 1);
+    if (options.specificites_des_parties)
+        parties.autre = Indexer(Autre{&corpus.liste, true});
+    if (options.tableau) {
+        const bool ouvert = Commencer_tableau(parties.mots, corpus.liste, options.premiers)
+            && (options.segments == 0 || Commencer_tableau(parties.segments, corpus.segments, options.premiers));
+        if (!ouvert) {
+            Dire_erreur("fichier temporaire", errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Ajouter_la_partie(Parties_du_corpus& parties, const std::string& nom, const Comptes& partie)
+{
+    const Options& options = *parties.options;
+    if (options.specificites_des_parties)
+        Ecrire_la_partie(options, nom, partie.liste, parties.autre, parties.premiere);
+    parties.premiere = false;
+    if (!parties.formes.empty()) {
+        const std::int64_t mots = Nb_mot(partie.liste, 1);
+        for (std::size_t k = 0; k < parties.formes.size(); ++k)
+            parties.evolutions[k].push_back({nom, Compte_de(partie.liste, parties.formes[k]), mots});
+    }
+    if (options.tableau
+        && (!Ajouter_colonne(parties.mots, nom, partie.liste)
+            || (options.segments > 0 && !Ajouter_colonne(parties.segments, nom, partie.segments)))) {
+        Dire_erreur("fichier temporaire", errno);
+        return false;
+    }
+    return true;
+}
+
+bool Finir_les_parties(Parties_du_corpus& parties)
+{
+    const Options& options = *parties.options;
+    const Style style = Style_du_rapport(options);
+    if (!parties.formes.empty())
+        Ecrire_en_tete_d_evolution(style);
+    for (std::size_t k = 0; k < parties.formes.size(); ++k)
+        Ecrire_evolution(parties.formes[k], parties.evolutions[k], parties.totaux[k], parties.mots_du_corpus, style,
+                         options.graphique);
+    if (options.tableau) {
+        // A failed output stops the rows; Fin_de_sortie says it.
+        if (Ecrire_tableau(parties.mots, "mot", Style_du_tableau()) && options.segments > 0)
+            Ecrire_tableau(parties.segments, "segment", Style_du_tableau());
+        const int erreur = parties.mots.erreur != 0 ? parties.mots.erreur : parties.segments.erreur;
+        Fermer_tableau(parties.mots);
+        Fermer_tableau(parties.segments);
+        if (erreur != 0) {
+            Dire_erreur("fichier temporaire", erreur);
+            return false;
+        }
+    }
+    return true;
+}
