@@ -17,7 +17,9 @@ Les options de stats-texte s'écrivent comme il les prend (-mf, -Li, -n5, --freq
 (-L, -i, -u, -e, -j) va aux plages, les statistiques (-c, -o, -m, -f, -l, -r, -t, -g, -n) à la
 dernière réunion, -s N aux deux.  --specificites-des-parties (ou -S, sans référence) écrit
 après les statistiques les spécificités de chaque fichier contre le corpus qu'ils forment
-ensemble, comme « stats-texte --fusionner --specificites-des-parties » ; --seuil=S les filtre.
+ensemble, comme « stats-texte --fusionner --specificites-des-parties » ; --seuil=S les filtre ;
+--evolution=MOT et --tableau y suivent un mot et écrivent le tableau lexical, les fichiers pour
+parties.
 
 Sans --ordonnanceur, une grappe locale de --travailleurs processus (4, au plus un par processeur
 sauf --forcer) est lancée pour l'occasion.  Toute option est vérifiée avant qu'une grappe ne
@@ -44,6 +46,7 @@ LONGUES = {
     "graphique": "g", "tsv": "t", "utf8": "u", "lettres": "L", "ignorer-casse": "i", "specificites": "S",
     "specificites-des-parties": "S",
     "segments": "s", "premiers": "n", "fils": "j", "encodage": "e", "seuil": "seuil",
+    "tableau": "tableau", "evolution": "evolution",
 }
 REGLE = "uLiej"  # counted on the ranges
 STATISTIQUES = "comflrgtn"  # written by the last merge
@@ -184,8 +187,10 @@ def repartir(lettre, valeur, regle, statistiques):
     if lettre == "s":
         regle += option
         statistiques += option
-    elif lettre == "seuil":
-        statistiques.append(f"--seuil={valeur}")
+    elif lettre in ("seuil", "evolution"):
+        statistiques.append(f"--{lettre}={valeur}")
+    elif lettre == "tableau":
+        statistiques.append("--tableau")
     elif lettre in REGLE:
         regle += option
     elif lettre in STATISTIQUES:
@@ -204,11 +209,11 @@ def lire_options(reste):
         if mot.startswith("--"):
             nom, valeur = option_longue(mot)
             lettre = LONGUES[nom]
-            if (lettre in AVEC_VALEUR or lettre == "seuil") and valeur is None:
+            if (lettre in AVEC_VALEUR or lettre in ("seuil", "evolution")) and valeur is None:
                 valeur = next(mots, None)
                 if valeur is None:
                     raise Erreur(f"argument manquant pour {mot}")
-            elif lettre in SANS_VALEUR and valeur is not None:
+            elif (lettre in SANS_VALEUR or lettre == "tableau") and valeur is not None:
                 raise Erreur(f"{mot} ne prend pas de valeur")
             specificites |= lettre == "S"
             repartir(lettre, valeur, regle, statistiques)
@@ -294,8 +299,9 @@ def lire_arguments(arguments):
     if specificites:
         # Each text's counts, a part of the corpus, against the union.
         statistiques.append("--specificites-des-parties")
-    elif not any(s in ("-c", "-o", "-m", "-f", "-l", "-r", "-s") for s in statistiques):
-        lecteur.error("au moins une statistique (-c, -o, -m, -f, -l, -r, -s ou -S)")
+    elif not any(s in ("-c", "-o", "-m", "-f", "-l", "-r", "-s", "--tableau") or s.startswith("--evolution=")
+                 for s in statistiques):
+        lecteur.error("au moins une statistique (-c, -o, -m, -f, -l, -r, -s, -S, --tableau ou --evolution)")
     processeurs = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
     if connus.travailleurs is None:
         connus.travailleurs = min(4, processeurs)

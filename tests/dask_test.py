@@ -154,6 +154,11 @@ def le_script(bilan, programme, dossier, fichier):
                       "--seuil=0", "-S", *textes)
     bilan.noter("les spécificités de deux textes dans leur corpus",
                 resultat.returncode == 0 and resultat.stdout == attendu and b"Partie " in attendu)
+    attendu = entier(programme, ["--fusionner", "-n", "20", "--evolution=le", "--tableau"], partiels)
+    resultat = script("--programme", programme, "--plages", "3", "--eventail", "2", "-L", "-i", "-n", "20",
+                      "--evolution", "le", "--tableau", *textes)
+    bilan.noter("le parcours d'un mot et le tableau lexical des fichiers",
+                resultat.returncode == 0 and resultat.stdout == attendu and b"\ttotal\n" in attendu)
     absent = script("--programme", os.path.join(dossier, "absent"), "-m", petit)
     bilan.noter("une plage qui échoue pour de bon",
                 absent.returncode == 1 and absent.stderr.count(b"\n") == 1 and b"absent" in absent.stderr)
