@@ -155,6 +155,46 @@ TEST(Parties, LEvolutionDUnMotCommeLesSpecificitesDesParties)
     EXPECT_EQ(Lancer(dossier, Avec({"--fusionner", "--evolution=chien"}, partiels)).sortie, phrases.sortie);
 }
 
+// Under --parties, each part's statistics are its text's own, under its name, then the
+// whole's; in -t, every row starts with the part (`*` for the whole), every header with
+// `partie`.  The same from the partial counts.
+TEST(Parties, ChaqueStatistiqueDeChaquePartieEtDuTout)
+{
+    Dossier dossier;
+    Ecrire_les_parties(dossier);
+    const std::vector<std::string> statistiques
+        = {"-L", "-i", "-c", "-o", "-m", "-f", "-l", "-r", "-s", "2", "-n", "4"};
+    std::string texte;
+    std::string colonnes;
+    const auto en_colonnes = [](const std::string& rapport, const std::string& partie) {
+        std::string lignes;
+        for (const std::string& ligne : Lignes(rapport))
+            lignes
+                += (ligne.find("\tnombre\tpourcentage") != std::string::npos ? "partie" : partie) + "\t" + ligne + "\n";
+        return lignes;
+    };
+    for (const std::string& partie : PARTIES) {
+        texte += "Partie " + partie + " :\n" + Lancer(dossier, Avec(statistiques, {partie})).sortie;
+        colonnes += en_colonnes(Lancer(dossier, Avec(Avec(statistiques, {"-t"}), {partie})).sortie, partie);
+    }
+    texte += "Ensemble :\n" + Lancer(dossier, Avec(statistiques, PARTIES)).sortie;
+    colonnes += en_colonnes(Lancer(dossier, Avec(Avec(statistiques, {"-t"}), PARTIES)).sortie, "*");
+    const Execution par_parties = Lancer(dossier, Avec(Avec(statistiques, {"--parties"}), PARTIES));
+    EXPECT_EQ(par_parties.statut, 0);
+    EXPECT_EQ(par_parties.sortie, texte);
+    EXPECT_EQ(Lancer(dossier, Avec(Avec(statistiques, {"--parties", "-t"}), PARTIES)).sortie, colonnes);
+    std::vector<std::string> partiels;
+    for (const std::string& partie : PARTIES) {
+        dossier.ecrire(partie + ".p", Lancer(dossier, {"-L", "-i", "-u", "-s", "2", "-P", partie}).sortie);
+        partiels.push_back(partie + ".p");
+    }
+    std::vector<std::string> fusion = {"--fusionner", "--parties", "-t"};
+    fusion.insert(fusion.end(), statistiques.begin() + 2, statistiques.end());
+    std::vector<std::string> utf8 = {"-u"};
+    EXPECT_EQ(Lancer(dossier, Avec(fusion, partiels)).sortie,
+              Lancer(dossier, Avec(Avec(Avec(utf8, statistiques), {"--parties", "-t"}), PARTIES)).sortie);
+}
+
 TEST(Parties, LesUsagesRefuses)
 {
     Dossier dossier;
@@ -165,6 +205,9 @@ TEST(Parties, LesUsagesRefuses)
          "relisent chaque texte : des fichiers, non l'entrée standard\n"},
         {{"--evolution=deux mots", "a", "b"},
          "stats-texte: --evolution suit un mot, et « deux mots » n'en est pas un\n"},
+        {{"--parties", "a", "b"},
+         "stats-texte: --parties va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S), "
+         "--specificites-des-parties, --tableau ou --evolution\n"},
         {{"-g", "--tableau", "a"},
          "stats-texte: -g dessine un classement ou une concordance : il va avec -o, -f, -s, "
          "-S, -k, --specificites-des-parties ou --evolution\n"},

@@ -7,27 +7,37 @@
 #include "partiel/fusion.hpp"
 #include "socle/sortie.hpp"
 
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
 // The texts of a corpus, its parts, merged one at a time, in the order of the arguments.
-int Ecrire_les_parties(const Options& options, Fusion& corpus)
+// Under --parties each part's statistics come first, then those of the whole (`ensemble`).
+int Ecrire_les_parties(const Options& selon, Fusion& corpus, const std::function<bool()>& ensemble)
 {
     Parties_du_corpus parties;
     int statut = 0;
-    if (!Commencer_les_parties(parties, options, corpus.comptes, corpus.regle, statut))
+    if (!Commencer_les_parties(parties, selon, corpus.comptes, corpus.regle, statut))
         return statut;
-    const auto chaque
-        = [&](const std::string& nom, Fusion& texte) { return Ajouter_la_partie(parties, nom, texte.comptes); };
+    const auto chaque = [&](const std::string& nom, Fusion& texte) {
+        if (selon.parties && !Ecrire_statistiques_de_la_partie(selon, texte.comptes, texte.octets, &nom)) {
+            Dire_erreur("fichier temporaire", errno);
+            return false;
+        }
+        return Ajouter_la_partie(parties, nom, texte.comptes);
+    };
     std::string erreur;
-    if (!Fusionner_chaque_texte(options.partiels, chaque, erreur, options.accepter_anciens,
-                                options.tableau ? options.segments : 0)) {
+    if (!Fusionner_chaque_texte(selon.partiels, chaque, erreur, selon.accepter_anciens,
+                                selon.tableau || selon.parties ? selon.segments : 0)) {
         if (!erreur.empty())
             Dire(erreur);
         return 1;
     }
+    if (!ensemble())
+        return 1;
     return Finir_les_parties(parties) ? 0 : 1;
 }
 
@@ -67,13 +77,25 @@ int Ecrire_la_fusion(const Options& options)
     Options selon = options;
     selon.utf8 = fusion.utf8;
     selon.regle = fusion.regle;
-    Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
-    if (options.specificites && !Ecrire_contre_la_reference(options, fusion)) {
+    // The statistics of the whole, under --parties after those of each part.
+    const auto ensemble = [&] {
+        if (selon.parties && !Ecrire_statistiques_de_la_partie(selon, fusion.comptes, fusion.octets, nullptr)) {
+            Dire_erreur("fichier temporaire", errno);
+            return false;
+        }
+        if (!selon.parties)
+            Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
+        return !options.specificites || Ecrire_contre_la_reference(options, fusion);
+    };
+    if (!selon.parties && !ensemble()) {
         Fin_de_sortie();
         return 1;
     }
     if (Des_parties(options)) {
-        if (const int statut = Ecrire_les_parties(options, fusion); statut != 0) {
+        const auto rien = [] { return true; };
+        if (const int statut
+            = selon.parties ? Ecrire_les_parties(selon, fusion, ensemble) : Ecrire_les_parties(selon, fusion, rien);
+            statut != 0) {
             Fin_de_sortie();
             return statut;
         }

@@ -37,6 +37,7 @@ const option LONGUES[] = {
     {"specificites", required_argument, nullptr, 'S'},
     {"seuil", required_argument, nullptr, 's' + 256},
     {"specificites-des-parties", no_argument, nullptr, 'S' + 256},
+    {"parties", no_argument, nullptr, 'Q' + 256},
     {"tableau", no_argument, nullptr, 'T' + 256},
     {"evolution", required_argument, nullptr, 'v' + 256},
     {"graphique", no_argument, nullptr, 'g'},
@@ -99,6 +100,9 @@ constexpr const char* AIDE
       "                       hypergéométrique ne l'attend du tout qu'ils forment\n"
       "      --specificites-des-parties  les spécificités de chaque partie du corpus contre le\n"
       "                       tout, les parties étant ses textes\n"
+      "      --parties        chaque statistique de chaque partie du corpus, ses textes, sous\n"
+      "                       « Partie NOM : » (avec -t, une première colonne partie), puis du\n"
+      "                       tout, sous « Ensemble : » (partie *)\n"
       "      --tableau        le tableau lexical, toujours en colonnes : une ligne par mot,\n"
       "                       dans l'ordre du classement (-n : ses N premiers), une colonne par\n"
       "                       partie, puis le total ; avec -s N, de même pour les segments\n"
@@ -262,8 +266,12 @@ std::optional<int> Verifier_partiel(const Options& options)
     return std::nullopt;
 }
 
+std::optional<int> Verifier_les_parties(const Options& options);
+
 std::optional<int> Verifier_fusion(const Options& options)
 {
+    if (const auto statut = Verifier_les_parties(options))
+        return statut;
     if (options.partiels.empty())
         return Mal_utilise("--fusionner attend un ou plusieurs comptages partiels (ou -)");
     if (options.plage_donnee)
@@ -296,8 +304,21 @@ bool Lit_l_entree_standard(const Options& options)
 
 // Several texts make one corpus, which the dialogue, a range or a reference read on standard
 // input cannot take; standard input is read once.
+// The parts are asked something of.
+std::optional<int> Verifier_les_parties(const Options& options)
+{
+    if (options.parties && !Cote_caracteres(options) && !Cote_mots(options) && options.segments == 0
+        && !options.specificites && !options.specificites_des_parties && !options.tableau && options.evolution.empty()
+        && !options.partiel)
+        return Mal_utilise("--parties va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S), "
+                           "--specificites-des-parties, --tableau ou --evolution");
+    return std::nullopt;
+}
+
 std::optional<int> Verifier_les_textes(const Options& options)
 {
+    if (const auto statut = Verifier_les_parties(options))
+        return statut;
     if (options.fichiers.size() < 2)
         return std::nullopt;
     if (!Demande_un_rapport(options) && !options.partiel)
@@ -421,6 +442,7 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'F' + 256: options.fusionner = true; break;
         case 'S' + 256: options.specificites_des_parties = true; break;
         case 'T' + 256: options.tableau = true; break;
+        case 'Q' + 256: options.parties = true; break;
         case 'v' + 256:
             if (*optarg == '\0')
                 return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());

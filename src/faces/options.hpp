@@ -10,6 +10,7 @@
 #include "comptage/reglages.hpp"
 #include "entree/encodage.hpp"
 #include "mots/regle.hpp"
+#include "socle/sortie.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,7 @@ struct Options {
     // --specificites-des-parties: each part of a corpus against the whole; the parts are its
     // texts, here and for the two below.
     bool specificites_des_parties = false;
+    bool parties = false;  // --parties: every statistic of each part, then of the whole
     bool tableau = false;  // --tableau: the lexical table, words by parts
     std::vector<std::string> evolution;  // --evolution: the words followed through the parts
     bool seuil_donne = false;
@@ -56,6 +58,9 @@ struct Options {
     bool plage_donnee = false;
     bool fusionner = false;
     bool accepter_anciens = false;  // --accepter-anciens: partial counts of a version without a hash
+    // The style of the report once chosen, for rows written aside before they are given
+    // their first column (the part's), where standard output is not yet what they go to.
+    std::optional<Style> style;
     // Set by hidden options, for the tests alone.
     Reglages_d_essai essai;
 };

@@ -30,7 +30,7 @@ std::int64_t Compte_de(const Liste_mots& liste, const std::string& forme)
 
 bool Des_parties(const Options& options)
 {
-    return options.specificites_des_parties || options.tableau || !options.evolution.empty();
+    return options.parties || options.specificites_des_parties || options.tableau || !options.evolution.empty();
 }
 
 bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, Comptes& corpus, Regle regle,

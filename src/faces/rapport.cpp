@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,25 +183,36 @@ bool Compter_sur_tous_les_coeurs(const Options& options, Corpus& corpus, std::ve
 }
 
 // The parts, which are the texts, each read again, one at a time, so that the memory holds
-// the corpus and one text; each must be as its first reading found it.  The status to end
-// with when one cannot be used, said; 0 when all were.
-int Ecrire_les_parties(const Options& options, Corpus& corpus, const std::vector<Texte_lu>& textes)
+// the corpus and one text; each must be as its first reading found it.  Under --parties each
+// part's statistics come first, then those of the whole (`ensemble`).  The status to end with
+// when one cannot be used, said; 0 when all were.
+int Ecrire_les_parties(const Options& options, Corpus& corpus, const std::vector<Texte_lu>& textes,
+                       const std::function<bool()>& ensemble)
 {
     Parties_du_corpus parties;
     int statut = 0;
     if (!Commencer_les_parties(parties, options, corpus.comptes, options.regle, statut))
         return statut;
-    Travail travail = Partage_du_travail(options);
+    Travail travail = options.parties ? Travail_du_rapport(options) : Partage_du_travail(options);
     travail.mots = true;
-    travail.segments = options.tableau ? options.segments : 0;
+    travail.segments_seuls = false;
+    travail.segments = options.tableau || options.parties ? options.segments : 0;
     for (std::size_t k = 0; k < textes.size(); ++k) {
         const std::string& nom = options.fichiers[k];
         Comptes partie;
         Lecture lecture = Compter_fichier(nom, travail, partie);
         lecture.change = lecture.change || (lecture.erreur == 0 && !Meme_version(lecture.version, textes[k].version));
-        if (!Lu_en_entier(nom, lecture) || !Ajouter_la_partie(parties, nom, partie))
+        if (!Lu_en_entier(nom, lecture))
+            return 1;
+        if (options.parties && !Ecrire_statistiques_de_la_partie(options, partie, lecture.taille, &nom)) {
+            Dire_erreur("fichier temporaire", errno);
+            return 1;
+        }
+        if (!Ajouter_la_partie(parties, nom, partie))
             return 1;
     }
+    if (!ensemble())
+        return 1;
     return Finir_les_parties(parties) ? 0 : 1;
 }
 
@@ -267,15 +279,29 @@ int Ecrire_rapport_du_corpus(const Options& options)
             debut_de_l_entree = std::move(lecture.debut);
         Ajouter_au_corpus(corpus, comptes, lecture.taille);
     }
-    if (Des_statistiques(options)) {
-        Ecrire_statistiques(options, corpus.comptes, corpus.octets);
+    // The statistics of the whole, under --parties after those of each part.
+    const auto ensemble = [&] {
+        if (!Des_statistiques(options))
+            return true;
+        if (options.parties && !Ecrire_statistiques_de_la_partie(options, corpus.comptes, corpus.octets, nullptr)) {
+            Dire_erreur("fichier temporaire", errno);
+            return false;
+        }
+        if (!options.parties)
+            Ecrire_statistiques(options, corpus.comptes, corpus.octets);
         if (options.specificites) {
             Autre_indexe autre = Indexer(Autre{&reference.liste, false});
             Ecrire_les_specificites(options, corpus.comptes.liste, autre);
         }
-    }
+        return true;
+    };
+    if (!options.parties && !ensemble())
+        return 1;
     if (Des_parties(options)) {
-        if (const int statut = Ecrire_les_parties(options, corpus, textes); statut != 0) {
+        const auto rien = [] { return true; };
+        if (const int statut = options.parties ? Ecrire_les_parties(options, corpus, textes, ensemble)
+                                               : Ecrire_les_parties(options, corpus, textes, rien);
+            statut != 0) {
             Fin_de_sortie();
             return statut;
         }

@@ -4,7 +4,11 @@
 #include "faces/ligne_de_commande.hpp"
 #include "mots/mots.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -65,6 +69,8 @@ std::size_t Premiers(const Options& options)
 
 Style Style_du_rapport(const Options& options)
 {
+    if (options.style)
+        return *options.style;
     if (options.tsv)
         return isatty(STDOUT_FILENO) == 1 ? Style::Tsv_lisible : Style::Tsv;
     return isatty(STDOUT_FILENO) == 1 ? Style::Terminal : Style::Texte;
@@ -97,7 +103,8 @@ void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Au
 void Ecrire_la_partie(const Options& options, const std::string& nom, const Liste_mots& partie, Autre_indexe& corpus,
                       bool premiere)
 {
-    if (!options.tsv) {
+    // Under --parties, the part's statistics stand under its name already.
+    if (!options.tsv && !options.parties) {
         Tampon tampon;
         Ajouter(tampon, "Partie ");
         Ajouter_mot(tampon, nom, Style_du_rapport(options));
@@ -105,4 +112,90 @@ void Ecrire_la_partie(const Options& options, const std::string& nom, const List
         Ecrire(tampon);
     }
     Ecrire_les_specificites(options, partie, corpus, &nom, premiere);
+}
+
+namespace {
+
+// The headers of the rows that a report writes; every other row is one of data.
+bool En_tete_de_colonnes(std::string_view ligne)
+{
+    return ligne == "caractere\tnombre\tpourcentage" || ligne == "mot\tnombre\tpourcentage"
+        || ligne == "segment\tnombre\tpourcentage";
+}
+
+// The rows held in `tenu`, each given a first column: `partie` in a header, else the part.
+bool Ajouter_la_colonne(std::FILE* tenu, const std::string& partie, Style style)
+{
+    std::rewind(tenu);
+    Tampon tampon;
+    char* ligne = nullptr;
+    std::size_t taille = 0;
+    bool ecrit = true;
+    for (ssize_t lu; ecrit && (lu = getline(&ligne, &taille, tenu)) > 0;) {
+        const std::string_view texte(ligne, static_cast<std::size_t>(lu));
+        if (En_tete_de_colonnes(texte.substr(0, texte.size() - (texte.back() == '\n' ? 1 : 0))))
+            Ajouter(tampon, "partie\t");
+        else {
+            Ajouter_mot(tampon, partie, style);
+            Ajouter(tampon, "\t");
+        }
+        Ajouter(tampon, texte);
+        ecrit = Ecrire_si_plein(tampon);
+    }
+    std::free(ligne);
+    // A failure of standard output is Fin_de_sortie's to say.
+    Ecrire(tampon);
+    return std::ferror(tenu) == 0;
+}
+
+}  // namespace
+
+bool Ecrire_statistiques_de_la_partie(const Options& options, Comptes& comptes, std::uint64_t taille,
+                                      const std::string* nom)
+{
+    const Style style = Style_du_rapport(options);
+    if (!En_colonnes(style)) {
+        Tampon tampon;
+        if (nom != nullptr) {
+            Ajouter(tampon, "Partie ");
+            Ajouter_mot(tampon, *nom, style);
+            Ajouter(tampon, " :\n");
+        } else {
+            Ajouter(tampon, "Ensemble :\n");
+        }
+        Ecrire(tampon);
+        Ecrire_statistiques(options, comptes, taille);
+        return true;
+    }
+    // The rows are written aside, standard output given to a temporary file, and come back
+    // with their first column: the writers of the rows need not know of parts.
+    if (std::ferror(stdout) != 0)
+        return true;  // the output has failed already: nothing more is written
+    std::FILE* tenu = Fichier_temporaire();
+    if (tenu == nullptr)
+        return false;
+    Options selon = options;
+    selon.style = style;
+    std::fflush(stdout);
+    const int sortie = dup(STDOUT_FILENO);
+    if (sortie < 0 || dup2(fileno(tenu), STDOUT_FILENO) < 0) {
+        const int erreur = errno;
+        if (sortie >= 0)
+            close(sortie);
+        std::fclose(tenu);
+        errno = erreur;
+        return false;
+    }
+    Ecrire_statistiques(selon, comptes, taille);
+    std::fflush(stdout);
+    dup2(sortie, STDOUT_FILENO);
+    close(sortie);
+    // What failed then was the temporary file, not the output.
+    const bool a_part = std::ferror(stdout) == 0;
+    std::clearerr(stdout);
+    const bool repris = a_part && Ajouter_la_colonne(tenu, nom != nullptr ? *nom : "*", style);
+    std::fclose(tenu);
+    if (!repris)
+        errno = EIO;
+    return repris;
 }

@@ -20,6 +20,13 @@ std::size_t Premiers(const Options& options);
 // The characters, the words and the segments asked, of a text of `taille` bytes.
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille);
 
+// The statistics of one part of a corpus, `nom`, or of the whole (null): under a line
+// `Partie NOM :` or `Ensemble :`, or in -t with a first column, `partie` in the headers, the
+// part's name in the rows (`*` for the whole).  False, with errno, when the rows could not be
+// written aside.
+bool Ecrire_statistiques_de_la_partie(const Options& options, Comptes& comptes, std::uint64_t taille,
+                                      const std::string* nom);
+
 // The specificities of `texte` against `autre`, in the style asked; of a part of a corpus,
 // under its name, the header of -t before the first part.
 void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Autre_indexe& autre,

@@ -83,6 +83,9 @@ corpus_partiels|| -L -P texte.txt reference.txt
 parties|| -L -i --specificites-des-parties --seuil=0.5 --evolution=chat --tableau -n 5 texte.txt reference.txt
 parties_tsv|| -L -i -t --specificites-des-parties --evolution=le texte.txt reference.txt
 specificites_partiel|| -L -i -S q2 texte.txt
+parties_statistiques|| -L -i --parties -c -m -f -r -s 2 -n 3 texte.txt vide.txt reference.txt
+parties_statistiques_tsv|| -L -i --parties -t -m -f -l -n 3 texte.txt reference.txt
+fusion_parties_statistiques|| --fusionner --parties -m -f -n 3 q1 q2
 absent|| -f absent.txt
 dossier|| -f outils
 usage_inconnu|| -z texte.txt
