@@ -18,8 +18,8 @@ Les options de stats-texte s'écrivent comme il les prend (-mf, -Li, -n5, --freq
 dernière réunion, -s N aux deux.  --specificites-des-parties (ou -S, sans référence) écrit
 après les statistiques les spécificités de chaque fichier contre le corpus qu'ils forment
 ensemble, comme « stats-texte --fusionner --specificites-des-parties » ; --seuil=S les filtre ;
---evolution=MOT et --tableau y suivent un mot et écrivent le tableau lexical, les fichiers pour
-parties.
+--parties, --evolution=MOT et --tableau y écrivent les statistiques de chaque fichier, suivent
+un mot et écrivent le tableau lexical, les fichiers pour parties.
 
 Sans --ordonnanceur, une grappe locale de --travailleurs processus (4, au plus un par processeur
 sauf --forcer) est lancée pour l'occasion.  Toute option est vérifiée avant qu'une grappe ne
@@ -46,7 +46,7 @@ LONGUES = {
     "graphique": "g", "tsv": "t", "utf8": "u", "lettres": "L", "ignorer-casse": "i", "specificites": "S",
     "specificites-des-parties": "S",
     "segments": "s", "premiers": "n", "fils": "j", "encodage": "e", "seuil": "seuil",
-    "tableau": "tableau", "evolution": "evolution",
+    "tableau": "tableau", "evolution": "evolution", "parties": "parties",
 }
 REGLE = "uLiej"  # counted on the ranges
 STATISTIQUES = "comflrgtn"  # written by the last merge
@@ -189,8 +189,8 @@ def repartir(lettre, valeur, regle, statistiques):
         statistiques += option
     elif lettre in ("seuil", "evolution"):
         statistiques.append(f"--{lettre}={valeur}")
-    elif lettre == "tableau":
-        statistiques.append("--tableau")
+    elif lettre in ("tableau", "parties"):
+        statistiques.append(f"--{lettre}")
     elif lettre in REGLE:
         regle += option
     elif lettre in STATISTIQUES:
@@ -213,7 +213,7 @@ def lire_options(reste):
                 valeur = next(mots, None)
                 if valeur is None:
                     raise Erreur(f"argument manquant pour {mot}")
-            elif (lettre in SANS_VALEUR or lettre == "tableau") and valeur is not None:
+            elif (lettre in SANS_VALEUR or lettre in ("tableau", "parties")) and valeur is not None:
                 raise Erreur(f"{mot} ne prend pas de valeur")
             specificites |= lettre == "S"
             repartir(lettre, valeur, regle, statistiques)

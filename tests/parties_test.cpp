@@ -201,7 +201,7 @@ TEST(Parties, LesUsagesRefuses)
     Ecrire_les_parties(dossier);
     const std::vector<std::pair<std::vector<std::string>, std::string>> cas = {
         {{"--tableau", "a", "-"},
-         "stats-texte: les parties (--specificites-des-parties, --tableau, --evolution) "
+         "stats-texte: les parties (--parties, --specificites-des-parties, --tableau, --evolution) "
          "relisent chaque texte : des fichiers, non l'entrée standard\n"},
         {{"--evolution=deux mots", "a", "b"},
          "stats-texte: --evolution suit un mot, et « deux mots » n'en est pas un\n"},

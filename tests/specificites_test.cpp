@@ -228,10 +228,12 @@ TEST(Specificites, UsagesRefuses)
         {{"-S", "-", "-"},
          "stats-texte: -S - lit la référence sur l'entrée standard : le texte doit être un fichier\n"},
         {{"--fusionner", "--specificites-des-parties", "t", "-"},
-         "stats-texte: les parties (--specificites-des-parties, --tableau, --evolution) relisent chaque comptage "
+         "stats-texte: les parties (--parties, --specificites-des-parties, --tableau, --evolution) relisent chaque "
+         "comptage "
          "partiel : des fichiers, non l'entrée standard\n"},
         {{"--specificites-des-parties", "t", "-"},
-         "stats-texte: les parties (--specificites-des-parties, --tableau, --evolution) relisent chaque texte : des "
+         "stats-texte: les parties (--parties, --specificites-des-parties, --tableau, --evolution) relisent chaque "
+         "texte : des "
          "fichiers, non l'entrée standard\n"},
         {{"--fusionner", "-S", "-", "-m", "-"},
          "stats-texte: -S - lit la référence sur l'entrée standard : les comptages partiels doivent être des "

@@ -239,7 +239,8 @@ bool Lire_plage(const char* texte, Options& options)
 bool Une_statistique(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || !options.concordance.empty() || options.specificites
-        || Des_parties(options) || options.tsv || options.graphique || options.premiers_donne;
+        || options.specificites_des_parties || options.tableau || !options.evolution.empty() || options.tsv
+        || options.graphique || options.premiers_donne;
 }
 
 // -g draws a ranking, for a person.
@@ -287,8 +288,9 @@ std::optional<int> Verifier_fusion(const Options& options)
         return Mal_utilise("--seuil va avec -S (--specificites) ou --specificites-des-parties");
     const bool entree = std::find(options.partiels.begin(), options.partiels.end(), "-") != options.partiels.end();
     if (Des_parties(options) && entree)
-        return Mal_utilise("les parties (--specificites-des-parties, --tableau, --evolution) relisent chaque "
-                           "comptage partiel : des fichiers, non l'entrée standard");
+        return Mal_utilise(
+            "les parties (--parties, --specificites-des-parties, --tableau, --evolution) relisent chaque "
+            "comptage partiel : des fichiers, non l'entrée standard");
     if (options.reference == "-" && entree)
         return Mal_utilise("-S - lit la référence sur l'entrée standard : les comptages partiels doivent être des "
                            "fichiers");
@@ -488,8 +490,9 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
     if (options.seuil_donne && !options.specificites && !options.specificites_des_parties)
         return Mal_utilise("--seuil va avec -S (--specificites) ou --specificites-des-parties");
     if (Des_parties(options) && (!options.fichier || Lit_l_entree_standard(options)))
-        return Mal_utilise("les parties (--specificites-des-parties, --tableau, --evolution) relisent chaque texte : "
-                           "des fichiers, non l'entrée standard");
+        return Mal_utilise(
+            "les parties (--parties, --specificites-des-parties, --tableau, --evolution) relisent chaque texte : "
+            "des fichiers, non l'entrée standard");
     if (options.reference == "-" && (!options.fichier || Lit_l_entree_standard(options)))
         return Mal_utilise("-S - lit la référence sur l'entrée standard : le texte doit être un fichier");
     if (!Demande_un_rapport(options)) {
