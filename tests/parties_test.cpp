@@ -183,6 +183,8 @@ TEST(Parties, ChaqueStatistiqueDeChaquePartieEtDuTout)
     EXPECT_EQ(par_parties.statut, 0);
     EXPECT_EQ(par_parties.sortie, texte);
     EXPECT_EQ(Lancer(dossier, Avec(Avec(statistiques, {"--parties", "-t"}), PARTIES)).sortie, colonnes);
+    // Fewer threads than texts: each text counted on a thread of its own, used in order.
+    EXPECT_EQ(Lancer(dossier, Avec(Avec(statistiques, {"--parties", "-j", "2"}), PARTIES)).sortie, texte);
     std::vector<std::string> partiels;
     for (const std::string& partie : PARTIES) {
         dossier.ecrire(partie + ".p", Lancer(dossier, {"-L", "-i", "-u", "-s", "2", "-P", partie}).sortie);

@@ -8,10 +8,12 @@
 #include "faces/reference.hpp"
 #include "faces/statistiques.hpp"
 #include "faces/travail.hpp"
+#include "mots/lettres.hpp"
 #include "parallele/concordance.hpp"
 #include "parallele/corpus.hpp"
 #include "parallele/parallele.hpp"
 #include "partiel/corpus.hpp"
+#include "socle/equipe.hpp"
 #include "socle/graphique.hpp"
 #include "socle/sortie.hpp"
 
@@ -197,20 +199,37 @@ int Ecrire_les_parties(const Options& options, Corpus& corpus, const std::vector
     travail.mots = true;
     travail.segments_seuls = false;
     travail.segments = options.tableau || options.parties ? options.segments : 0;
-    for (std::size_t k = 0; k < textes.size(); ++k) {
+    // As many texts as threads or more: each thread counts a text in one loop, the next as it
+    // finishes, and the parts are used in their order; fewer: each text on every thread.
+    const std::size_t fils = static_cast<std::size_t>(travail.fils);
+    const bool un_par_fil = textes.size() >= fils;
+    if (un_par_fil)
+        travail.fils = 1;
+    if (travail.regle.lettres)
+        Preparer_unicode();
+    struct Partie_lue {
+        Comptes comptes;
+        Lecture lecture;
+    };
+    const auto compter = [&](std::size_t k) {
+        Partie_lue lue;
+        lue.lecture = Compter_fichier(options.fichiers[k], travail, lue.comptes);
+        return lue;
+    };
+    const auto employer = [&](std::size_t k, Partie_lue& lue) {
         const std::string& nom = options.fichiers[k];
-        Comptes partie;
-        Lecture lecture = Compter_fichier(nom, travail, partie);
+        Lecture& lecture = lue.lecture;
         lecture.change = lecture.change || (lecture.erreur == 0 && !Meme_version(lecture.version, textes[k].version));
         if (!Lu_en_entier(nom, lecture))
-            return 1;
-        if (options.parties && !Ecrire_statistiques_de_la_partie(options, partie, lecture.taille, &nom)) {
+            return false;
+        if (options.parties && !Ecrire_statistiques_de_la_partie(options, lue.comptes, lecture.taille, &nom)) {
             Dire_erreur("fichier temporaire", errno);
-            return 1;
+            return false;
         }
-        if (!Ajouter_la_partie(parties, nom, partie))
-            return 1;
-    }
+        return Ajouter_la_partie(parties, nom, lue.comptes);
+    };
+    if (!En_ordre<Partie_lue>(textes.size(), un_par_fil ? fils : 1, compter, employer))
+        return 1;
     if (!ensemble())
         return 1;
     return Finir_les_parties(parties) ? 0 : 1;

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -113,4 +115,35 @@ template <class P, class F> void En_equipe(std::size_t fils, P&& preparer, F&& f
     }
     if (echec)
         std::rethrow_exception(echec);
+}
+
+// Runs produire(k) for every k below `nombre` as Distribuer does, and consommer(k, produit)
+// on the products one at a time, in the order of k: a thread whose product comes before its
+// turn waits for it, so that `fils` products are held at most.  Once consommer returns
+// false, or produire throws, nothing more is consumed; false then, or the exception thrown
+// here.
+template <class T, class P, class C> bool En_ordre(std::size_t nombre, std::size_t fils, P&& produire, C&& consommer)
+{
+    std::mutex verrou;
+    std::condition_variable changement;
+    std::size_t tour = 0;
+    bool arret = false;
+    Distribuer(nombre, fils, [&](std::size_t, std::size_t k) {
+        std::optional<T> produit;
+        try {
+            produit.emplace(produire(k));
+        } catch (...) {
+            const std::lock_guard garde(verrou);
+            arret = true;
+            changement.notify_all();
+            throw;
+        }
+        std::unique_lock garde(verrou);
+        changement.wait(garde, [&] { return tour == k || arret; });
+        if (!arret && !consommer(k, *produit))
+            arret = true;
+        tour = k + 1;
+        changement.notify_all();
+    });
+    return !arret;
 }
