@@ -96,6 +96,7 @@ int Ecrire_les_partiels(const Options& options)
     }
     const int statut = Fin_de_sortie();
     std::vector<std::uint64_t> invalides;
+    invalides.reserve(ecrits.size());
     for (const Compte_ecrit& ecrit : ecrits)
         invalides.push_back(ecrit.invalides);
     Dire_les_textes_invalides(options.fichiers, invalides, [&](std::size_t k) {

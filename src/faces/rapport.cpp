@@ -360,6 +360,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
     }
     const int statut = Fin_de_sortie();
     std::vector<std::uint64_t> invalides;
+    invalides.reserve(textes.size());
     for (std::size_t k = 0; k < textes.size(); ++k) {
         const std::string& nom = options.fichiers[k];
         Dire_sequences_indefinies(nom == "-" ? "entrée standard" : nom, textes[k].indefinies, textes[k].encodage);
