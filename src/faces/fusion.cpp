@@ -47,8 +47,8 @@ bool Ecrire_contre_la_reference(const Options& options, const Fusion& fusion)
     Options selon = options;
     selon.regle = fusion.regle;
     Comptes reference;
-    const Lecture lue = Compter_la_reference(selon, reference);
-    if (!Reference_lue(selon, lue))
+    Lecture lue;
+    if (!Preparer_la_reference(selon, reference, lue))
         return false;
     Autre_indexe autre = Indexer(Autre{&reference.liste, false});
     Ecrire_les_specificites(options, fusion.comptes.liste, autre);

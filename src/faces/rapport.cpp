@@ -252,11 +252,8 @@ int Ecrire_rapport_du_corpus(const Options& options)
         return 1;
     Comptes reference;
     Lecture reference_lue;
-    if (options.specificites) {
-        reference_lue = Compter_la_reference(options, reference);
-        if (!Reference_lue(options, reference_lue))
-            return 1;
-    }
+    if (!Preparer_la_reference(options, reference, reference_lue))
+        return 1;
     // Standard input, read once, has its concordance found in the same reading as its counts.
     Demande_de_concordance demande_de_l_entree;
     Concordance de_l_entree;
@@ -386,11 +383,8 @@ int Ecrire_rapport(const Options& options)
     // The reference is counted first: a reference that cannot be read leaves nothing written.
     Comptes reference;
     Lecture reference_lue;
-    if (options.specificites) {
-        reference_lue = Compter_la_reference(options, reference);
-        if (!Reference_lue(options, reference_lue))
-            return 1;
-    }
+    if (!Preparer_la_reference(options, reference, reference_lue))
+        return 1;
     // A pipe is read once: its concordance is found in the same reading as its statistics.
     Concordance de_l_entree;
     Travail travail = Travail_du_rapport(options);

@@ -55,8 +55,8 @@ bool Lire_la_reference_partielle(const Options& options, Comptes& comptes)
     return true;
 }
 
-}  // namespace
-
+// Counts the reference into `comptes`: a partial count of another rule, or one on standard
+// input, is refused and said, the reading's erreur -1.
 Lecture Compter_la_reference(const Options& options, Comptes& comptes)
 {
     Lecture lecture;
@@ -88,7 +88,8 @@ bool Reference_lue(const Options& options, const Lecture& lecture)
     return Lu_en_entier(*options.reference == "-" ? "entrée standard" : *options.reference, lecture);
 }
 
-// The reference of -S, read as UTF-8 under -L, is named when it is not.
+}  // namespace
+
 void Dire_la_reference_invalide(const Options& options, const Comptes& reference, const Lecture& reference_lue)
 {
     if (!options.specificites || !options.regle.lettres || reference_lue.encodage)
@@ -97,4 +98,12 @@ void Dire_la_reference_invalide(const Options& options, const Comptes& reference
     const std::string nom = de_l_entree ? "entrée standard" : *options.reference;
     Dire_utf8_invalide(reference.invalides, de_l_entree ? reference_lue.debut : Debut_du_fichier(*options.reference),
                        &nom);
+}
+
+bool Preparer_la_reference(const Options& options, Comptes& reference, Lecture& lue)
+{
+    if (!options.specificites)
+        return true;
+    lue = Compter_la_reference(options, reference);
+    return Reference_lue(options, lue);
 }

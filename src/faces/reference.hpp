@@ -6,12 +6,10 @@
 #include "entree/lecture.hpp"
 #include "faces/options.hpp"
 
-// Counts the reference that the options name into `comptes` (its words).  A partial count of
-// another rule, or one on standard input, is refused and said: the reading's erreur is -1.
-Lecture Compter_la_reference(const Options& options, Comptes& comptes);
-
-// Whether the reference was read whole and can be used; else why not, said once.
-bool Reference_lue(const Options& options, const Lecture& lecture);
+// The reference counted (its words), when -S asks for one, before anything is written:
+// false, said, when it cannot be read whole, or is a partial count of another rule or one on
+// standard input.
+bool Preparer_la_reference(const Options& options, Comptes& reference, Lecture& lue);
 
 // After the statistics: the reference, read as UTF-8 under -L, named when it is not.
 void Dire_la_reference_invalide(const Options& options, const Comptes& reference, const Lecture& reference_lue);

@@ -130,11 +130,7 @@ void Compter_les_pieces(const std::vector<std::string>& noms, const Travail& tra
     };
     En_equipe(std::min<std::size_t>(static_cast<std::size_t>(travail.fils), pieces.size()), preparer, compter);
     comptes = Comptes{};
-    for (const Comptes& somme : sommes) {
-        Ajouter_caracteres(comptes, somme.octets, somme.utf8);
-        comptes.sauts_de_ligne += somme.sauts_de_ligne;
-        comptes.invalides += somme.invalides;
-    }
+    Ajouter_les_sommes(comptes, sommes);
     if (travail.mots)
         comptes.liste = Assembler(echange, parts.size());
 }

@@ -114,11 +114,7 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
         if (bilan.lus > 0)
             comptes.dernier = bilan.dernier;
     }
-    for (const Comptes& somme : sommes) {
-        Ajouter_caracteres(comptes, somme.octets, somme.utf8);
-        comptes.sauts_de_ligne += somme.sauts_de_ligne;
-        comptes.invalides += somme.invalides;
-    }
+    Ajouter_les_sommes(comptes, sommes);
     if (travail.mots)
         comptes.liste = Assembler(echange, parts.size());
     return lecture;

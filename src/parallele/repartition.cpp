@@ -222,3 +222,12 @@ Liste_mots Assembler(Echange& echange, std::size_t fils)
                [&](std::size_t /*fil*/, std::size_t k) { troncons[k] = Lier(ordres, debuts, k); });
     return Joindre(echange.partitions, troncons);
 }
+
+void Ajouter_les_sommes(Comptes& comptes, const std::vector<Comptes>& sommes)
+{
+    for (const Comptes& somme : sommes) {
+        Ajouter_caracteres(comptes, somme.octets, somme.utf8);
+        comptes.sauts_de_ligne += somme.sauts_de_ligne;
+        comptes.invalides += somme.invalides;
+    }
+}

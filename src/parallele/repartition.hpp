@@ -94,6 +94,10 @@ void Relever(Fil_compteur& part);
 // `total`; then its partition takes what keeps coming until every thread has sent all.
 void Terminer(Fil_compteur& part, Comptes& total);
 
+// Once every thread has ended: the characters, line feeds and bytes that are not UTF-8 of
+// every thread's sum, added to `comptes`.
+void Ajouter_les_sommes(Comptes& comptes, const std::vector<Comptes>& sommes);
+
 // Once every thread has ended: the list of the whole text, the partitions ordered on `fils`
 // threads.
 Liste_mots Assembler(Echange& echange, std::size_t fils);
