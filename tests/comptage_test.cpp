@@ -7,13 +7,17 @@
 #include "parallele/parallele.hpp"
 #include "partiel/fusion.hpp"
 #include "partiel/partiel.hpp"
+#include "socle/equipe.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -338,3 +342,46 @@ TEST(Fusion, LesPlagesReuniesSontLeFichier)
 }
 
 }  // namespace
+
+// Products made on several threads, of uneven cost, are used in their order, a few held at
+// most; a use that fails, or a product that throws, stops the uses.
+TEST(Equipe, EnOrdreCommeUneBoucle)
+{
+    for (const std::size_t fils : {1, 2, 7}) {
+        std::vector<std::size_t> vus;
+        std::atomic<int> tenus{0};
+        std::atomic<int> plus_tenus{0};
+        const auto produire = [&](std::size_t k) {
+            std::this_thread::sleep_for(std::chrono::microseconds((k * 7919) % 500));
+            plus_tenus = std::max(plus_tenus.load(), ++tenus);
+            return k * k;
+        };
+        const auto consommer = [&](std::size_t k, std::size_t& carre) {
+            --tenus;
+            EXPECT_EQ(carre, k * k);
+            vus.push_back(k);
+            return true;
+        };
+        EXPECT_TRUE(En_ordre<std::size_t>(200, fils, produire, consommer));
+        std::vector<std::size_t> attendus(200);
+        for (std::size_t k = 0; k < attendus.size(); ++k)
+            attendus[k] = k;
+        EXPECT_EQ(vus, attendus) << fils;
+        EXPECT_LE(plus_tenus.load(), static_cast<int>(fils)) << fils;
+        vus.clear();
+        const auto jusqua_dix = [&](std::size_t k, std::size_t&) {
+            vus.push_back(k);
+            return k < 10;
+        };
+        EXPECT_FALSE(En_ordre<std::size_t>(
+            200, fils, [](std::size_t k) { return k; }, jusqua_dix));
+        EXPECT_EQ(vus.size(), 11U) << fils;
+        const auto lancer = [](std::size_t k) {
+            if (k == 50)
+                throw std::bad_alloc();
+            return k;
+        };
+        EXPECT_THROW(En_ordre<std::size_t>(200, fils, lancer, [](std::size_t, std::size_t&) { return true; }),
+                     std::bad_alloc);
+    }
+}

@@ -129,6 +129,12 @@ template <class T, class P, class C> bool En_ordre(std::size_t nombre, std::size
     std::size_t tour = 0;
     bool arret = false;
     Distribuer(nombre, fils, [&](std::size_t, std::size_t k) {
+        {
+            // Nothing more is consumed: nothing more is made.
+            const std::lock_guard garde(verrou);
+            if (arret)
+                return;
+        }
         std::optional<T> produit;
         try {
             produit.emplace(produire(k));
