@@ -178,6 +178,10 @@ if [ ! -d corpus-100 ]; then
 fi
 ligne "corpus de 100 fichiers, -L -i -f, contre 1 fichier" "$(octets reelle-1073741824)" \
     "$programme -L -i -f corpus-100/*" "$programme -L -i -f reelle-1073741824" "1.2"
+ligne "corpus de 100 parties, --parties -L -i -f, contre 1 fichier" "$(octets reelle-1073741824)" \
+    "$programme --parties -L -i -f corpus-100/*" "$programme -L -i -f reelle-1073741824" "1.2"
+ligne "tableau lexical de 100 parties, contre -L -i -f" "$(octets reelle-1073741824)" \
+    "$programme --tableau -L -i corpus-100/*" "$programme -L -i -f reelle-1073741824" "1.5"
 if [ ! -d c ]; then
     mkdir -p c
     head -c 1000000000 reelle-1073741824 | split -b 10000 -d -a 5 - c/
