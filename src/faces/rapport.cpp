@@ -328,7 +328,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
         if (!options.tsv) {
             Tampon tampon;
             Ajouter(tampon, "Texte ");
-            Ajouter_mot(tampon, nom, Style::Texte);
+            Ajouter_mot(tampon, nom, Style_du_rapport(options));
             Ajouter(tampon, " :\n");
             Ecrire(tampon);
         }
