@@ -254,10 +254,14 @@ int Ecrire_rapport_du_corpus(const Options& options)
     Lecture reference_lue;
     if (!Preparer_la_reference(options, reference, reference_lue))
         return 1;
-    // Standard input, read once, has its concordance found in the same reading as its counts.
+    // Standard input, read once, has its concordance found in the same reading as its counts;
+    // its lines, held aside, go with the report whichever way it ends.
     Demande_de_concordance demande_de_l_entree;
     Concordance de_l_entree;
-    bool entree_citee = false;
+    struct Fermer_a_la_fin {
+        Concordance& concordance;
+        ~Fermer_a_la_fin() { Fermer_concordance(concordance); }
+    } fermer{de_l_entree};
     Corpus corpus;
     std::vector<Texte_lu> textes;
     std::string debut_de_l_entree;  // for the detector's guess: it cannot be read again
@@ -276,7 +280,6 @@ int Ecrire_rapport_du_corpus(const Options& options)
                 Dire_erreur("fichier temporaire", de_l_entree.erreur);
                 return 1;
             }
-            entree_citee = true;
             travail.mots = true;
             travail.compter_mots = Cote_mots(options) || options.segments > 0;
             travail.suite = Observer_concordance(de_l_entree);
@@ -284,11 +287,8 @@ int Ecrire_rapport_du_corpus(const Options& options)
         Comptes comptes;
         Lecture lecture
             = entree ? Compter_descripteur(STDIN_FILENO, travail, comptes) : Compter_fichier(nom, travail, comptes);
-        if (!Lu_en_entier(entree ? "entrée standard" : nom, lecture)) {
-            if (entree_citee)
-                Fermer_concordance(de_l_entree);
+        if (!Lu_en_entier(entree ? "entrée standard" : nom, lecture))
             return 1;
-        }
         Dire_encodage_detecte(lecture, &nom);
         textes.back() = Texte_de(lecture, Octets_invalides(comptes, travail.utf8));
         if (entree)
