@@ -72,7 +72,9 @@ bool Ajouter_colonne(Tableau_lexical& tableau, const std::string& nom, const Lis
         if (const auto trouve = tableau.rang.find(std::string_view(mot->texte)); trouve != tableau.rang.end())
             cellules.push_back({trouve->second, numero, mot->nb});
     std::sort(cellules.begin(), cellules.end(), [](const Cellule& a, const Cellule& b) { return a.ligne < b.ligne; });
-    if (std::fwrite(cellules.data(), sizeof(Cellule), cellules.size(), tableau.cellules) != cellules.size()) {
+    // A part without any of the rows' words has no cell to write.
+    if (!cellules.empty()
+        && std::fwrite(cellules.data(), sizeof(Cellule), cellules.size(), tableau.cellules) != cellules.size()) {
         tableau.erreur = errno;
         return false;
     }
