@@ -62,12 +62,7 @@ void Finir_passe(Passe& passe, Comptes& comptes)
 
 std::uint64_t Octets_invalides(const Comptes& comptes, bool utf8)
 {
-    if (!utf8)
-        return comptes.invalides;
-    std::uint64_t invalides = 0;
-    for (std::uint32_t octet = 0; octet < 256; ++octet)
-        invalides += static_cast<std::uint64_t>(Compte(comptes.utf8, INVALIDE + octet));
-    return invalides;
+    return utf8 ? Octets_des_sequences_brisees(comptes.utf8) : comptes.invalides;
 }
 
 void Ajouter_caracteres(Comptes& total, const Tableau_occ& octets, const Tableau_utf8& utf8)

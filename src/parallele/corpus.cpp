@@ -64,12 +64,7 @@ std::uint64_t Invalides_jusqu_ici(const Passe& passe, const Travail& travail)
 {
     if (travail.regle.lettres && travail.mots)
         return passe.extraction.lettres.invalides;
-    if (!travail.utf8)
-        return 0;
-    std::uint64_t invalides = 0;
-    for (std::uint32_t octet = 0; octet < 256; ++octet)
-        invalides += static_cast<std::uint64_t>(Compte(*passe.utf8, INVALIDE + octet));
-    return invalides;
+    return travail.utf8 ? Octets_des_sequences_brisees(*passe.utf8) : 0;
 }
 
 // The pieces of every file in order: a file of a few MiB is one, a larger one is cut as one

@@ -96,6 +96,14 @@ std::int64_t Compte(const Tableau_utf8& tableau, std::uint32_t cle)
     return (*tableau.pages[cle >> 8])[cle & 0xff];
 }
 
+std::uint64_t Octets_des_sequences_brisees(const Tableau_utf8& tableau)
+{
+    std::uint64_t octets = 0;
+    for (std::uint32_t octet = 0; octet < 256; ++octet)
+        octets += static_cast<std::uint64_t>(Compte(tableau, INVALIDE + octet));
+    return octets;
+}
+
 void Ajouter_utf8(std::string& texte, std::uint32_t point)
 {
     char octets[4];

@@ -36,5 +36,8 @@ void Finir_utf8(Decodeur& decodeur, Tableau_utf8& tableau);
 
 std::int64_t Compte(const Tableau_utf8& tableau, std::uint32_t cle);
 
+// The bytes of broken sequences that the table counted, all keys INVALIDE + byte together.
+std::uint64_t Octets_des_sequences_brisees(const Tableau_utf8& tableau);
+
 // Appends the UTF-8 bytes of a code point (U+0000 to U+10FFFF).
 void Ajouter_utf8(std::string& texte, std::uint32_t point);
