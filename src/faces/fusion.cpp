@@ -15,7 +15,8 @@
 namespace {
 
 // The texts of a corpus, its parts, merged one at a time, in the order of the arguments.
-// Under --parties each part's statistics come first, then those of the whole (`ensemble`).
+// Under --parties each part's statistics come first, then those of the whole (`ensemble`,
+// called then only).
 int Ecrire_les_parties(const Options& selon, Fusion& corpus, const std::function<bool()>& ensemble)
 {
     Parties_du_corpus parties;
@@ -36,7 +37,7 @@ int Ecrire_les_parties(const Options& selon, Fusion& corpus, const std::function
             Dire(erreur);
         return 1;
     }
-    if (!ensemble())
+    if (selon.parties && !ensemble())
         return 1;
     return Finir_les_parties(parties) ? 0 : 1;
 }
@@ -92,10 +93,7 @@ int Ecrire_la_fusion(const Options& options)
         return 1;
     }
     if (Des_parties(options)) {
-        const auto rien = [] { return true; };
-        if (const int statut
-            = selon.parties ? Ecrire_les_parties(selon, fusion, ensemble) : Ecrire_les_parties(selon, fusion, rien);
-            statut != 0) {
+        if (const int statut = Ecrire_les_parties(selon, fusion, ensemble); statut != 0) {
             Fin_de_sortie();
             return statut;
         }

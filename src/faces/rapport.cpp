@@ -121,6 +121,21 @@ void Dire_sequences_indefinies(const std::string& quoi, const Lecture& lecture)
     Dire_sequences_indefinies(quoi, lecture.indefinies, lecture.encodage ? lecture.encodage->encodage.nom : "");
 }
 
+// A text read from standard input, which cannot be read again, has its concordance found in
+// the same reading as its counts; false, said, when no temporary file holds its lines.
+bool Observer_l_entree(const Options& options, const Demande_de_concordance& demande, Concordance& concordance,
+                       Travail& travail)
+{
+    if (!Commencer_concordance(concordance, demande)) {
+        Dire_erreur("fichier temporaire", concordance.erreur);
+        return false;
+    }
+    travail.mots = true;
+    travail.compter_mots = Cote_mots(options) || options.segments > 0;
+    travail.suite = Observer_concordance(concordance);
+    return true;
+}
+
 // One text of a corpus, as its reading left it: the state that its concordance must find,
 // and what is said of it after the statistics.  Kept small: a corpus may hold a million.
 struct Texte_lu {
@@ -186,7 +201,8 @@ bool Compter_sur_tous_les_coeurs(const Options& options, Corpus& corpus, std::ve
 
 // The parts, which are the texts, each read again, one at a time, so that the memory holds
 // the corpus and one text; each must be as its first reading found it.  Under --parties each
-// part's statistics come first, then those of the whole (`ensemble`).  The status to end with
+// part's statistics come first, then those of the whole (`ensemble`, called then only).  The
+// status to end with
 // when one cannot be used, said; 0 when all were.
 int Ecrire_les_parties(const Options& options, Corpus& corpus, const std::vector<Texte_lu>& textes,
                        const std::function<bool()>& ensemble)
@@ -230,7 +246,7 @@ int Ecrire_les_parties(const Options& options, Corpus& corpus, const std::vector
     };
     if (!En_ordre<Partie_lue>(textes.size(), un_par_fil ? fils : 1, compter, employer))
         return 1;
-    if (!ensemble())
+    if (options.parties && !ensemble())
         return 1;
     return Finir_les_parties(parties) ? 0 : 1;
 }
@@ -276,13 +292,8 @@ int Ecrire_rapport_du_corpus(const Options& options)
         Travail travail = Travail_du_rapport(options);
         if (concordance && entree) {
             demande_de_l_entree = demande_du_texte(nom, k == 0);
-            if (!Commencer_concordance(de_l_entree, demande_de_l_entree)) {
-                Dire_erreur("fichier temporaire", de_l_entree.erreur);
+            if (!Observer_l_entree(options, demande_de_l_entree, de_l_entree, travail))
                 return 1;
-            }
-            travail.mots = true;
-            travail.compter_mots = Cote_mots(options) || options.segments > 0;
-            travail.suite = Observer_concordance(de_l_entree);
         }
         Comptes comptes;
         Lecture lecture
@@ -314,10 +325,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
     if (!options.parties && !ensemble())
         return 1;
     if (Des_parties(options)) {
-        const auto rien = [] { return true; };
-        if (const int statut = options.parties ? Ecrire_les_parties(options, corpus, textes, ensemble)
-                                               : Ecrire_les_parties(options, corpus, textes, rien);
-            statut != 0) {
+        if (const int statut = Ecrire_les_parties(options, corpus, textes, ensemble); statut != 0) {
             Fin_de_sortie();
             return statut;
         }
@@ -325,13 +333,8 @@ int Ecrire_rapport_du_corpus(const Options& options)
     for (std::size_t k = 0; concordance && k < textes.size(); ++k) {
         Texte_lu& texte = textes[k];
         const std::string& nom = options.fichiers[k];
-        if (!options.tsv) {
-            Tampon tampon;
-            Ajouter(tampon, "Texte ");
-            Ajouter_mot(tampon, nom, Style_du_rapport(options));
-            Ajouter(tampon, " :\n");
-            Ecrire(tampon);
-        }
+        if (!options.tsv)
+            Ecrire_le_titre("Texte ", nom, Style_du_rapport(options));
         if (nom == "-") {
             const bool ecrite = Finir_concordance(de_l_entree);
             Fermer_concordance(de_l_entree);
@@ -388,15 +391,8 @@ int Ecrire_rapport(const Options& options)
     // A pipe is read once: its concordance is found in the same reading as its statistics.
     Concordance de_l_entree;
     Travail travail = Travail_du_rapport(options);
-    if (concordance && entree_standard) {
-        if (!Commencer_concordance(de_l_entree, demande)) {
-            Dire_erreur("fichier temporaire", de_l_entree.erreur);
-            return 1;
-        }
-        travail.mots = true;
-        travail.compter_mots = Cote_mots(options) || options.segments > 0;
-        travail.suite = Observer_concordance(de_l_entree);
-    }
+    if (concordance && entree_standard && !Observer_l_entree(options, demande, de_l_entree, travail))
+        return 1;
     Comptes comptes;
     Lecture lecture;
     if (Des_statistiques(options) || entree_standard) {

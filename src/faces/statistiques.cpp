@@ -100,17 +100,21 @@ void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Au
         Ecrire_specificites(liste, tous, Style_du_rapport(options), nom, en_tete);
 }
 
+void Ecrire_le_titre(std::string_view genre, const std::string& nom, Style style)
+{
+    Tampon tampon;
+    Ajouter(tampon, genre);
+    Ajouter_mot(tampon, nom, style);
+    Ajouter(tampon, " :\n");
+    Ecrire(tampon);
+}
+
 void Ecrire_la_partie(const Options& options, const std::string& nom, const Liste_mots& partie, Autre_indexe& corpus,
                       bool premiere)
 {
     // Under --parties, the part's statistics stand under its name already.
-    if (!options.tsv && !options.parties) {
-        Tampon tampon;
-        Ajouter(tampon, "Partie ");
-        Ajouter_mot(tampon, nom, Style_du_rapport(options));
-        Ajouter(tampon, " :\n");
-        Ecrire(tampon);
-    }
+    if (!options.tsv && !options.parties)
+        Ecrire_le_titre("Partie ", nom, Style_du_rapport(options));
     Ecrire_les_specificites(options, partie, corpus, &nom, premiere);
 }
 
@@ -155,15 +159,10 @@ bool Ecrire_statistiques_de_la_partie(const Options& options, Comptes& comptes, 
 {
     const Style style = Style_du_rapport(options);
     if (!En_colonnes(style)) {
-        Tampon tampon;
-        if (nom != nullptr) {
-            Ajouter(tampon, "Partie ");
-            Ajouter_mot(tampon, *nom, style);
-            Ajouter(tampon, " :\n");
-        } else {
-            Ajouter(tampon, "Ensemble :\n");
-        }
-        Ecrire(tampon);
+        if (nom != nullptr)
+            Ecrire_le_titre("Partie ", *nom, style);
+        else
+            Ecrire_le_titre("Ensemble", "", style);
         Ecrire_statistiques(options, comptes, taille);
         return true;
     }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // On a terminal, the sentences with their words made readable; a file or a pipe gets the
 // text's bytes; -t its rows.
@@ -19,6 +20,10 @@ std::size_t Premiers(const Options& options);
 
 // The characters, the words and the segments asked, of a text of `taille` bytes.
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille);
+
+// The line over what is written of one text or part: `Partie a.txt :`, `Texte a.txt :`, the
+// name escaped as the style asks.
+void Ecrire_le_titre(std::string_view genre, const std::string& nom, Style style);
 
 // The statistics of one part of a corpus, `nom`, or of the whole (null): under a line
 // `Partie NOM :` or `Ensemble :`, or in -t with a first column, `partie` in the headers, the
