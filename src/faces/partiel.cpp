@@ -87,10 +87,12 @@ int Ecrire_les_partiels(const Options& options)
         std::fclose(tenu);
         return 1;
     }
-    const bool recopie = Recopier(tenu, stdout);
+    // A failure of standard output is Fin_de_sortie's to say; one of the temporary file is a
+    // read error.
+    Recopier(tenu, stdout);
     const bool lu = std::ferror(tenu) == 0;
     std::fclose(tenu);
-    if (!recopie && !lu) {
+    if (!lu) {
         Dire_erreur("fichier temporaire", EIO);
         return 1;
     }
