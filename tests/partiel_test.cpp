@@ -173,8 +173,11 @@ TEST(Partiel, LesComptagesRefuses)
     const Mauvais cas[] = {
         {"pas_un_partiel", "un deux trois\n", "mauvais:1: ce n'est pas un comptage partiel de stats-texte"},
         {"vide", "", "mauvais:0: fichier vide : ce n'est pas un comptage partiel"},
-        {"version_inconnue", Remplacer(bon, "partiel\t5", "partiel\t6"),
-         "mauvais:1: version 6 inconnue (celle-ci lit les versions 1 à 5)"},
+        {"version_inconnue", Remplacer(bon, "partiel\t5", "partiel\t7"),
+         "mauvais:1: version 7 inconnue (celle-ci lit les versions 1 à 6)"},
+        // Version 6 is the count of a part's stretch, which says its part after its range.
+        {"partie_absente", Remplacer(bon, "partiel\t5", "partiel\t6"),
+         "mauvais:" + Ligne_de(bon, "sommes") + ": ligne « partie » attendue"},
         {"tronque", tronque,
          "mauvais:" + lignes(tronque) + ": fin du fichier avant la ligne « fin » : comptage tronqué"},
         {"somme_alteree", En_version_3(altere),

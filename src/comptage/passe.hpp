@@ -11,6 +11,7 @@
 
 #include "caracteres/table.hpp"
 #include "comptage/reglages.hpp"
+#include "entree/cles.hpp"
 #include "entree/encodage.hpp"
 #include "mots/extraction.hpp"
 #include "socle/utf8.hpp"
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // What to count, and on how many threads.
 struct Travail {
@@ -37,6 +39,8 @@ struct Travail {
     // counted too.  An observer sees the text in its order: one loop reads it.
     Observateur suite;
     bool compter_mots = true;
+    // The key lines of the text, which one loop reads as if they held their line feeds alone.
+    const std::vector<Ligne_de_cles>* muettes = nullptr;
 };
 
 // The counts of a text, as one loop over it would leave them.

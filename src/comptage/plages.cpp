@@ -124,8 +124,8 @@ void Commencer_les_mots(Passe& passe, std::uint64_t debut)
 }
 
 // Words past `debut`, as long as segments wait for them.
-void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut, Passe& passe, Bloc_de_plage& bloc,
-                  Bilan& bilan)
+void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut, std::uint64_t fin, Passe& passe,
+                  Bloc_de_plage& bloc, Bilan& bilan)
 {
     const Segmenteur* segmenteur = passe.extraction.segmenteur.get();
     std::optional<Conversion> conversion;
@@ -134,7 +134,7 @@ void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut
     // The next word is nearly always a few bytes away: a small read first, larger ones after.
     for (std::size_t lecture = 4096, position = debut; !segmenteur->fini;
          lecture = std::min(2 * lecture, TAILLE_BLOC_DE_PLAGE)) {
-        const ssize_t lu = Lire_entre(descripteur, bloc.octets, lecture, position, AUCUNE);
+        const ssize_t lu = position < fin ? Lire_entre(descripteur, bloc.octets, lecture, position, fin) : 0;
         if (lu < 0) {
             bilan.erreur = errno;
             return;
@@ -165,7 +165,7 @@ void Finir_les_segments(int descripteur, const Encodage* encodage, const Plage& 
     Borner_les_segments(*segmenteur, passe.extraction.origine);
     // The bytes past the range are the next range's, which says what is wrong with them.
     passe.extraction.lettres.fin_des_invalides = passe.extraction.origine;
-    Lire_au_dela(descripteur, encodage, plage.fin_des_mots, passe, bloc, bilan);
+    Lire_au_dela(descripteur, encodage, plage.fin_des_mots, plage.fin_du_texte, passe, bloc, bilan);
     Finir_texte(passe.extraction);
     passe.extraction.lettres.fin_des_invalides = std::numeric_limits<std::uint64_t>::max();
 }

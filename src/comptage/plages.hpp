@@ -55,6 +55,9 @@ struct Plage {
     std::uint64_t fin_des_caracteres = 0;
     std::uint64_t mots = AUCUNE;
     std::uint64_t fin_des_mots = 0;
+    // Where the text ends, which its last segments, followed past the range, never pass: the
+    // file's end, or that of a stretch between key lines.
+    std::uint64_t fin_du_texte = AUCUNE;
 };
 
 // How the reading of a range went.

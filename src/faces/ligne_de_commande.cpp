@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <getopt.h>
 
@@ -37,7 +38,8 @@ const option LONGUES[] = {
     {"specificites", required_argument, nullptr, 'S'},
     {"seuil", required_argument, nullptr, 's' + 256},
     {"specificites-des-parties", no_argument, nullptr, 'S' + 256},
-    {"parties", no_argument, nullptr, 'Q' + 256},
+    {"parties", optional_argument, nullptr, 'Q' + 256},
+    {"tranches", required_argument, nullptr, 'q' + 256},
     {"tableau", no_argument, nullptr, 'T' + 256},
     {"evolution", required_argument, nullptr, 'v' + 256},
     {"graphique", no_argument, nullptr, 'g'},
@@ -103,6 +105,11 @@ constexpr const char* AIDE
       "      --parties        chaque statistique de chaque partie du corpus, ses textes, sous\n"
       "                       « Partie NOM : » (avec -t, une première colonne partie), puis du\n"
       "                       tout, sous « Ensemble : » (partie *)\n"
+      "      --parties=CLE    de même, les parties étant les valeurs de CLE que donnent les\n"
+      "                       lignes de clés des textes, <cle=valeur> ou **** *cle_valeur ;\n"
+      "                       ces lignes ne sont comptées nulle part\n"
+      "      --tranches=N     de même, le corpus coupé en N parties de mots en nombres égaux\n"
+      "                       (2 à 1000), nommées 1 à N\n"
       "      --tableau        le tableau lexical, toujours en colonnes : une ligne par mot,\n"
       "                       dans l'ordre du classement (-n : ses N premiers), une colonne par\n"
       "                       partie, puis le total ; avec -s N, de même pour les segments\n"
@@ -219,6 +226,19 @@ bool Lire_seuil(const char* texte, double& seuil)
 }
 
 // DEBUT:FIN, two byte offsets.
+// A key as key lines write it: not empty, and nothing that would end it in either form.
+// --parties alone (no argument: `texte` null) cuts by the texts.
+bool Lire_cle(const char* texte, Options& options)
+{
+    if (texte == nullptr)
+        return true;
+    const std::string_view cle = texte;
+    if (cle.empty() || cle.find_first_of(" \t\r\n\v\f<>=_*") != std::string_view::npos)
+        return false;
+    options.cle = cle;
+    return true;
+}
+
 bool Lire_plage(const char* texte, Options& options)
 {
     const char* deux_points = std::strchr(texte, ':');
@@ -260,6 +280,8 @@ std::optional<int> Verifier_partiel(const Options& options)
 {
     if (!options.partiel)
         return Mal_utilise("--plage va avec -P (--partiel)");
+    if (options.tranches > 0)
+        return Mal_utilise("--tranches coupe le corpus d'après le nombre de tous ses mots : sans -P");
     if (Une_statistique(options))
         return Mal_utilise("-P écrit un comptage partiel, sans statistique ni -t, -g ou -n (-s y ajoute les segments)");
     if (options.plage_donnee && (!options.fichier || *options.fichier == "-"))
@@ -275,6 +297,9 @@ std::optional<int> Verifier_fusion(const Options& options)
         return statut;
     if (options.partiels.empty())
         return Mal_utilise("--fusionner attend un ou plusieurs comptages partiels (ou -)");
+    if (!options.cle.empty() || options.tranches > 0)
+        return Mal_utilise("--fusionner --parties réunit les comptages par le nom de leur partie : sans =CLE ni "
+                           "--tranches");
     if (options.plage_donnee)
         return Mal_utilise("--fusionner lit des comptages partiels : sans --plage");
     if (options.partiel && Une_statistique(options))
@@ -309,6 +334,10 @@ bool Lit_l_entree_standard(const Options& options)
 // The parts are asked something of.
 std::optional<int> Verifier_les_parties(const Options& options)
 {
+    if (!options.cle.empty() && options.tranches > 0)
+        return Mal_utilise("--parties=CLE et --tranches coupent le corpus chacun à sa façon : l'un ou l'autre");
+    if ((!options.cle.empty() || options.tranches > 0) && options.encodage)
+        return Mal_utilise("--parties=CLE et --tranches coupent le texte à ses octets : sans -e");
     if (options.parties && !Cote_caracteres(options) && !Cote_mots(options) && options.segments == 0
         && !options.specificites && !options.specificites_des_parties && !options.tableau && options.evolution.empty()
         && !options.partiel)
@@ -444,7 +473,16 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'F' + 256: options.fusionner = true; break;
         case 'S' + 256: options.specificites_des_parties = true; break;
         case 'T' + 256: options.tableau = true; break;
-        case 'Q' + 256: options.parties = true; break;
+        case 'Q' + 256:
+            options.parties = true;
+            if (!Lire_cle(optarg, options))
+                return Mal_utilise("--parties=CLE attend un nom de clé, sans blanc ni < > = _ * : ", optarg);
+            break;
+        case 'q' + 256:
+            if (!Lire_nombre(optarg, options.tranches) || options.tranches < 2 || options.tranches > 1000)
+                return Mal_utilise("--tranches attend un nombre de parties de 2 à 1000 : ", optarg);
+            options.parties = true;
+            break;
         case 'v' + 256:
             if (*optarg == '\0')
                 return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());

@@ -51,6 +51,10 @@ struct Options {
     // texts, here and for the two below.
     bool specificites_des_parties = false;
     bool parties = false;  // --parties: every statistic of each part, then of the whole
+    // How the corpus is cut into parts: by its texts, by the key lines that give CLE its
+    // values (--parties=CLE), or into so many slices of words (--tranches=N).
+    std::string cle;
+    std::size_t tranches = 0;
     bool tableau = false;  // --tableau: the lexical table, words by parts
     std::vector<std::string> evolution;  // --evolution: the words followed through the parts
     bool seuil_donne = false;

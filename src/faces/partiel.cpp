@@ -1,6 +1,8 @@
 #include "faces/partiel.hpp"
 
+#include "entree/cles.hpp"
 #include "faces/messages.hpp"
+#include "faces/partition.hpp"
 #include "faces/travail.hpp"
 #include "parallele/parallele.hpp"
 #include "partiel/partiel.hpp"
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -23,10 +26,123 @@ struct Compte_ecrit {
     std::string debut;
 };
 
+// A stretch, or the range of one, between the key lines of a text: [debut, fin) of the
+// stretch that begins at `origine` and ends at `bout`, in the part `partie`.
+struct Morceau {
+    std::uint64_t origine;
+    std::uint64_t debut;
+    std::uint64_t fin;
+    std::uint64_t bout;
+    std::string partie;
+};
+
+// The pieces of the range [debut, fin) of a text of `taille` bytes, cut at its key lines
+// `lignes`; the first takes its part and its stretch's start from `avant`, what stands before
+// the range.  A line that names the key begins a piece, empty if another line follows it, so
+// that its part is met where the report meets it.  An empty range, or one all of key lines,
+// is one empty piece, so that its count says what it holds.
+std::vector<Morceau> Morceaux(const std::vector<Ligne_de_cles>& lignes, const Avant_la_plage& avant,
+                              std::uint64_t debut, std::uint64_t fin, std::uint64_t taille)
+{
+    std::vector<Morceau> morceaux;
+    std::uint64_t ici = debut;
+    std::uint64_t origine = avant.fin_de_la_derniere;
+    std::string partie = avant.nomme ? avant.valeur : PARTIE_SANS_CLE;
+    bool nommee = false;  // the piece to come follows a line that names the key
+    std::uint64_t bout = taille;  // where the last stretch ends
+    for (const Ligne_de_cles& ligne : lignes) {
+        if (ligne.debut > fin) {
+            bout = ligne.debut;
+            break;
+        }
+        if (ligne.debut > ici || (nommee && ici <= fin))
+            morceaux.push_back({origine, ici, std::max(ici, std::min(ligne.debut, fin)), ligne.debut, partie});
+        ici = std::max(ici, ligne.fin);
+        origine = ligne.fin;
+        nommee = ligne.nomme;
+        if (ligne.nomme)
+            partie = ligne.valeur;
+    }
+    if (ici < fin || (nommee && ici <= fin))
+        morceaux.push_back({origine, ici, std::max(ici, fin), bout, partie});
+    if (morceaux.empty())
+        morceaux.push_back({std::min(origine, debut), debut, debut, debut, partie});
+    return morceaux;
+}
+
+// Under --parties=CLE: the count of each stretch of the text between its key lines, or of
+// each range of one that --plage holds, named by its part, on `flux`; false, said, when the
+// text was not read whole.
+bool Ecrire_les_troncons(const Options& options, std::FILE* flux, Compte_ecrit& ecrit)
+{
+    const std::string& nom = *options.fichier;
+    Lecture lecture;
+    const int descripteur = nom.find('\0') == std::string::npos ? open(nom.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (descripteur < 0) {
+        Dire_erreur(nom, nom.find('\0') == std::string::npos ? errno : ENOENT);
+        return false;
+    }
+    struct Fermer {
+        int descripteur;
+        ~Fermer() { close(descripteur); }
+    } fermer{descripteur};
+    const Version version = Version_du_descripteur(descripteur);
+    if (!version.ordinaire) {
+        Dire(Lisible(nom) + ": --parties=CLE relit le texte autour de ses lignes de clés : un fichier ordinaire");
+        return false;
+    }
+    const std::uint64_t debut = options.plage_donnee ? std::min(options.debut, version.taille) : 0;
+    const std::uint64_t fin
+        = options.plage_donnee ? std::min(std::max(options.fin, options.debut), version.taille) : version.taille;
+    std::vector<Ligne_de_cles> lignes;
+    Avant_la_plage avant;
+    lecture.erreur = Lignes_de_cles_autour(descripteur, version.taille, options.cle, debut, fin, lignes);
+    if (lecture.erreur == 0 && debut > 0)
+        lecture.erreur = Cles_avant(descripteur, options.cle, debut, avant);
+    if (!Lu_en_entier(nom, lecture))
+        return false;
+    const Travail travail = Travail_du_partiel(options);
+    En_tete en_tete;
+    en_tete.regle = options.regle;
+    en_tete.utf8 = options.utf8;
+    en_tete.segments = options.segments;
+    en_tete.nom = nom;
+    en_tete.taille = version.taille;
+    en_tete.modification = version.modification;
+    en_tete.de_partie = true;
+    bool nomme = avant.nomme;
+    for (const Ligne_de_cles& ligne : lignes)
+        nomme = nomme || ligne.nomme;
+    for (const Morceau& morceau : Morceaux(lignes, avant, debut, fin, version.taille)) {
+        Comptes comptes;
+        Troncon_lu lu;
+        Compter_dans_le_troncon(descripteur, travail, morceau.origine, morceau.debut, morceau.fin, morceau.bout,
+                                comptes, lu);
+        lecture.erreur = lu.erreur;
+        lecture.change = lu.court;
+        if (!Lu_en_entier(nom, lecture))
+            return false;
+        en_tete.debut = morceau.debut;
+        en_tete.fin = morceau.fin;
+        en_tete.partie = morceau.partie;
+        en_tete.debut_de_partie = morceau.origine;
+        Ecrire_partiel(en_tete, comptes, lu.lus, flux);
+        ecrit.invalides += !options.encodage && (options.utf8 || options.regle.lettres) ? lu.invalides : 0;
+    }
+    lecture.change = !Inchange(version, descripteur);
+    if (!Lu_en_entier(nom, lecture))
+        return false;
+    if (!nomme && !options.plage_donnee)
+        Dire_sans_cle(nom, options.cle);
+    return true;
+}
+
 // Reads the text, or its range, once and writes its partial count on `flux`; false, said,
 // when it was not read whole.
 bool Ecrire_un_partiel(const Options& options, std::FILE* flux, Compte_ecrit& ecrit)
 {
+    if (!options.cle.empty())
+        return Ecrire_les_troncons(options, flux, ecrit);
     const Travail travail = Travail_du_partiel(options);
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     En_tete en_tete;
@@ -111,7 +227,7 @@ int Ecrire_les_partiels(const Options& options)
 
 int Ecrire_le_partiel(const Options& options)
 {
-    if (options.fichiers.size() > 1)
+    if (options.fichiers.size() > 1 || !options.cle.empty())
         return Ecrire_les_partiels(options);
     Compte_ecrit ecrit;
     if (!Ecrire_un_partiel(options, stdout, ecrit))

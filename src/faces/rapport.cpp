@@ -5,10 +5,12 @@
 #include "faces/ligne_de_commande.hpp"
 #include "faces/messages.hpp"
 #include "faces/parties.hpp"
+#include "faces/partition.hpp"
 #include "faces/reference.hpp"
 #include "faces/statistiques.hpp"
 #include "faces/travail.hpp"
 #include "mots/lettres.hpp"
+#include "mots/mots.hpp"
 #include "parallele/concordance.hpp"
 #include "parallele/corpus.hpp"
 #include "parallele/parallele.hpp"
@@ -64,12 +66,13 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
 // state `attendue` of the statistics written before it.  Under -L, `invalides` is the number
 // of its bytes that are not UTF-8.
 Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& demande, const Version* attendue,
-                         std::uint64_t& invalides)
+                         std::uint64_t& invalides, const std::vector<Ligne_de_cles>* muettes = nullptr)
 {
     Travail travail = Partage_du_travail(options);
     travail.mots = true;
     travail.compter_mots = false;
-    if (!options.encodage && En_plages(*options.fichier, travail))
+    travail.muettes = muettes;
+    if (!options.encodage && muettes == nullptr && En_plages(*options.fichier, travail))
         return Citer_en_plages(*options.fichier, travail, demande, attendue, invalides);
     Concordance concordance;
     Lecture lecture;
@@ -199,13 +202,47 @@ bool Compter_sur_tous_les_coeurs(const Options& options, Corpus& corpus, std::ve
     return true;
 }
 
+// The corpus of texts cut at their key lines: its stretches counted, on every core where they
+// can be; each text's reading in `textes`.  False, said, when one cannot be read whole.
+bool Compter_sans_les_lignes_de_cles(const Options& options, Partition& partition, Corpus& corpus,
+                                     std::vector<Texte_lu>& textes)
+{
+    if (!Partager_par_cles(options.fichiers, options.cle, partition))
+        return false;
+    std::vector<std::uint32_t> tous(partition.troncons.size());
+    for (std::size_t k = 0; k < tous.size(); ++k)
+        tous[k] = static_cast<std::uint32_t>(k);
+    std::vector<std::uint64_t> invalides(options.fichiers.size(), 0);
+    if (!Compter_des_troncons(options.fichiers, partition, tous, Travail_du_rapport(options), corpus, &invalides))
+        return false;
+    for (std::size_t t = 0; t < options.fichiers.size(); ++t) {
+        Texte_lu texte;
+        texte.version = partition.versions[t];
+        texte.invalides = invalides[t];
+        textes.push_back(texte);
+    }
+    return true;
+}
+
+// The corpus, counted whole, cut into the slices that --tranches asks.
+bool Couper_en_tranches(const Options& options, const Corpus& corpus, const std::vector<Texte_lu>& textes,
+                        Partition& partition)
+{
+    std::vector<Version> versions;
+    versions.reserve(textes.size());
+    for (const Texte_lu& texte : textes)
+        versions.push_back(texte.version);
+    return Partager_en_tranches(options.fichiers, options.regle, Nb_mot(corpus.comptes.liste, 1), options.tranches,
+                                versions, partition);
+}
+
 // The parts, which are the texts, each read again, one at a time, so that the memory holds
 // the corpus and one text; each must be as its first reading found it.  Under --parties each
 // part's statistics come first, then those of the whole (`ensemble`, called then only).  The
 // status to end with
 // when one cannot be used, said; 0 when all were.
 int Ecrire_les_parties(const Options& options, Corpus& corpus, const std::vector<Texte_lu>& textes,
-                       const std::function<bool()>& ensemble)
+                       const Partition* partition, const std::function<bool()>& ensemble)
 {
     Parties_du_corpus parties;
     int statut = 0;
@@ -215,36 +252,49 @@ int Ecrire_les_parties(const Options& options, Corpus& corpus, const std::vector
     travail.mots = true;
     travail.segments_seuls = false;
     travail.segments = options.tableau || options.parties ? options.segments : 0;
-    // As many texts as threads or more: each thread counts a text in one loop, the next as it
-    // finishes, and the parts are used in their order; fewer: each text on every thread.
+    // As many parts as threads or more: each thread counts a part in one loop, the next as it
+    // finishes, and the parts are used in their order; fewer: each part on every thread.
+    const std::vector<std::string>& noms = partition != nullptr ? partition->noms : options.fichiers;
+    const std::vector<std::vector<std::uint32_t>> troncons
+        = partition != nullptr ? Troncons_des_parties(*partition) : std::vector<std::vector<std::uint32_t>>{};
     const std::size_t fils = static_cast<std::size_t>(travail.fils);
-    const bool un_par_fil = textes.size() >= fils;
+    const bool un_par_fil = noms.size() >= fils;
     if (un_par_fil)
         travail.fils = 1;
     if (travail.regle.lettres)
         Preparer_unicode();
     struct Partie_lue {
-        Comptes comptes;
+        Corpus corpus;
         Lecture lecture;
+        std::size_t fautif = 0;  // the text whose reading `lecture` tells
     };
     const auto compter = [&](std::size_t k) {
         Partie_lue lue;
-        lue.lecture = Compter_fichier(options.fichiers[k], travail, lue.comptes);
+        if (partition != nullptr) {
+            // A stretch that could not be read leaves its text and its reading in `lue`.
+            Compter_des_troncons(options.fichiers, *partition, troncons[k], travail, lue.corpus, nullptr, lue.fautif,
+                                 lue.lecture);
+            return lue;
+        }
+        lue.fautif = k;
+        lue.lecture = Compter_fichier(options.fichiers[k], travail, lue.corpus.comptes);
+        lue.corpus.octets = lue.lecture.taille;
+        lue.lecture.change
+            = lue.lecture.change || (lue.lecture.erreur == 0 && !Meme_version(lue.lecture.version, textes[k].version));
         return lue;
     };
     const auto employer = [&](std::size_t k, Partie_lue& lue) {
-        const std::string& nom = options.fichiers[k];
-        Lecture& lecture = lue.lecture;
-        lecture.change = lecture.change || (lecture.erreur == 0 && !Meme_version(lecture.version, textes[k].version));
-        if (!Lu_en_entier(nom, lecture))
+        const std::string& nom = noms[k];
+        if (!Lu_en_entier(options.fichiers[lue.fautif], lue.lecture))
             return false;
-        if (options.parties && !Ecrire_statistiques_de_la_partie(options, lue.comptes, lecture.taille, &nom)) {
+        if (options.parties
+            && !Ecrire_statistiques_de_la_partie(options, lue.corpus.comptes, lue.corpus.octets, &nom)) {
             Dire_erreur("fichier temporaire", errno);
             return false;
         }
-        return Ajouter_la_partie(parties, nom, lue.comptes);
+        return Ajouter_la_partie(parties, nom, lue.corpus.comptes);
     };
-    if (!En_ordre<Partie_lue>(textes.size(), un_par_fil ? fils : 1, compter, employer))
+    if (!En_ordre<Partie_lue>(noms.size(), un_par_fil ? fils : 1, compter, employer))
         return 1;
     if (options.parties && !ensemble())
         return 1;
@@ -281,7 +331,13 @@ int Ecrire_rapport_du_corpus(const Options& options)
     Corpus corpus;
     std::vector<Texte_lu> textes;
     std::string debut_de_l_entree;  // for the detector's guess: it cannot be read again
-    if (Des_statistiques(options) && Compter_sur_tous_les_coeurs(options, corpus, textes) && textes.empty())
+    // Parts marked by key lines: the corpus is their stretches, without the lines.
+    Partition partition;
+    const bool par_cles = !options.cle.empty();
+    if (par_cles && !Compter_sans_les_lignes_de_cles(options, partition, corpus, textes))
+        return 1;
+    if (!par_cles && Des_statistiques(options) && Compter_sur_tous_les_coeurs(options, corpus, textes)
+        && textes.empty())
         return 1;
     for (std::size_t k = textes.size(); k < options.fichiers.size(); ++k) {
         const std::string& nom = options.fichiers[k];
@@ -324,8 +380,12 @@ int Ecrire_rapport_du_corpus(const Options& options)
     };
     if (!options.parties && !ensemble())
         return 1;
+    if (options.tranches > 0 && !Couper_en_tranches(options, corpus, textes, partition))
+        return 1;
+    const bool decoupe = par_cles || options.tranches > 0;
     if (Des_parties(options)) {
-        if (const int statut = Ecrire_les_parties(options, corpus, textes, ensemble); statut != 0) {
+        if (const int statut = Ecrire_les_parties(options, corpus, textes, decoupe ? &partition : nullptr, ensemble);
+            statut != 0) {
             Fin_de_sortie();
             return statut;
         }
@@ -348,7 +408,8 @@ int Ecrire_rapport_du_corpus(const Options& options)
         seul.fichier = nom;
         std::uint64_t cites = 0;
         Lecture citee = Citer_le_fichier(seul, demande_du_texte(nom, k == 0),
-                                         Des_statistiques(options) ? &texte.version : nullptr, cites);
+                                         Des_statistiques(options) ? &texte.version : nullptr, cites,
+                                         par_cles ? &partition.lignes[k] : nullptr);
         if (!Lu_en_entier(nom, citee)) {
             Fin_de_sortie();
             return 1;

@@ -17,9 +17,9 @@
 
 namespace {
 
-// A piece of the corpus: a range of one of its files.
+// A piece of the corpus: a range of one of its stretches.
 struct Piece {
-    std::uint32_t texte;
+    std::uint32_t troncon;
     std::uint64_t debut;
     std::uint64_t fin;
     Bilan bilan;
@@ -30,7 +30,7 @@ struct Piece {
 // thread holds one file open at most.
 struct Fichier_ouvert {
     int descripteur = -1;
-    std::uint32_t texte = 0;
+    std::uint32_t fichier = 0;
     ~Fichier_ouvert()
     {
         if (descripteur >= 0)
@@ -40,19 +40,20 @@ struct Fichier_ouvert {
 
 // Opens the piece's file unless it is the one open already; the error, or a file that is no
 // longer the one measured, is the piece's.
-bool Ouvrir_la_piece(Fichier_ouvert& ouvert, const std::string& nom, const Texte_du_corpus& texte, Piece& piece)
+bool Ouvrir_la_piece(Fichier_ouvert& ouvert, const std::string& nom, std::uint32_t fichier, const Version& version,
+                     Piece& piece)
 {
-    if (ouvert.descripteur >= 0 && ouvert.texte == piece.texte)
+    if (ouvert.descripteur >= 0 && ouvert.fichier == fichier)
         return true;
     if (ouvert.descripteur >= 0)
         close(ouvert.descripteur);
     ouvert.descripteur = open(nom.c_str(), O_RDONLY | O_CLOEXEC);
-    ouvert.texte = piece.texte;
+    ouvert.fichier = fichier;
     if (ouvert.descripteur < 0) {
         piece.bilan.erreur = errno;
         return false;
     }
-    if (!Meme_version(Version_du_descripteur(ouvert.descripteur), texte.version)) {
+    if (!Meme_version(Version_du_descripteur(ouvert.descripteur), version)) {
         piece.bilan.court = true;
         return false;
     }
@@ -67,17 +68,22 @@ std::uint64_t Invalides_jusqu_ici(const Passe& passe, const Travail& travail)
     return travail.utf8 ? Octets_des_sequences_brisees(*passe.utf8) : 0;
 }
 
-// The pieces of every file in order: a file of a few MiB is one, a larger one is cut as one
-// file alone is.
-std::vector<Piece> Couper(const std::vector<Texte_du_corpus>& textes, const Travail& travail)
+// The pieces of every stretch in order: a stretch of a few MiB is one, a larger one is cut as
+// one file alone is.
+std::vector<Piece> Couper(const std::vector<Troncon>& troncons, const Travail& travail)
 {
     std::vector<Piece> pieces;
-    for (std::size_t t = 0; t < textes.size(); ++t) {
-        const std::uint64_t taille = textes[t].version.taille;
+    for (std::size_t t = 0; t < troncons.size(); ++t) {
+        const Troncon& troncon = troncons[t];
+        const std::uint64_t taille = troncon.fin - troncon.debut;
         const std::uint64_t pas
             = taille < 2 * travail.essai.plage_minimale ? taille : Taille_des_plages(taille, travail);
         for (std::uint64_t debut = 0; debut < taille; debut += pas)
-            pieces.push_back({static_cast<std::uint32_t>(t), debut, std::min(taille, debut + pas), {}, 0});
+            pieces.push_back({static_cast<std::uint32_t>(t),
+                              troncon.debut + debut,
+                              troncon.debut + std::min(taille, debut + pas),
+                              {},
+                              0});
     }
     return pieces;
 }
@@ -87,8 +93,9 @@ void Relever_entre_blocs(void* contexte)
     Relever(*static_cast<Fil_compteur*>(contexte));
 }
 
-void Compter_les_pieces(const std::vector<std::string>& noms, const Travail& travail,
-                        std::vector<Texte_du_corpus>& textes, std::vector<Piece>& pieces, Comptes& comptes)
+void Compter_les_pieces(const std::vector<std::string>& noms, const std::vector<Version>& versions,
+                        const std::vector<Troncon>& troncons, const Travail& travail, std::vector<Piece>& pieces,
+                        Comptes& comptes)
 {
     Echange echange;
     std::vector<Fil_compteur> parts;
@@ -102,11 +109,11 @@ void Compter_les_pieces(const std::vector<std::string>& noms, const Travail& tra
             Fichier_ouvert ouvert;
             for (std::size_t k; (k = prochaine++) < pieces.size();) {
                 Piece& piece = pieces[k];
-                const Texte_du_corpus& texte = textes[piece.texte];
-                if (!Ouvrir_la_piece(ouvert, noms[piece.texte], texte, piece))
+                const Troncon& troncon = troncons[piece.troncon];
+                if (!Ouvrir_la_piece(ouvert, noms[troncon.fichier], troncon.fichier, versions[troncon.fichier], piece))
                     continue;
-                const Plage plage = Placer(ouvert.descripteur, travail, nullptr, piece.debut, piece.fin,
-                                           texte.version.taille, *tampon, piece.bilan);
+                const Plage plage = Placer(ouvert.descripteur, travail, nullptr, piece.debut, piece.fin, troncon.fin,
+                                           *tampon, piece.bilan, troncon.debut);
                 if (piece.bilan.erreur != 0)
                     continue;
                 Passe& passe = Commencer_troncon(part, travail, static_cast<std::uint32_t>(k));
@@ -132,10 +139,14 @@ void Compter_les_pieces(const std::vector<std::string>& noms, const Travail& tra
 
 }  // namespace
 
+bool Troncons_en_plages(const Travail& travail)
+{
+    return travail.fils >= 2 && !travail.encodage && travail.suite.mot == nullptr && travail.segments == 0;
+}
+
 bool Corpus_en_plages(const std::vector<std::string>& noms, const Travail& travail)
 {
-    if (travail.fils < 2 || travail.encodage || travail.suite.mot != nullptr || travail.segments > 0
-        || noms.size() >= (std::size_t{1} << 31))
+    if (!Troncons_en_plages(travail) || noms.size() >= (std::size_t{1} << 31))
         return false;
     for (const std::string& nom : noms) {
         struct stat etat { };
@@ -146,17 +157,48 @@ bool Corpus_en_plages(const std::vector<std::string>& noms, const Travail& trava
     return true;
 }
 
+bool Compter_les_troncons(const std::vector<std::string>& noms, const std::vector<Version>& versions,
+                          const std::vector<Troncon>& troncons, const Travail& travail, Comptes& comptes,
+                          std::vector<Troncon_lu>& lus)
+{
+    std::vector<Piece> pieces = Couper(troncons, travail);
+    if (pieces.size() > (std::size_t{1} << 32) || troncons.size() >= (std::size_t{1} << 31))
+        return false;
+    if (travail.mots && travail.regle.lettres)
+        Preparer_unicode();
+    try {
+        Compter_les_pieces(noms, versions, troncons, travail, pieces, comptes);
+    } catch (const std::bad_alloc&) {
+        comptes = Comptes{};
+        return false;
+    }
+    lus.assign(troncons.size(), {});
+    for (const Piece& piece : pieces) {
+        Troncon_lu& lu = lus[piece.troncon];
+        lu.lus += piece.bilan.lus;
+        lu.invalides += piece.invalides;
+        lu.court = lu.court || piece.bilan.court;
+        if (lu.erreur == 0)
+            lu.erreur = piece.bilan.erreur;
+        if (piece.bilan.lus > 0)
+            lu.dernier = piece.bilan.dernier;
+    }
+    return true;
+}
+
 bool Compter_le_corpus(const std::vector<std::string>& noms, const Travail& travail, Comptes& comptes,
                        std::vector<Texte_du_corpus>& textes)
 {
     textes.assign(noms.size(), {});
+    std::vector<Version> versions(noms.size());
+    std::vector<Troncon> troncons;
     for (std::size_t t = 0; t < noms.size(); ++t) {
         const int descripteur = open(noms[t].c_str(), O_RDONLY | O_CLOEXEC);
         if (descripteur < 0) {
             textes[t].erreur = errno;
             continue;
         }
-        textes[t].version = Version_du_descripteur(descripteur);
+        versions[t] = textes[t].version = Version_du_descripteur(descripteur);
         // A file of no size may be one that the kernel makes up as it is read (/proc): read
         // in one loop, as a file alone is.
         char octet = 0;
@@ -164,33 +206,23 @@ bool Compter_le_corpus(const std::vector<std::string>& noms, const Travail& trav
         close(descripteur);
         if (invente)
             return false;
+        troncons.push_back({static_cast<std::uint32_t>(t), 0, textes[t].version.taille});
     }
-    std::vector<Piece> pieces = Couper(textes, travail);
-    if (pieces.size() > (std::size_t{1} << 32))
+    std::vector<Troncon_lu> lus;
+    if (!Compter_les_troncons(noms, versions, troncons, travail, comptes, lus))
         return false;
-    if (travail.mots && travail.regle.lettres)
-        Preparer_unicode();
-    try {
-        Compter_les_pieces(noms, travail, textes, pieces, comptes);
-    } catch (const std::bad_alloc&) {
-        comptes = Comptes{};
-        return false;
+    for (std::size_t k = 0; k < troncons.size(); ++k) {
+        Texte_du_corpus& texte = textes[troncons[k].fichier];
+        texte.lus = lus[k].lus;
+        texte.invalides = lus[k].invalides;
+        texte.change = lus[k].court;
+        texte.erreur = lus[k].erreur;
+        // Each text's last line counts, ended by a line feed or not.
+        comptes.sauts_de_ligne += lus[k].dernier >= 0 && lus[k].dernier != '\n' ? 1 : 0;
     }
-    // Each text's last line counts, ended by a line feed or not.
-    std::vector<int> dernier(textes.size(), -1);
-    for (const Piece& piece : pieces) {
-        Texte_du_corpus& texte = textes[piece.texte];
-        texte.lus += piece.bilan.lus;
-        texte.invalides += piece.invalides;
-        texte.change = texte.change || piece.bilan.court;
-        if (texte.erreur == 0)
-            texte.erreur = piece.bilan.erreur;
-        if (piece.bilan.lus > 0)
-            dernier[piece.texte] = piece.bilan.dernier;
-    }
+    comptes.dernier = '\n';
     for (std::size_t t = 0; t < textes.size(); ++t) {
         Texte_du_corpus& texte = textes[t];
-        comptes.sauts_de_ligne += dernier[t] >= 0 && dernier[t] != '\n' ? 1 : 0;
         // Read whole, in the state measured before: the same once read.
         if (texte.erreur == 0 && !texte.change) {
             const int descripteur = open(noms[t].c_str(), O_RDONLY | O_CLOEXEC);
@@ -199,6 +231,47 @@ bool Compter_le_corpus(const std::vector<std::string>& noms, const Travail& trav
                 close(descripteur);
         }
     }
-    comptes.dernier = '\n';
     return true;
+}
+
+void Compter_dans_le_troncon(int descripteur, const Travail& travail, std::uint64_t origine, std::uint64_t debut,
+                             std::uint64_t fin, std::uint64_t bout, Comptes& comptes, Troncon_lu& lu)
+{
+    comptes = Comptes{};
+    lu = Troncon_lu{};
+    if (travail.mots && travail.regle.lettres)
+        Preparer_unicode();
+    const Tampon_de_plage tampon = Nouveau_tampon_de_plage();
+    Bilan bilan;
+    const Plage plage = Placer(descripteur, travail, nullptr, debut, fin, bout, *tampon, bilan, origine);
+    Passe passe = Commencer_passe(travail, comptes.octets, comptes.utf8);
+    if (bilan.erreur == 0)
+        Compter_plage(descripteur, nullptr, plage, passe, *tampon, bilan);
+    Finir_passe(passe, comptes);
+    if (travail.segments > 0 && travail.segments_seuls) {
+        comptes.segments = std::move(comptes.liste);
+        comptes.liste = Liste_mots{};
+    }
+    lu.lus = bilan.lus;
+    lu.dernier = lu.lus > 0 ? bilan.dernier : -1;
+    lu.erreur = bilan.erreur;
+    lu.court = bilan.court;
+    lu.invalides = Octets_invalides(comptes, travail.utf8);
+}
+
+void Compter_le_troncon(const std::string& nom, const Version& version, const Troncon& troncon, const Travail& travail,
+                        Comptes& comptes, Troncon_lu& lu)
+{
+    Fichier_ouvert ouvert;
+    Piece piece{0, troncon.debut, troncon.fin, {}, 0};
+    if (!Ouvrir_la_piece(ouvert, nom, troncon.fichier, version, piece)) {
+        comptes = Comptes{};
+        lu = Troncon_lu{};
+        lu.erreur = piece.bilan.erreur;
+        lu.court = piece.bilan.court;
+        return;
+    }
+    Compter_dans_le_troncon(ouvert.descripteur, travail, troncon.debut, troncon.debut, troncon.fin, troncon.fin,
+                            comptes, lu);
+    lu.court = lu.court || (lu.erreur == 0 && !Inchange(version, ouvert.descripteur));
 }

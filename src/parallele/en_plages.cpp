@@ -48,21 +48,23 @@ std::uint64_t Taille_des_plages(std::uint64_t taille, const Travail& travail)
 }
 
 Plage Placer(int descripteur, const Travail& travail, const Encodage* encodage, std::uint64_t debut, std::uint64_t fin,
-             std::uint64_t taille, Bloc_de_plage& tampon, Bilan& bilan)
+             std::uint64_t taille, Bloc_de_plage& tampon, Bilan& bilan, std::uint64_t origine)
 {
     // An empty range counts nothing, not even the word that would begin at its place.
     if (debut == fin)
         return {debut, debut, AUCUNE, 0};
     // The text begins past a byte order mark.
     const std::uint64_t marque = encodage != nullptr ? std::min(encodage->marque, taille) : 0;
-    const Depart depart = debut == 0 ? Depart{marque, marque, 0}
-                                     : Situer(descripteur, travail, encodage, debut, fin, taille, travail.mots, tampon);
+    const std::uint64_t premier = origine == 0 ? marque : origine;
+    const Depart depart = debut == origine
+        ? Depart{premier, premier, 0}
+        : Situer(descripteur, travail, encodage, debut, fin, taille, travail.mots, tampon);
     // Where the next range begins is where this one's words end: looked for only if it has any.
     const Depart suite = fin < taille
         ? Situer(descripteur, travail, encodage, fin, taille, taille, travail.mots && depart.mots != AUCUNE, tampon)
         : Depart{taille, taille, 0};
     bilan.erreur = depart.erreur != 0 ? depart.erreur : suite.erreur;
-    return {depart.caracteres, suite.caracteres, depart.mots, suite.mots == AUCUNE ? taille : suite.mots};
+    return {depart.caracteres, suite.caracteres, depart.mots, suite.mots == AUCUNE ? taille : suite.mots, taille};
 }
 
 Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& travail, const Encodage* encodage,

@@ -13,9 +13,10 @@
 std::uint64_t Taille_des_plages(std::uint64_t taille, const Travail& travail);
 
 // Where the range [debut, fin) of a file of `taille` bytes begins and what it counts, by the
-// cut points (plages.hpp); a failure to read is left in `bilan`.
+// cut points (plages.hpp); a failure to read is left in `bilan`.  A text that is a stretch of
+// the file, from `origine` to `taille`, begins where it begins, as a file does at its start.
 Plage Placer(int descripteur, const Travail& travail, const Encodage* encodage, std::uint64_t debut, std::uint64_t fin,
-             std::uint64_t taille, Bloc_de_plage& tampon, Bilan& bilan);
+             std::uint64_t taille, Bloc_de_plage& tampon, Bilan& bilan, std::uint64_t origine = 0);
 
 // Counts the file open on `descripteur`, of `taille` bytes, in ranges on `travail.fils`
 // threads, into what the single loop would leave; `encodage` when it is converted from a

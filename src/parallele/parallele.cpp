@@ -37,6 +37,9 @@ template <class Lire> Lecture Compter_en_un(Lire&& lire, const Travail& travail,
         Decodage decodage{*travail.encodage, Compter_bloc, &passe, {}, {}, 0};
         lecture = lire(Convertir_bloc, &decodage);
         Finir_decodage(decodage, lecture);
+    } else if (travail.muettes != nullptr) {
+        Sans_les_lignes_de_cles sans{travail.muettes, Compter_bloc, &passe, 0, 0};
+        lecture = lire(Taire_les_lignes_de_cles, &sans);
     } else {
         lecture = lire(Compter_bloc, &passe);
     }
@@ -75,7 +78,7 @@ void Ranger_les_segments(const Travail& travail, Comptes& comptes)
 
 Lecture Compter_fichier_une_fois(const std::string& nom, const Travail& travail, Comptes& comptes)
 {
-    if (En_plages(nom, travail) && travail.suite.mot == nullptr) {
+    if (En_plages(nom, travail) && travail.suite.mot == nullptr && travail.muettes == nullptr) {
         std::FILE* fichier = std::fopen(nom.c_str(), "r");
         if (fichier == nullptr) {
             Lecture lecture;

@@ -213,7 +213,7 @@ bool Lire_une_section(Entree& entree, std::FILE* flux, const std::vector<Entree>
     entree.texte = std::filesystem::path(entree.en_tete.nom).lexically_normal().string();
     entree.apres_en_tete = std::ftell(lecteur.flux);
     entree.ligne_apres_en_tete = lecteur.ligne;
-    entree.ligne_des_sommes = entree.en_tete.ligne_de_la_plage + 1;
+    entree.ligne_des_sommes = entree.en_tete.ligne_de_la_plage + (entree.en_tete.de_partie ? 2 : 1);
     entree.version = lecteur.version;
     entree.empreinte = lecteur.empreinte;
     const Entree& premiere = entrees.empty() ? entree : entrees.front();
@@ -273,6 +273,19 @@ std::string Version_de(const Entree& entree)
         + std::to_string(entree.en_tete.modification);
 }
 
+// A stretch between key lines is a text of its own, named by where it begins in its file.
+std::string Texte_de(const Entree& entree)
+{
+    if (!entree.en_tete.de_partie)
+        return Version_de(entree);
+    return Version_de(entree) + '\0' + std::to_string(entree.en_tete.debut_de_partie);
+}
+
+bool Meme_etat(const En_tete& a, const En_tete& b)
+{
+    return a.taille == b.taille && a.modification == b.modification;
+}
+
 // A file's state as a person recognises it: its size, and when it was last written (local time).
 std::string Decrire_version(const En_tete& en_tete)
 {
@@ -297,7 +310,7 @@ bool Deux_versions(const std::vector<std::vector<Entree*>>& textes, std::string&
         if (b.en_tete.nom == "-")
             continue;
         const auto [place, nouveau] = premiers.try_emplace(b.texte, &b);
-        if (nouveau)
+        if (nouveau || Meme_etat(place->second->en_tete, b.en_tete))
             continue;
         const Entree& a = *place->second;
         erreur = a.nom + " et " + b.nom + " : deux versions du fichier " + a.en_tete.nom + " ("
@@ -343,12 +356,33 @@ bool Ordonner_les_entrees(std::vector<Entree>& entrees, std::vector<std::vector<
             textes.push_back({&entree});
             continue;
         }
-        const auto [place, nouveau] = index.try_emplace(Version_de(entree), textes.size());
+        const auto [place, nouveau] = index.try_emplace(Texte_de(entree), textes.size());
         if (nouveau)
             textes.push_back({&entree});
         else
             textes[place->second].push_back(&entree);
     }
+    // The stretches of one file stand where the file first comes, in the file's order,
+    // whatever the order of the counts.
+    std::unordered_map<std::string, std::size_t> rang_du_fichier;
+    std::vector<std::pair<std::size_t, std::uint64_t>> rangs;
+    rangs.reserve(textes.size());
+    for (const auto& texte : textes) {
+        const Entree& premiere = *texte.front();
+        const std::size_t rang = premiere.en_tete.nom == "-"
+            ? rangs.size()
+            : rang_du_fichier.try_emplace(Version_de(premiere), rangs.size()).first->second;
+        rangs.emplace_back(rang, premiere.en_tete.debut_de_partie);
+    }
+    std::vector<std::size_t> ordre(textes.size());
+    for (std::size_t k = 0; k < ordre.size(); ++k)
+        ordre[k] = k;
+    std::stable_sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return rangs[a] < rangs[b]; });
+    std::vector<std::vector<Entree*>> ordonnes;
+    ordonnes.reserve(textes.size());
+    for (const std::size_t k : ordre)
+        ordonnes.push_back(std::move(textes[k]));
+    textes = std::move(ordonnes);
     if (Deux_versions(textes, erreur))
         return false;
     for (auto& plages : textes) {
@@ -357,7 +391,10 @@ bool Ordonner_les_entrees(std::vector<Entree>& entrees, std::vector<std::vector<
         std::stable_sort(plages.begin(), plages.end(), [](const Entree* a, const Entree* b) {
             return std::pair(a->en_tete.debut, a->en_tete.fin) < std::pair(b->en_tete.debut, b->en_tete.fin);
         });
-        std::uint64_t attendu = 0;
+        // A stretch's ranges follow one another from its start; where it ends, the next key
+        // line, no count says.
+        const bool troncon = plages.front()->en_tete.de_partie;
+        std::uint64_t attendu = plages.front()->en_tete.debut_de_partie;
         for (const Entree* plage : plages) {
             if (Vide_et_couverte(*plage, attendu))
                 continue;
@@ -370,14 +407,14 @@ bool Ordonner_les_entrees(std::vector<Entree>& entrees, std::vector<std::vector<
             }
             attendu = plage->en_tete.fin;
         }
-        if (entier && attendu != plages.front()->en_tete.taille) {
+        if (entier && !troncon && attendu != plages.front()->en_tete.taille) {
             const Entree* derniere = plages.back();
             erreur = derniere->nom + ":" + std::to_string(derniere->en_tete.ligne_de_la_plage)
                 + ": les plages du texte " + derniere->en_tete.nom + " s'arrêtent à " + std::to_string(attendu)
                 + " sur " + std::to_string(derniere->en_tete.taille) + " octets";
             return false;
         }
-        if (entier && !Octets_du_texte(plages, erreur))
+        if (entier && !troncon && !Octets_du_texte(plages, erreur))
             return false;
     }
     return true;
@@ -613,8 +650,14 @@ bool Fusionner_textes(const std::vector<std::vector<Entree*>>& textes, std::size
                 dernier = plage->sommes.dernier;
         }
         fusion.comptes.invalides += invalides;
-        if (invalides > 0 && plages.front()->en_tete.encodage == "-")
-            fusion.invalides.push_back({plages.front()->en_tete.nom, invalides});
+        const std::string& nom = plages.front()->en_tete.nom;
+        if (invalides > 0 && plages.front()->en_tete.encodage == "-") {
+            // The stretches of one file, one after the other, are said as the file.
+            if (!fusion.invalides.empty() && fusion.invalides.back().nom == nom)
+                fusion.invalides.back().octets += invalides;
+            else
+                fusion.invalides.push_back({nom, invalides});
+        }
         // Each text's last line counts, ended by a line feed or not; there are never more of
         // them than bytes, whose total is bounded.
         lignes += sauts + (octets > 0 && dernier != '\n' ? 1 : 0);
@@ -647,9 +690,23 @@ bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
     if (!Lire_les_en_tetes(noms, entrees, segments, anciens, erreur)
         || !Ordonner_les_entrees(entrees, textes, true, erreur))
         return false;
+    // The stretches of one part, in any text, make one part; a text of no part is one.
+    std::vector<std::string> noms_des_parties;
+    std::vector<std::vector<std::vector<Entree*>>> parties;
+    std::unordered_map<std::string, std::size_t> index;
     for (const auto& plages : textes) {
-        Fusion texte;
-        if (!Fusionner_textes({plages}, segments, texte, erreur) || !chaque(plages.front()->en_tete.nom, texte))
+        const En_tete& en_tete = plages.front()->en_tete;
+        const std::string& nom = en_tete.de_partie ? en_tete.partie : en_tete.nom;
+        const auto [place, nouveau] = index.try_emplace(nom, parties.size());
+        if (nouveau) {
+            noms_des_parties.push_back(nom);
+            parties.emplace_back();
+        }
+        parties[place->second].push_back(plages);
+    }
+    for (std::size_t k = 0; k < parties.size(); ++k) {
+        Fusion partie;
+        if (!Fusionner_textes(parties[k], segments, partie, erreur) || !chaque(noms_des_parties[k], partie))
             return false;
     }
     return true;

@@ -264,7 +264,7 @@ bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_
     Sortie_hachee sortie{flux, {}, EMPREINTE_VIDE, 0};
     Tampon& tampon = sortie.tampon;
     Ajouter(tampon, MAGIE);
-    Champ_entier(tampon, VERSION_DU_PARTIEL);
+    Champ_entier(tampon, en_tete.de_partie ? VERSION_DU_PARTIEL_DE_PARTIE : VERSION_DU_PARTIEL);
     Ajouter(tampon, "\nregle");
     for (int champ = 0; champ < 3; ++champ) {
         Ajouter(tampon, "\t");
@@ -279,6 +279,11 @@ bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_
     Ajouter(tampon, "\nplage");
     Champ_entier(tampon, static_cast<std::int64_t>(en_tete.debut));
     Champ_entier(tampon, static_cast<std::int64_t>(en_tete.fin));
+    if (en_tete.de_partie) {
+        Ajouter(tampon, "\npartie\t");
+        Ajouter_champ(tampon, en_tete.partie);
+        Champ_entier(tampon, static_cast<std::int64_t>(en_tete.debut_de_partie));
+    }
     std::uint64_t mots = 0;
     std::uint64_t distincts = 0;
     std::uint64_t longueur = 0;
@@ -358,10 +363,10 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
     if (v.size() != 2 || v[0] != MAGIE)
         return Refuser(lecteur, PAS_UN_PARTIEL);
     std::uint64_t version = 0;
-    if (!Entier(v[1], version) || version < 1 || version > VERSION_DU_PARTIEL)
+    if (!Entier(v[1], version) || version < 1 || version > VERSION_DU_PARTIEL_DE_PARTIE)
         return Refuser(lecteur,
                        "version " + std::string(v[1]) + " inconnue (celle-ci lit les versions 1 à "
-                           + std::to_string(VERSION_DU_PARTIEL) + ")");
+                           + std::to_string(VERSION_DU_PARTIEL_DE_PARTIE) + ")");
     lecteur.version = static_cast<int>(version);
     if (!Ligne_attendue(lecteur, "regle", 4, v))
         return false;
@@ -392,6 +397,14 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
     if (!Entier(v[1], en_tete.debut) || !Entier(v[2], en_tete.fin) || en_tete.debut > en_tete.fin
         || en_tete.fin > en_tete.taille)
         return Refuser(lecteur, "ligne « plage » illisible ou hors du texte");
+    en_tete.de_partie = version >= 6;
+    if (en_tete.de_partie) {
+        if (!Ligne_attendue(lecteur, "partie", 3, v))
+            return false;
+        if (!Desechapper(v[1], en_tete.partie) || en_tete.partie.empty() || !Entier(v[2], en_tete.debut_de_partie)
+            || en_tete.debut_de_partie > en_tete.debut)
+            return Refuser(lecteur, "ligne « partie » illisible ou hors de la plage");
+    }
     if (!Ligne_attendue(lecteur, "sommes", 8, v))
         return false;
     std::int64_t dernier = 0;

@@ -13,6 +13,10 @@
 //   texte⇥NOM⇥TAILLE⇥MODIFICATION     the text: its name ("-": standard input), its size in
 //                                      bytes and its modification time in nanoseconds
 //   plage⇥DEBUT⇥FIN                   the bytes [DEBUT, FIN) of the text that this count holds
+//   partie⇥NOM⇥DEBUT                  in version 6 only, which is the count of a range of one
+//                                      stretch of the text between its key lines, a text of
+//                                      its own that begins at DEBUT: the part NOM that the
+//                                      stretch belongs to (a count of no part is of version 5)
 //   sommes⇥OCTETS⇥CARACTERES⇥MOTS⇥DISTINCTS⇥LONGUEUR⇥SAUTS⇥DERNIER
 //   segments⇥N⇥NOMBRE⇥DISTINCTS       the segments of N words (-s N) that begin in the range,
 //                                      N 0 when none were counted (absent before version 3)
@@ -48,8 +52,10 @@
 #include <string>
 #include <string_view>
 
-// The version written; the ones before it are read still.
+// The version written, and that of the count of a part's stretch; the ones before are read
+// still.
 constexpr int VERSION_DU_PARTIEL = 5;
+constexpr int VERSION_DU_PARTIEL_DE_PARTIE = 6;
 
 // Which text a partial count is of, and which range of it.
 struct En_tete {
@@ -62,6 +68,10 @@ struct En_tete {
     std::uint64_t debut = 0;
     std::uint64_t fin = 0;
     std::size_t segments = 0;  // the words of the segments counted, 0 for none
+    // Of a stretch between key lines: its part, and where the stretch begins.
+    bool de_partie = false;
+    std::string partie;
+    std::uint64_t debut_de_partie = 0;
     // Where the range's and the segments' lines were read, for messages.
     std::uint64_t ligne_de_la_plage = 0;
     std::uint64_t ligne_des_segments = 0;
