@@ -19,7 +19,10 @@ dernière réunion, -s N aux deux.  --specificites-des-parties (ou -S, sans réf
 après les statistiques les spécificités de chaque fichier contre le corpus qu'ils forment
 ensemble, comme « stats-texte --fusionner --specificites-des-parties » ; --seuil=S les filtre ;
 --parties, --evolution=MOT et --tableau y écrivent les statistiques de chaque fichier, suivent
-un mot et écrivent le tableau lexical, les fichiers pour parties.
+un mot et écrivent le tableau lexical, les fichiers pour parties ; --parties=CLE y prend pour
+parties les valeurs de CLE que donnent les lignes de clés des textes, chaque plage trouvant la
+partie où elle commence.  --tranches, qui compte tout le corpus avant de le couper, ne s'y
+prête pas.
 
 Sans --ordonnanceur, une grappe locale de --travailleurs processus (4, au plus un par processeur
 sauf --forcer) est lancée pour l'occasion.  Toute option est vérifiée avant qu'une grappe ne
@@ -46,7 +49,7 @@ LONGUES = {
     "graphique": "g", "tsv": "t", "utf8": "u", "lettres": "L", "ignorer-casse": "i", "specificites": "S",
     "specificites-des-parties": "S",
     "segments": "s", "premiers": "n", "fils": "j", "encodage": "e", "seuil": "seuil",
-    "tableau": "tableau", "evolution": "evolution", "parties": "parties",
+    "tableau": "tableau", "evolution": "evolution", "parties": "parties", "tranches": "tranches",
 }
 REGLE = "uLiej"  # counted on the ranges
 STATISTIQUES = "comflrgtn"  # written by the last merge
@@ -191,6 +194,11 @@ def repartir(lettre, valeur, regle, statistiques):
         statistiques.append(f"--{lettre}={valeur}")
     elif lettre in ("tableau", "parties"):
         statistiques.append(f"--{lettre}")
+        # The key lines are found on the ranges; the merge gathers the parts by their names.
+        if valeur is not None:
+            regle.append(f"--parties={valeur}")
+    elif lettre == "tranches":
+        raise Erreur("--tranches compte tout le corpus avant de le couper : stats-texte sur une machine")
     elif lettre in REGLE:
         regle += option
     elif lettre in STATISTIQUES:
@@ -213,7 +221,7 @@ def lire_options(reste):
                 valeur = next(mots, None)
                 if valeur is None:
                     raise Erreur(f"argument manquant pour {mot}")
-            elif (lettre in SANS_VALEUR or lettre in ("tableau", "parties")) and valeur is not None:
+            elif (lettre in SANS_VALEUR or lettre == "tableau") and valeur is not None:
                 raise Erreur(f"{mot} ne prend pas de valeur")
             specificites |= lettre == "S"
             repartir(lettre, valeur, regle, statistiques)
@@ -246,8 +254,10 @@ def verifier_options(programme, regle, statistiques):
     """Les options, vérifiées une fois ici par stats-texte lui-même, avant toute grappe : celles
     des plages sur un comptage partiel de rien, celles de la réunion sur ce comptage."""
     try:
-        vide = subprocess.run([programme, *regle, "-j", "1", "--partiel", "-"], input=b"", capture_output=True,
-                              check=False)
+        # An empty file, which the key lines of --parties=CLE can be looked for in.
+        with tempfile.NamedTemporaryFile(suffix=".txt") as rien:
+            vide = subprocess.run([programme, *regle, "-j", "1", "--partiel", rien.name], capture_output=True,
+                                  check=False)
         if vide.returncode == 0:
             with tempfile.NamedTemporaryFile(suffix=".partiel") as partiel:
                 partiel.write(vide.stdout)

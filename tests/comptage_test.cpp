@@ -367,7 +367,7 @@ TEST(Equipe, EnOrdreCommeUneBoucle)
         for (std::size_t k = 0; k < attendus.size(); ++k)
             attendus[k] = k;
         EXPECT_EQ(vus, attendus) << fils;
-        EXPECT_LE(plus_tenus.load(), static_cast<int>(fils)) << fils;
+        EXPECT_LE(plus_tenus.load(), static_cast<int>(2 * fils)) << fils;
         vus.clear();
         const auto jusqua_dix = [&](std::size_t k, std::size_t&) {
             vus.push_back(k);

@@ -159,6 +159,18 @@ def le_script(bilan, programme, dossier, fichier):
                       "--evolution", "le", "--tableau", *textes)
     bilan.noter("le parcours d'un mot et le tableau lexical des fichiers",
                 resultat.returncode == 0 and resultat.stdout == attendu and b"\ttotal\n" in attendu)
+    # Parts marked by key lines, which the ranges cut anywhere.
+    marques = os.path.join(dossier, "marques.txt")
+    with open(marques, "w", encoding="utf-8") as sortie:
+        for k in range(3000):
+            if k % 700 == 0:
+                sortie.write(f"**** *auteur_a{k % 3} *annee_{k}\n" if k % 1400 else f"<auteur=a{k % 3}>\n")
+            sortie.write(f"le mot {k % 17} et l'autre mot {k % 5}\n")
+    attendu = entier(programme, ["-L", "-f", "-n", "5", "--parties=auteur"], [marques])
+    resultat = script("--programme", programme, "--plages", "5", "--eventail", "2", "-L", "-f", "-n", "5",
+                      "--parties=auteur", marques)
+    bilan.noter("les parties de lignes de clés",
+                resultat.returncode == 0 and resultat.stdout == attendu and attendu.count(b"Partie ") == 3)
     absent = script("--programme", os.path.join(dossier, "absent"), "-m", petit)
     bilan.noter("une plage qui échoue pour de bon",
                 absent.returncode == 1 and absent.stderr.count(b"\n") == 1 and b"absent" in absent.stderr)

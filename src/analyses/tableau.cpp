@@ -25,6 +25,8 @@ struct Curseur {
 
 constexpr std::size_t CELLULES_PAR_LECTURE = 512;
 
+constexpr std::uint32_t AUCUN_RANG = 0xFFFFFFFF;
+
 // The cell under the cursor, read in when its piece is used up; false at the run's end or on
 // a read error (errno in `erreur`).
 bool Cellule_courante(std::FILE* fichier, Curseur& curseur, int& erreur)
@@ -48,19 +50,102 @@ bool Cellule_courante(std::FILE* fichier, Curseur& curseur, int& erreur)
 
 }  // namespace
 
-bool Commencer_tableau(Tableau_lexical& tableau, Liste_mots& corpus, std::size_t premiers)
+namespace {
+
+// The rows: the corpus's ranking, as -f gives it whatever was written of it before.
+void Classer_les_lignes(Tableau_lexical& tableau, Liste_mots& corpus, std::size_t premiers)
 {
     for (Mot* mot = corpus.tete; mot != nullptr; mot = mot->suivant)
         mot->deja_affiche = 0;
     const Ordre ordre = Ordre_frequence(corpus);
     const std::size_t lignes = std::min({ordre.size(), premiers, std::size_t{0xFFFFFFFF}});
     tableau.lignes.assign(ordre.begin(), ordre.begin() + static_cast<std::ptrdiff_t>(lignes));
-    tableau.rang.reserve(lignes);
-    for (std::size_t k = 0; k < lignes; ++k)
+}
+
+// The cells [debut, fin) of the file, each given its row by `rang_du_numero` (none: left
+// out), sorted, written at the end of `vers`; false with errno on a read or write error.
+bool Ranger_une_serie(std::FILE* de, std::uint64_t debut, std::uint64_t fin,
+                      const std::vector<std::uint32_t>& rang_du_numero, std::FILE* vers, std::uint64_t& ecrites)
+{
+    std::vector<Cellule> cellules(static_cast<std::size_t>(fin - debut));
+    if (!cellules.empty()
+        && (std::fseek(de, static_cast<long>(debut * sizeof(Cellule)), SEEK_SET) != 0
+            || std::fread(cellules.data(), sizeof(Cellule), cellules.size(), de) != cellules.size())) {
+        errno = errno != 0 ? errno : EIO;
+        return false;
+    }
+    std::size_t gardees = 0;
+    for (const Cellule& cellule : cellules)
+        if (rang_du_numero[cellule.ligne] != AUCUN_RANG)
+            cellules[gardees++] = {rang_du_numero[cellule.ligne], cellule.partie, cellule.nombre};
+    cellules.resize(gardees);
+    std::sort(cellules.begin(), cellules.end(), [](const Cellule& a, const Cellule& b) { return a.ligne < b.ligne; });
+    if (std::fseek(vers, 0, SEEK_END) != 0
+        || (!cellules.empty() && std::fwrite(cellules.data(), sizeof(Cellule), cellules.size(), vers) != cellules.size()))
+        return false;
+    ecrites += cellules.size();
+    return true;
+}
+
+}  // namespace
+
+bool Commencer_tableau(Tableau_lexical& tableau, Liste_mots& corpus, std::size_t premiers)
+{
+    Classer_les_lignes(tableau, corpus, premiers);
+    tableau.rang.reserve(tableau.lignes.size());
+    for (std::size_t k = 0; k < tableau.lignes.size(); ++k)
         tableau.rang.emplace(std::string_view(tableau.lignes[k]->texte), static_cast<std::uint32_t>(k));
     tableau.cellules = Fichier_temporaire();
     tableau.debuts.assign(1, 0);
     return tableau.cellules != nullptr;
+}
+
+bool Commencer_tableau_sans_corpus(Tableau_lexical& tableau)
+{
+    tableau.par_numeros = true;
+    tableau.cellules = Fichier_temporaire();
+    tableau.debuts.assign(1, 0);
+    return tableau.cellules != nullptr;
+}
+
+void Numeroter_les_nouveaux(Tableau_lexical& tableau, const Liste_mots& corpus, const Mot* ancienne_tete)
+{
+    // The list runs from the last word come in to the first: the new ones are before the old
+    // head, and their texts stay where the corpus keeps them.
+    for (const Mot* mot = corpus.tete; mot != ancienne_tete && mot != nullptr; mot = mot->suivant)
+        tableau.rang.emplace(std::string_view(mot->texte), static_cast<std::uint32_t>(tableau.rang.size()));
+}
+
+bool Ranger_le_tableau(Tableau_lexical& tableau, Liste_mots& corpus, std::size_t premiers)
+{
+    Classer_les_lignes(tableau, corpus, premiers);
+    std::vector<std::uint32_t> rang_du_numero(tableau.rang.size(), AUCUN_RANG);
+    for (std::size_t k = 0; k < tableau.lignes.size(); ++k)
+        rang_du_numero[tableau.rang.at(std::string_view(tableau.lignes[k]->texte))] = static_cast<std::uint32_t>(k);
+    tableau.rang = {};
+    std::FILE* ranges = Fichier_temporaire();
+    if (ranges == nullptr || std::fflush(tableau.cellules) != 0) {
+        tableau.erreur = errno;
+        if (ranges != nullptr)
+            std::fclose(ranges);
+        return false;
+    }
+    std::vector<std::uint64_t> debuts(1, 0);
+    std::uint64_t ecrites = 0;
+    for (std::size_t p = 0; p + 1 < tableau.debuts.size(); ++p) {
+        if (!Ranger_une_serie(tableau.cellules, tableau.debuts[p], tableau.debuts[p + 1], rang_du_numero, ranges,
+                              ecrites)) {
+            tableau.erreur = errno;
+            std::fclose(ranges);
+            return false;
+        }
+        debuts.push_back(ecrites);
+    }
+    std::fclose(tableau.cellules);
+    tableau.cellules = ranges;
+    tableau.debuts = std::move(debuts);
+    tableau.par_numeros = false;
+    return true;
 }
 
 bool Ajouter_colonne(Tableau_lexical& tableau, const std::string& nom, const Liste_mots& partie)

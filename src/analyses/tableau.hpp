@@ -4,7 +4,9 @@
 //
 // The parts come one after the other: each part's cells, sorted by row, wait in a temporary
 // file, and the rows are written by merging the parts' runs, so that a table of a million
-// words by a thousand parts is never held whole.
+// words by a thousand parts is never held whole.  When the corpus is not known before its
+// parts, which are added to it as they come, each cell names its word by its place in the
+// corpus, and the runs are sorted by row once the last part is in.
 #pragma once
 
 #include "mots/liste.hpp"
@@ -20,7 +22,9 @@
 
 struct Tableau_lexical {
     std::vector<const Mot*> lignes;  // the corpus's words, in the order of its ranking
-    std::unordered_map<std::string_view, std::uint32_t> rang;  // each one's row
+    // Each one's row; before the corpus is known, its number, in the order it came in.
+    std::unordered_map<std::string_view, std::uint32_t> rang;
+    bool par_numeros = false;
     std::vector<std::string> parties;
     std::FILE* cellules = nullptr;  // each part's cells, row and count, one run per part
     std::vector<std::uint64_t> debuts;  // each part's run, in cells; the last is their end
@@ -31,6 +35,19 @@ struct Tableau_lexical {
 // that of -f, whatever was written of it before (its marks are cleared).  False, with errno,
 // when no temporary file can be made.
 bool Commencer_tableau(Tableau_lexical& tableau, Liste_mots& corpus, std::size_t premiers);
+
+// The table of a corpus that its parts make as they come.  False, with errno, when no
+// temporary file can be made.
+bool Commencer_tableau_sans_corpus(Tableau_lexical& tableau);
+
+// The words that the last part brought to the corpus `corpus`, before `ancienne_tete` in its
+// list, numbered: to be called once each part is in the corpus, before its column.
+void Numeroter_les_nouveaux(Tableau_lexical& tableau, const Liste_mots& corpus, const Mot* ancienne_tete);
+
+// Once the last part is in: the rows of the corpus `corpus` in the order of its ranking,
+// `premiers` at most, and each part's cells sorted by row.  False, with errno, on a read or
+// write error of the temporary files.
+bool Ranger_le_tableau(Tableau_lexical& tableau, Liste_mots& corpus, std::size_t premiers);
 
 // The next part's column: its name and its words.  False, with errno, on a write error.
 bool Ajouter_colonne(Tableau_lexical& tableau, const std::string& nom, const Liste_mots& partie);

@@ -28,7 +28,7 @@ int Ecrire_les_parties(const Options& selon, Fusion& corpus, const std::function
             Dire_erreur("fichier temporaire", errno);
             return false;
         }
-        return Ajouter_la_partie(parties, nom, texte.comptes);
+        return Ajouter_la_partie(parties, nom, texte.comptes, texte.octets);
     };
     std::string erreur;
     if (!Fusionner_chaque_texte(selon.partiels, chaque, erreur, selon.accepter_anciens,

@@ -101,7 +101,7 @@ constexpr const char* AIDE
       "                       mots que le texte emploie plus, ou moins, que le modèle\n"
       "                       hypergéométrique ne l'attend du tout qu'ils forment\n"
       "      --specificites-des-parties  les spécificités de chaque partie du corpus contre le\n"
-      "                       tout, les parties étant ses textes\n"
+      "                       tout, ses parties étant ses textes sans --parties=CLE ni --tranches\n"
       "      --parties        chaque statistique de chaque partie du corpus, ses textes, sous\n"
       "                       « Partie NOM : » (avec -t, une première colonne partie), puis du\n"
       "                       tout, sous « Ensemble : » (partie *)\n"
@@ -276,12 +276,20 @@ std::optional<int> Verifier_graphique(const Options& options)
     return std::nullopt;
 }
 
+bool Lit_l_entree_standard(const Options& options)
+{
+    return std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
+}
+
 std::optional<int> Verifier_partiel(const Options& options)
 {
     if (!options.partiel)
         return Mal_utilise("--plage va avec -P (--partiel)");
     if (options.tranches > 0)
         return Mal_utilise("--tranches coupe le corpus d'après le nombre de tous ses mots : sans -P");
+    if (!options.cle.empty() && (!options.fichier || Lit_l_entree_standard(options)))
+        return Mal_utilise("-P --parties=CLE relit le texte autour de ses lignes de clés : des fichiers, non "
+                           "l'entrée standard");
     if (Une_statistique(options))
         return Mal_utilise("-P écrit un comptage partiel, sans statistique ni -t, -g ou -n (-s y ajoute les segments)");
     if (options.plage_donnee && (!options.fichier || *options.fichier == "-"))
@@ -324,10 +332,6 @@ std::optional<int> Verifier_fusion(const Options& options)
     return Verifier_graphique(options);
 }
 
-bool Lit_l_entree_standard(const Options& options)
-{
-    return std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
-}
 
 // Several texts make one corpus, which the dialogue, a range or a reference read on standard
 // input cannot take; standard input is read once.

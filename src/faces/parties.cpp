@@ -33,11 +33,17 @@ bool Des_parties(const Options& options)
     return options.parties || options.specificites_des_parties || options.tableau || !options.evolution.empty();
 }
 
+bool Parties_en_une_lecture(const Options& options)
+{
+    return options.cle.empty() && options.tranches == 0 && !options.specificites_des_parties;
+}
+
 bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, Comptes& corpus, Regle regle,
-                           int& statut)
+                           int& statut, Corpus* a_faire)
 {
     parties.options = &options;
-    parties.corpus = &corpus;
+    parties.corpus = a_faire != nullptr ? &a_faire->comptes : &corpus;
+    parties.a_faire = a_faire;
     statut = 1;
     for (const std::string& mot : options.evolution) {
         const Demande_de_concordance demande = Demander_concordance(regle, {mot});
@@ -47,15 +53,16 @@ bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, C
             return false;
         }
         parties.formes.push_back(demande.formes.front());
-        parties.totaux.push_back(Compte_de(corpus.liste, demande.formes.front()));
     }
     parties.evolutions.resize(parties.formes.size());
-    parties.mots_du_corpus = Nb_mot(corpus.liste, 1);
     if (options.specificites_des_parties)
         parties.autre = Indexer(Autre{&corpus.liste, true});
     if (options.tableau) {
-        const bool ouvert = Commencer_tableau(parties.mots, corpus.liste, options.premiers)
-            && (options.segments == 0 || Commencer_tableau(parties.segments, corpus.segments, options.premiers));
+        const bool ouvert = a_faire != nullptr
+            ? Commencer_tableau_sans_corpus(parties.mots)
+                && (options.segments == 0 || Commencer_tableau_sans_corpus(parties.segments))
+            : Commencer_tableau(parties.mots, corpus.liste, options.premiers)
+                && (options.segments == 0 || Commencer_tableau(parties.segments, corpus.segments, options.premiers));
         if (!ouvert) {
             Dire_erreur("fichier temporaire", errno);
             return false;
@@ -64,9 +71,21 @@ bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, C
     return true;
 }
 
-bool Ajouter_la_partie(Parties_du_corpus& parties, const std::string& nom, const Comptes& partie)
+bool Ajouter_la_partie(Parties_du_corpus& parties, const std::string& nom, const Comptes& partie,
+                       std::uint64_t octets)
 {
     const Options& options = *parties.options;
+    if (parties.a_faire != nullptr) {
+        Comptes& corpus = parties.a_faire->comptes;
+        const Mot* mots_avant = corpus.liste.tete;
+        const Mot* segments_avant = corpus.segments.tete;
+        Ajouter_au_corpus(*parties.a_faire, partie, octets);
+        if (options.tableau) {
+            Numeroter_les_nouveaux(parties.mots, corpus.liste, mots_avant);
+            if (options.segments > 0)
+                Numeroter_les_nouveaux(parties.segments, corpus.segments, segments_avant);
+        }
+    }
     if (options.specificites_des_parties)
         Ecrire_la_partie(options, nom, partie.liste, parties.autre, parties.premiere);
     parties.premiere = false;
@@ -88,11 +107,21 @@ bool Finir_les_parties(Parties_du_corpus& parties)
 {
     const Options& options = *parties.options;
     const Style style = Style_du_rapport(options);
+    Comptes& corpus = *parties.corpus;
     if (!parties.formes.empty())
         Ecrire_en_tete_d_evolution(style);
+    const std::int64_t mots_du_corpus = Nb_mot(corpus.liste, 1);
     for (std::size_t k = 0; k < parties.formes.size(); ++k)
-        Ecrire_evolution(parties.formes[k], parties.evolutions[k], parties.totaux[k], parties.mots_du_corpus, style,
-                         options.graphique);
+        Ecrire_evolution(parties.formes[k], parties.evolutions[k], Compte_de(corpus.liste, parties.formes[k]),
+                         mots_du_corpus, style, options.graphique);
+    if (options.tableau && parties.a_faire != nullptr
+        && (!Ranger_le_tableau(parties.mots, corpus.liste, options.premiers)
+            || (options.segments > 0 && !Ranger_le_tableau(parties.segments, corpus.segments, options.premiers)))) {
+        Dire_erreur("fichier temporaire", parties.mots.erreur != 0 ? parties.mots.erreur : parties.segments.erreur);
+        Fermer_tableau(parties.mots);
+        Fermer_tableau(parties.segments);
+        return false;
+    }
     if (options.tableau) {
         // A failed output stops the rows; Fin_de_sortie says it.
         if (Ecrire_tableau(parties.mots, "mot", Style_du_tableau()) && options.segments > 0)

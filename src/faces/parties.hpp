@@ -9,6 +9,7 @@
 #include "analyses/tableau.hpp"
 #include "comptage/passe.hpp"
 #include "faces/options.hpp"
+#include "partiel/corpus.hpp"
 
 #include <cstdint>
 #include <string>
@@ -17,26 +18,31 @@
 struct Parties_du_corpus {
     const Options* options = nullptr;
     Comptes* corpus = nullptr;
+    Corpus* a_faire = nullptr;  // the corpus that the parts make as they come, when not counted before
     Autre_indexe autre;
     bool premiere = true;
     Tableau_lexical mots;
     Tableau_lexical segments;
     std::vector<std::string> formes;  // each --evolution word as the rule counts it
-    std::vector<std::int64_t> totaux;  // each one's count in the corpus
     std::vector<std::vector<Dans_la_partie>> evolutions;
-    std::int64_t mots_du_corpus = 0;
 };
 
 // Whether the options ask anything of the parts.
 bool Des_parties(const Options& options);
 
-// Ready for the parts of `corpus`, counted by `regle`.  False when a temporary file cannot be
-// made, said, or with status 2 in `statut` when an --evolution word is not one word by the rule.
-bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, Comptes& corpus, Regle regle,
-                           int& statut);
+// Whether the parts, which are the texts, may make the corpus as they come, in one reading:
+// unless each part's specificities, written as it comes, need the whole before.
+bool Parties_en_une_lecture(const Options& options);
 
-// The next part, `nom`, and its counts (its words, and its segments under -s).
-bool Ajouter_la_partie(Parties_du_corpus& parties, const std::string& nom, const Comptes& partie);
+// Ready for the parts of `corpus`, counted by `regle`, or of `a_faire`, empty, that they make
+// as they come.  False when a temporary file cannot be made, said, or with status 2 in
+// `statut` when an --evolution word is not one word by the rule.
+bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, Comptes& corpus, Regle regle,
+                           int& statut, Corpus* a_faire = nullptr);
+
+// The next part, `nom`, and its counts (its words, and its segments under -s) of `octets` bytes.
+bool Ajouter_la_partie(Parties_du_corpus& parties, const std::string& nom, const Comptes& partie,
+                       std::uint64_t octets);
 
 // Writes what waited for the last part: each word's course, then the lexical tables.
 bool Finir_les_parties(Parties_du_corpus& parties);

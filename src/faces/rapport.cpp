@@ -241,17 +241,19 @@ bool Couper_en_tranches(const Options& options, const Corpus& corpus, const std:
 // part's statistics come first, then those of the whole (`ensemble`, called then only).  The
 // status to end with
 // when one cannot be used, said; 0 when all were.
-int Ecrire_les_parties(const Options& options, Corpus& corpus, const std::vector<Texte_lu>& textes,
-                       const Partition* partition, const std::function<bool()>& ensemble)
+int Ecrire_les_parties(const Options& options, Corpus& corpus, std::vector<Texte_lu>& textes,
+                       const Partition* partition, bool une_lecture, const std::function<bool()>& ensemble)
 {
     Parties_du_corpus parties;
     int statut = 0;
-    if (!Commencer_les_parties(parties, options, corpus.comptes, options.regle, statut))
+    if (!Commencer_les_parties(parties, options, corpus.comptes, options.regle, statut,
+                               une_lecture ? &corpus : nullptr))
         return statut;
-    Travail travail = options.parties ? Travail_du_rapport(options) : Partage_du_travail(options);
+    // Read once, the parts count all that the whole needs.
+    Travail travail = options.parties || une_lecture ? Travail_du_rapport(options) : Partage_du_travail(options);
     travail.mots = true;
     travail.segments_seuls = false;
-    travail.segments = options.tableau || options.parties ? options.segments : 0;
+    travail.segments = options.tableau || options.parties || une_lecture ? options.segments : 0;
     // As many parts as threads or more: each thread counts a part in one loop, the next as it
     // finishes, and the parts are used in their order; fewer: each part on every thread.
     const std::vector<std::string>& noms = partition != nullptr ? partition->noms : options.fichiers;
@@ -279,24 +281,30 @@ int Ecrire_les_parties(const Options& options, Corpus& corpus, const std::vector
         lue.fautif = k;
         lue.lecture = Compter_fichier(options.fichiers[k], travail, lue.corpus.comptes);
         lue.corpus.octets = lue.lecture.taille;
-        lue.lecture.change
-            = lue.lecture.change || (lue.lecture.erreur == 0 && !Meme_version(lue.lecture.version, textes[k].version));
+        // Read before, the text must be as it was then.
+        lue.lecture.change = lue.lecture.change
+            || (!une_lecture && lue.lecture.erreur == 0 && !Meme_version(lue.lecture.version, textes[k].version));
         return lue;
     };
     const auto employer = [&](std::size_t k, Partie_lue& lue) {
         const std::string& nom = noms[k];
         if (!Lu_en_entier(options.fichiers[lue.fautif], lue.lecture))
             return false;
+        if (une_lecture) {
+            Dire_encodage_detecte(lue.lecture, &nom);
+            textes[k] = Texte_de(lue.lecture, Octets_invalides(lue.corpus.comptes, travail.utf8));
+        }
         if (options.parties
             && !Ecrire_statistiques_de_la_partie(options, lue.corpus.comptes, lue.corpus.octets, &nom)) {
             Dire_erreur("fichier temporaire", errno);
             return false;
         }
-        return Ajouter_la_partie(parties, nom, lue.corpus.comptes);
+        return Ajouter_la_partie(parties, nom, lue.corpus.comptes, lue.corpus.octets);
     };
     if (!En_ordre<Partie_lue>(noms.size(), un_par_fil ? fils : 1, compter, employer))
         return 1;
-    if (options.parties && !ensemble())
+    // The whole, counted by its parts, once the last is in.
+    if ((options.parties || une_lecture) && !ensemble())
         return 1;
     return Finir_les_parties(parties) ? 0 : 1;
 }
@@ -334,9 +342,13 @@ int Ecrire_rapport_du_corpus(const Options& options)
     // Parts marked by key lines: the corpus is their stretches, without the lines.
     Partition partition;
     const bool par_cles = !options.cle.empty();
+    // Parts that are the texts make the whole as they come: the corpus is read once.
+    const bool une_lecture = Des_parties(options) && Parties_en_une_lecture(options);
+    if (une_lecture)
+        textes.resize(options.fichiers.size());
     if (par_cles && !Compter_sans_les_lignes_de_cles(options, partition, corpus, textes))
         return 1;
-    if (!par_cles && Des_statistiques(options) && Compter_sur_tous_les_coeurs(options, corpus, textes)
+    if (!par_cles && !une_lecture && Des_statistiques(options) && Compter_sur_tous_les_coeurs(options, corpus, textes)
         && textes.empty())
         return 1;
     for (std::size_t k = textes.size(); k < options.fichiers.size(); ++k) {
@@ -378,13 +390,14 @@ int Ecrire_rapport_du_corpus(const Options& options)
         }
         return true;
     };
-    if (!options.parties && !ensemble())
+    if (!options.parties && !une_lecture && !ensemble())
         return 1;
     if (options.tranches > 0 && !Couper_en_tranches(options, corpus, textes, partition))
         return 1;
     const bool decoupe = par_cles || options.tranches > 0;
     if (Des_parties(options)) {
-        if (const int statut = Ecrire_les_parties(options, corpus, textes, decoupe ? &partition : nullptr, ensemble);
+        if (const int statut
+            = Ecrire_les_parties(options, corpus, textes, decoupe ? &partition : nullptr, une_lecture, ensemble);
             statut != 0) {
             Fin_de_sortie();
             return statut;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -118,20 +119,32 @@ template <class P, class F> void En_equipe(std::size_t fils, P&& preparer, F&& f
 }
 
 // Runs produire(k) for every k below `nombre` as Distribuer does, and consommer(k, produit)
-// on the products one at a time, in the order of k: a thread whose product comes before its
-// turn waits for it, so that `fils` products are held at most.  Once consommer returns
-// false, or produire throws, nothing more is consumed; false then, or the exception thrown
-// here.
+// on the products one at a time, in the order of k, by whichever thread finds the next one
+// ready: a thread whose product comes before its turn leaves it and makes the next, so that
+// no thread waits on the consuming of others, and no more than twice `fils` products wait at
+// once.  Once consommer returns false, or either throws, nothing more is consumed; false
+// then, or the exception thrown here.
 template <class T, class P, class C> bool En_ordre(std::size_t nombre, std::size_t fils, P&& produire, C&& consommer)
 {
     std::mutex verrou;
     std::condition_variable changement;
-    std::size_t tour = 0;
+    std::size_t tour = 0;  // the next product to consume
     bool arret = false;
+    bool en_cours = false;  // a thread is consuming
+    std::map<std::size_t, T> prets;
+    const std::size_t fenetre = 2 * std::max<std::size_t>(fils, 1);
+    const auto arreter = [&] {
+        const std::lock_guard garde(verrou);
+        arret = true;
+        en_cours = false;
+        prets.clear();
+        changement.notify_all();
+    };
     Distribuer(nombre, fils, [&](std::size_t, std::size_t k) {
         {
             // Nothing more is consumed: nothing more is made.
-            const std::lock_guard garde(verrou);
+            std::unique_lock garde(verrou);
+            changement.wait(garde, [&] { return arret || k < tour + fenetre; });
             if (arret)
                 return;
         }
@@ -139,17 +152,34 @@ template <class T, class P, class C> bool En_ordre(std::size_t nombre, std::size
         try {
             produit.emplace(produire(k));
         } catch (...) {
-            const std::lock_guard garde(verrou);
-            arret = true;
-            changement.notify_all();
+            arreter();
             throw;
         }
         std::unique_lock garde(verrou);
-        changement.wait(garde, [&] { return tour == k || arret; });
-        if (!arret && !consommer(k, *produit))
-            arret = true;
-        tour = k + 1;
-        changement.notify_all();
+        if (arret)
+            return;
+        prets.emplace(k, std::move(*produit));
+        if (en_cours)
+            return;  // the thread consuming takes it in its turn
+        en_cours = true;
+        for (auto suivant = prets.find(tour); !arret && suivant != prets.end(); suivant = prets.find(tour)) {
+            T pret = std::move(suivant->second);
+            prets.erase(suivant);
+            const std::size_t j = tour;
+            garde.unlock();
+            bool bon = false;
+            try {
+                bon = consommer(j, pret);
+            } catch (...) {
+                arreter();
+                throw;
+            }
+            garde.lock();
+            arret = arret || !bon;
+            tour = j + 1;
+            changement.notify_all();
+        }
+        en_cours = false;
     });
     return !arret;
 }
