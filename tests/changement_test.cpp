@@ -88,12 +88,6 @@ const std::string RETENIR_READ = "read:delay_enter=400000:when=2";
 const std::string RETENIR_PREAD = "pread64:delay_enter=400000:when=1";
 const std::vector<std::string> EN_PLAGES = {"-j", "4", "--taille-de-plage=65536"};
 
-std::vector<std::string> Avec(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Table, Changement,
     testing::Values(Cas{"une_boucle_tronque", {"-j", "1", "-c", "-m", "gros"}, TRONQUER, RETENIR_READ},

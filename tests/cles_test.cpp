@@ -12,21 +12,6 @@
 
 namespace {
 
-std::vector<std::string> Avec(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::vector<std::string> Lignes(const std::string& texte)
-{
-    std::vector<std::string> lignes;
-    std::stringstream flux(texte);
-    for (std::string ligne; std::getline(flux, ligne);)
-        lignes.push_back(ligne);
-    return lignes;
-}
-
 // Key lines of both forms, several keys on one, a key of no interest, leading blanks and a
 // CRLF, a value that comes back, text before the first key line, a line that only looks like
 // one, a last key line without its line feed, and a value named by a line with nothing after.

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::vector<std::string> Avec(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // Texts whose edges would join words, segments or lines if the corpus ran them together: a
 // last line without a line feed, an elision and a word cut at the end, an empty text, CRLF,
 // bytes that are no UTF-8, and a text long enough to be cut into ranges.

@@ -138,12 +138,6 @@ std::vector<Forme> Formes()
 
 const std::vector<std::string> STATISTIQUES = {"-L", "-i", "-f", "-r", "-u", "-o", "-c"};
 
-std::vector<std::string> Avec(std::vector<std::string> arguments, const std::vector<std::string>& plus)
-{
-    arguments.insert(arguments.end(), plus.begin(), plus.end());
-    return arguments;
-}
-
 TEST(Encodage, ChaqueFormeCommeSonUtf8)
 {
     Dossier dossier;

@@ -390,3 +390,18 @@ Dialogue Dialoguer(const Dossier& dossier, std::string_view entree)
     const int statut = session.terminer();
     return {session.sortie, statut, session.memoire_max_kio};
 }
+
+std::vector<std::string> Avec(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> Lignes(const std::string& texte)
+{
+    std::vector<std::string> lignes;
+    std::stringstream flux(texte);
+    for (std::string ligne; std::getline(flux, ligne);)
+        lignes.push_back(ligne);
+    return lignes;
+}

@@ -116,6 +116,12 @@ bool Commande_disponible(const std::string& commande);
 // The program's path, as the build gives it.
 std::string Programme();
 
+// The arguments `a`, then those of `b`.
+std::vector<std::string> Avec(std::vector<std::string> a, const std::vector<std::string>& b);
+
+// The lines of `texte`, without their line feeds.
+std::vector<std::string> Lignes(const std::string& texte);
+
 // The two ways a shell may hand SIGPIPE to the program: at its default, or ignored (a prefix
 // for `sh -c`).
 inline const std::vector<std::string> MODES_SIGPIPE = {"", "trap '' PIPE; "};

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::vector<std::string> Avec(std::vector<std::string> a, const std::vector<std::string>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 std::vector<std::string> Champs(const std::string& ligne)
 {
     std::vector<std::string> champs;
@@ -26,15 +20,6 @@ std::vector<std::string> Champs(const std::string& ligne)
     for (std::string champ; std::getline(flux, champ, '\t');)
         champs.push_back(champ);
     return champs;
-}
-
-std::vector<std::string> Lignes(const std::string& texte)
-{
-    std::vector<std::string> lignes;
-    std::stringstream flux(texte);
-    for (std::string ligne; std::getline(flux, ligne);)
-        lignes.push_back(ligne);
-    return lignes;
 }
 
 // Three texts whose words are shared unevenly, one of them without a word the others hold,

@@ -185,6 +185,21 @@ namespace {
 
 constexpr std::size_t TAILLE_DE_LECTURE = std::size_t{64} * 1024;
 
+// Fills `octets` from `position`: 0, or the errno of a failed read, EIO for a file that ends
+// before them, which has changed since it was measured.
+int Lire_les_octets(int descripteur, std::uint64_t position, std::string& octets)
+{
+    for (std::size_t lus = 0; lus < octets.size();) {
+        const ssize_t lu = Lire_a(descripteur, octets.data() + lus, octets.size() - lus, position + lus);
+        if (lu < 0)
+            return errno;
+        if (lu == 0)
+            return EIO;
+        lus += static_cast<std::size_t>(lu);
+    }
+    return 0;
+}
+
 // Where the line that holds `position` begins; past LIGNE_DE_CLES_MAX bytes back without a
 // line feed, it is too long to be a key line: `position` then, `longue` set.
 int Debut_de_ligne(int descripteur, std::uint64_t position, std::uint64_t& debut, bool& longue)
@@ -195,16 +210,9 @@ int Debut_de_ligne(int descripteur, std::uint64_t position, std::uint64_t& debut
         return 0;
     const std::uint64_t de = position > LIGNE_DE_CLES_MAX + 1 ? position - LIGNE_DE_CLES_MAX - 1 : 0;
     std::string octets(static_cast<std::size_t>(position - de), '\0');
-    std::size_t lus = 0;
-    while (lus < octets.size()) {
-        const ssize_t lu = Lire_a(descripteur, octets.data() + lus, octets.size() - lus, de + lus);
-        if (lu < 0)
-            return errno;
-        if (lu == 0)
-            break;
-        lus += static_cast<std::size_t>(lu);
-    }
-    const std::size_t saut = octets.rfind('\n', lus == 0 ? std::string::npos : lus - 1);
+    if (const int erreur = Lire_les_octets(descripteur, de, octets); erreur != 0)
+        return erreur;
+    const std::size_t saut = octets.rfind('\n');
     if (saut != std::string::npos) {
         debut = de + saut + 1;
     } else if (de == 0) {
@@ -274,15 +282,8 @@ int Cles_avant(int descripteur, std::string_view cle, std::uint64_t position, Av
     for (std::uint64_t fin = position; fin > 0;) {
         const std::uint64_t debut = fin > TAILLE_DE_LECTURE ? fin - TAILLE_DE_LECTURE : 0;
         std::string bloc(static_cast<std::size_t>(fin - debut), '\0');
-        std::size_t lus = 0;
-        while (lus < bloc.size()) {
-            const ssize_t lu = Lire_a(descripteur, bloc.data() + lus, bloc.size() - lus, debut + lus);
-            if (lu < 0)
-                return errno;
-            if (lu == 0)
-                return EIO;  // shorter than where the range begins: the file changed
-            lus += static_cast<std::size_t>(lu);
-        }
+        if (const int erreur = Lire_les_octets(descripteur, debut, bloc); erreur != 0)
+            return erreur;
         if (!longue)
             bloc += suite;
         const std::size_t saut_final = bloc.rfind('\n');
