@@ -81,7 +81,8 @@ bool Ranger_une_serie(std::FILE* de, std::uint64_t debut, std::uint64_t fin,
     cellules.resize(gardees);
     std::sort(cellules.begin(), cellules.end(), [](const Cellule& a, const Cellule& b) { return a.ligne < b.ligne; });
     if (std::fseek(vers, 0, SEEK_END) != 0
-        || (!cellules.empty() && std::fwrite(cellules.data(), sizeof(Cellule), cellules.size(), vers) != cellules.size()))
+        || (!cellules.empty()
+            && std::fwrite(cellules.data(), sizeof(Cellule), cellules.size(), vers) != cellules.size()))
         return false;
     ecrites += cellules.size();
     return true;

@@ -332,7 +332,6 @@ std::optional<int> Verifier_fusion(const Options& options)
     return Verifier_graphique(options);
 }
 
-
 // Several texts make one corpus, which the dialogue, a range or a reference read on standard
 // input cannot take; standard input is read once.
 // The parts are asked something of.

@@ -58,10 +58,9 @@ bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, C
     if (options.specificites_des_parties)
         parties.autre = Indexer(Autre{&corpus.liste, true});
     if (options.tableau) {
-        const bool ouvert = a_faire != nullptr
-            ? Commencer_tableau_sans_corpus(parties.mots)
+        const bool ouvert = a_faire != nullptr ? Commencer_tableau_sans_corpus(parties.mots)
                 && (options.segments == 0 || Commencer_tableau_sans_corpus(parties.segments))
-            : Commencer_tableau(parties.mots, corpus.liste, options.premiers)
+                                               : Commencer_tableau(parties.mots, corpus.liste, options.premiers)
                 && (options.segments == 0 || Commencer_tableau(parties.segments, corpus.segments, options.premiers));
         if (!ouvert) {
             Dire_erreur("fichier temporaire", errno);
@@ -71,8 +70,7 @@ bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, C
     return true;
 }
 
-bool Ajouter_la_partie(Parties_du_corpus& parties, const std::string& nom, const Comptes& partie,
-                       std::uint64_t octets)
+bool Ajouter_la_partie(Parties_du_corpus& parties, const std::string& nom, const Comptes& partie, std::uint64_t octets)
 {
     const Options& options = *parties.options;
     if (parties.a_faire != nullptr) {

@@ -41,8 +41,7 @@ bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, C
                            int& statut, Corpus* a_faire = nullptr);
 
 // The next part, `nom`, and its counts (its words, and its segments under -s) of `octets` bytes.
-bool Ajouter_la_partie(Parties_du_corpus& parties, const std::string& nom, const Comptes& partie,
-                       std::uint64_t octets);
+bool Ajouter_la_partie(Parties_du_corpus& parties, const std::string& nom, const Comptes& partie, std::uint64_t octets);
 
 // Writes what waited for the last part: each word's course, then the lexical tables.
 bool Finir_les_parties(Parties_du_corpus& parties);

@@ -2,12 +2,20 @@
 
 #include "faces/messages.hpp"
 #include "mots/index.hpp"
+#include "mots/lettres.hpp"
+#include "parallele/en_plages.hpp"
 #include "parallele/parallele.hpp"
+#include "socle/equipe.hpp"
 #include "socle/sortie.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <new>
 #include <string_view>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +85,107 @@ void Voir_pour_couper(void* contexte, const Cle& /*cle*/, std::uint64_t debut, s
     ++coupe.mot;
 }
 
+// A piece of a text, as the threads cut it: the words that begin in it, the running number
+// of the first, and where the cuts that fall in it stand.
+struct Piece_a_couper {
+    std::uint32_t texte;
+    std::uint64_t debut;
+    std::uint64_t fin;
+    std::uint64_t mots = 0;
+    std::uint64_t premier_mot = 0;
+    std::vector<std::uint64_t> positions;
+};
+
+std::vector<Piece_a_couper> Pieces_a_couper(const std::vector<Version>& versions, const Travail& selon)
+{
+    std::vector<Piece_a_couper> pieces;
+    for (std::size_t t = 0; t < versions.size(); ++t) {
+        const std::uint64_t taille = versions[t].taille;
+        const std::uint64_t pas = taille < 2 * selon.essai.plage_minimale ? taille : Taille_des_plages(taille, selon);
+        for (std::uint64_t debut = 0; debut < taille; debut += pas)
+            pieces.push_back({static_cast<std::uint32_t>(t), debut, std::min(taille, debut + pas), 0, 0, {}});
+    }
+    return pieces;
+}
+
+void Voir_pour_compter(void* contexte, const Cle& /*cle*/, std::uint64_t /*debut*/, std::uint64_t /*fin*/)
+{
+    ++*static_cast<std::uint64_t*>(contexte);
+}
+
+// Runs `voir` over the words that begin in each of the pieces `lesquelles`, on every core
+// that `selon` gives, its context made by contexte(k) for the k-th; false, said, when a text
+// cannot be read in the state that `versions` measured.
+template <class Contexte>
+bool Voir_les_pieces(const std::vector<std::string>& noms, const std::vector<Version>& versions, const Travail& selon,
+                     const std::vector<Piece_a_couper>& pieces, const std::vector<std::size_t>& lesquelles,
+                     void (*voir)(void*, const Cle&, std::uint64_t, std::uint64_t), Contexte&& contexte)
+{
+    std::vector<Troncon_lu> lus(lesquelles.size());
+    Distribuer(lesquelles.size(), static_cast<std::size_t>(std::max(1, selon.fils)), [&](std::size_t, std::size_t k) {
+        const Piece_a_couper& piece = pieces[lesquelles[k]];
+        Travail travail;
+        travail.mots = true;
+        travail.regle = selon.regle;
+        travail.compter_mots = false;
+        travail.suite = {voir, nullptr, nullptr, contexte(k)};
+        const int descripteur = open(noms[piece.texte].c_str(), O_RDONLY | O_CLOEXEC);
+        if (descripteur < 0) {
+            lus[k].erreur = errno;
+            return;
+        }
+        Comptes comptes;
+        const Version& version = versions[piece.texte];
+        if (Meme_version(Version_du_descripteur(descripteur), version)) {
+            Compter_dans_le_troncon(descripteur, travail, 0, piece.debut, piece.fin, version.taille, comptes, lus[k]);
+            lus[k].court = lus[k].court || (lus[k].erreur == 0 && !Inchange(version, descripteur));
+        } else {
+            lus[k].court = true;
+        }
+        close(descripteur);
+    });
+    for (std::size_t k = 0; k < lus.size(); ++k) {
+        Lecture lecture;
+        lecture.erreur = lus[k].erreur;
+        lecture.change = lus[k].court;
+        if (!Lu_en_entier(noms[pieces[lesquelles[k]].texte], lecture))
+            return false;
+    }
+    return true;
+}
+
+bool Compter_les_mots_des_pieces(const std::vector<std::string>& noms, const std::vector<Version>& versions,
+                                 const Travail& selon, std::vector<Piece_a_couper>& pieces)
+{
+    std::vector<std::size_t> toutes(pieces.size());
+    for (std::size_t k = 0; k < toutes.size(); ++k)
+        toutes[k] = k;
+    if (selon.regle.lettres)
+        Preparer_unicode();
+    return Voir_les_pieces(noms, versions, selon, pieces, toutes, Voir_pour_compter,
+                           [&](std::size_t k) { return static_cast<void*>(&pieces[k].mots); });
+}
+
+bool Trouver_les_coupures(const std::vector<std::string>& noms, const std::vector<Version>& versions,
+                          const Travail& selon, const std::vector<std::uint64_t>& coupures,
+                          const std::vector<std::size_t>& a_relire, std::vector<Piece_a_couper>& pieces)
+{
+    std::vector<Coupe> coupes(a_relire.size());
+    for (std::size_t k = 0; k < a_relire.size(); ++k) {
+        const Piece_a_couper& piece = pieces[a_relire[k]];
+        coupes[k].coupures = &coupures;
+        coupes[k].mot = piece.premier_mot;
+        coupes[k].suivante = static_cast<std::size_t>(
+            std::lower_bound(coupures.begin(), coupures.end(), piece.premier_mot) - coupures.begin());
+    }
+    if (!Voir_les_pieces(noms, versions, selon, pieces, a_relire, Voir_pour_couper,
+                         [&](std::size_t k) { return static_cast<void*>(&coupes[k]); }))
+        return false;
+    for (std::size_t k = 0; k < a_relire.size(); ++k)
+        pieces[a_relire[k]].positions = std::move(coupes[k].positions);
+    return true;
+}
+
 // Reading the stretches went wrong for the text `t`: `lecture` says how.
 bool Echec(std::size_t t, const Troncon_lu& lu, std::size_t& fautif, Lecture& lecture)
 {
@@ -120,43 +229,46 @@ bool Partager_par_cles(const std::vector<std::string>& noms, const std::string& 
     return true;
 }
 
-bool Partager_en_tranches(const std::vector<std::string>& noms, Regle regle, std::uint64_t mots, std::size_t tranches,
-                          const std::vector<Version>& versions, Partition& partition)
+bool Partager_en_tranches(const std::vector<std::string>& noms, const Travail& selon, std::uint64_t mots,
+                          std::size_t tranches, const std::vector<Version>& versions, Partition& partition)
 {
     partition = Partition{};
     partition.versions = versions;
     partition.lignes.resize(noms.size());
     for (std::size_t k = 1; k <= tranches; ++k)
         partition.noms.push_back(std::to_string(k));
+    for (std::size_t t = 0; t < noms.size(); ++t) {
+        if (!versions[t].ordinaire) {
+            Dire(Lisible(noms[t]) + ": les parties relisent chaque texte : un fichier ordinaire, non un tube");
+            return false;
+        }
+    }
     std::vector<std::uint64_t> coupures;
     tranches = std::max<std::size_t>(tranches, 1);
     const std::uint64_t pas = mots / tranches;
     const std::uint64_t reste = mots % tranches;
     for (std::uint64_t k = 1; k < tranches; ++k)
         coupures.push_back(k * pas + std::min<std::uint64_t>(k, reste));
-    Coupe coupe;
-    coupe.coupures = &coupures;
-    Travail travail;
-    travail.mots = true;
-    travail.regle = regle;
-    travail.compter_mots = false;
-    travail.suite = {Voir_pour_couper, nullptr, nullptr, &coupe};
+    // The words of each piece first, on every core; then the pieces that hold a cut read
+    // again, each with the running number of its first word.
+    std::vector<Piece_a_couper> pieces = Pieces_a_couper(versions, selon);
+    if (!Compter_les_mots_des_pieces(noms, versions, selon, pieces))
+        return false;
+    std::vector<std::size_t> a_relire;
+    std::uint64_t avant = 0;
+    for (std::size_t k = 0, c = 0; k < pieces.size(); ++k) {
+        pieces[k].premier_mot = avant;
+        avant += pieces[k].mots;
+        if (c < coupures.size() && coupures[c] < avant)
+            a_relire.push_back(k);
+        while (c < coupures.size() && coupures[c] < avant)
+            ++c;
+    }
+    if (!Trouver_les_coupures(noms, versions, selon, coupures, a_relire, pieces))
+        return false;
     std::uint32_t partie = 0;
+    std::size_t k = 0;
     for (std::size_t t = 0; t < noms.size(); ++t) {
-        if (!versions[t].ordinaire) {
-            Dire(Lisible(noms[t]) + ": les parties relisent chaque texte : un fichier ordinaire, non un tube");
-            return false;
-        }
-        coupe.positions.clear();
-        coupe.premier = true;
-        // Past the last cut, the texts are all in the last slice.
-        if (coupe.suivante < coupures.size()) {
-            Comptes comptes;
-            Lecture lecture = Compter_fichier(noms[t], travail, comptes);
-            lecture.change = lecture.change || (lecture.erreur == 0 && !Meme_version(lecture.version, versions[t]));
-            if (!Lu_en_entier(noms[t], lecture))
-                return false;
-        }
         std::uint64_t debut = 0;
         const auto ajouter = [&](std::uint64_t fin) {
             if (fin > debut) {
@@ -165,9 +277,11 @@ bool Partager_en_tranches(const std::vector<std::string>& noms, Regle regle, std
             }
             debut = std::max(debut, fin);
         };
-        for (const std::uint64_t position : coupe.positions) {
-            ajouter(position);
-            ++partie;
+        for (; k < pieces.size() && pieces[k].texte == t; ++k) {
+            for (const std::uint64_t position : pieces[k].positions) {
+                ajouter(position);
+                ++partie;
+            }
         }
         ajouter(versions[t].taille);
     }

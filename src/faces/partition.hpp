@@ -32,12 +32,13 @@ void Dire_sans_cle(const std::string& nom, const std::string& cle);
 // said, when one cannot be read whole.
 bool Partager_par_cles(const std::vector<std::string>& noms, const std::string& cle, Partition& partition);
 
-// Cuts the texts, which hold `mots` words by `regle` in the states `versions`, into `tranches`
-// slices of as equal numbers of words as can be, the first ones a word longer when the number
-// does not divide; a cut never falls between words that nothing separates (l'homme): it goes
-// back to the first of them.  False, said, when a text cannot be read whole as it was.
-bool Partager_en_tranches(const std::vector<std::string>& noms, Regle regle, std::uint64_t mots, std::size_t tranches,
-                          const std::vector<Version>& versions, Partition& partition);
+// Cuts the texts, which hold `mots` words by the rule of `selon` in the states `versions`,
+// read on its threads, into `tranches` slices of as equal numbers of words as can be, the
+// first ones a word longer when the number does not divide; a cut never falls between words
+// that nothing separates (l'homme): it goes back to the first of them.  False, said, when a
+// text cannot be read whole as it was.
+bool Partager_en_tranches(const std::vector<std::string>& noms, const Travail& selon, std::uint64_t mots,
+                          std::size_t tranches, const std::vector<Version>& versions, Partition& partition);
 
 // The stretches of each part, in the texts' order.
 std::vector<std::vector<std::uint32_t>> Troncons_des_parties(const Partition& partition);

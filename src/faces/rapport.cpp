@@ -232,8 +232,8 @@ bool Couper_en_tranches(const Options& options, const Corpus& corpus, const std:
     versions.reserve(textes.size());
     for (const Texte_lu& texte : textes)
         versions.push_back(texte.version);
-    return Partager_en_tranches(options.fichiers, options.regle, Nb_mot(corpus.comptes.liste, 1), options.tranches,
-                                versions, partition);
+    return Partager_en_tranches(options.fichiers, Travail_du_rapport(options), Nb_mot(corpus.comptes.liste, 1),
+                                options.tranches, versions, partition);
 }
 
 // The parts, which are the texts, each read again, one at a time, so that the memory holds
