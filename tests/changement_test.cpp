@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Cas{"concordance_en_plages", Avec(EN_PLAGES, {"-k", "mot", "gros"}), AJOUTER, RETENIR_PREAD},
                     Cas{"corpus_en_plages", Avec(EN_PLAGES, {"-m", "autre", "gros"}), AJOUTER, RETENIR_PREAD},
                     Cas{"corpus_une_boucle", {"-j", "1", "-m", "autre", "gros"}, AJOUTER, RETENIR_READ},
-                    Cas{"parties", Avec(EN_PLAGES, {"--parties", "-m", "gros", "autre"}), AJOUTER, RETENIR_PREAD},
+                    // As many texts as threads: each read in one loop; fewer: each on every thread.
+                    Cas{"parties", {"-j", "1", "--parties", "-m", "gros", "autre"}, AJOUTER, RETENIR_READ},
+                    Cas{"parties_en_plages", Avec(EN_PLAGES, {"--parties", "-m", "gros"}), AJOUTER, RETENIR_PREAD},
                     Cas{"concordance_une_boucle", {"-j", "1", "-k", "mot", "gros"}, AJOUTER, RETENIR_READ},
                     Cas{"concordance_et_mots", {"-j", "1", "-t", "-k", "mot", "-m", "gros"}, AJOUTER, RETENIR_READ},
                     Cas{"encodage_en_plages", Avec(EN_PLAGES, {"-e", "latin1", "-m", "gros"}), AJOUTER, RETENIR_PREAD},

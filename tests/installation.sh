@@ -13,6 +13,13 @@ page=$prefixe/share/man/man1/stats-texte.1
 test -s "$page" || { echo "share/man/man1/stats-texte.1 absent" >&2; exit 1; }
 completion=$prefixe/share/bash-completion/completions/stats-texte
 test -s "$completion" || { echo "share/bash-completion/completions/stats-texte absent" >&2; exit 1; }
+# The French stop words, with their licence, beside the program that finds them there.
+for donnee in mots-vides-fr.txt mots-vides-fr.LICENCE; do
+    test -s "$prefixe/share/stats-texte/$donnee" || { echo "share/stats-texte/$donnee absent" >&2; exit 1; }
+done
+printf 'le chat et le chien\n' > "$prefixe/texte"
+[ "$("$prefixe/bin/stats-texte" -L -t -f --mots-vides=fr "$prefixe/texte" | cut -f1 | tr '\n' ' ')" = "mot chien chat " ] \
+    || { echo "--mots-vides=fr ne laisse pas de côté les mots-outils" >&2; exit 1; }
 # What a tool that is missing here keeps from being checked is said, and the test counts as
 # skipped (status 77) once everything else has passed.
 ignore=
@@ -59,10 +66,10 @@ else
     paquet=$(ls "$prefixe"/paquet/stats-texte_*.deb)
     contenu=$(dpkg-deb -c "$paquet")
     for fichier in ./usr/bin/stats-texte ./usr/share/man/man1/stats-texte.1 \
-        ./usr/share/bash-completion/completions/stats-texte; do
+        ./usr/share/bash-completion/completions/stats-texte ./usr/share/stats-texte/mots-vides-fr.txt; do
         grep -q " $fichier\$" <<<"$contenu" || { echo "$fichier absent du paquet" >&2; exit 1; }
     done
     echo "paquet : $(basename "$paquet"), $(dpkg-deb -f "$paquet" Depends)"
 fi
-echo "installés : bin/stats-texte, sa page de manuel et sa complétion bash, vérifiées"
+echo "installés : bin/stats-texte, sa page de manuel, sa complétion bash et ses mots vides, vérifiés"
 [ -z "$ignore" ] || exit 77

@@ -1,5 +1,6 @@
 #include "analyses/tableau.hpp"
 
+#include "analyses/vides.hpp"
 #include "mots/mots.hpp"
 
 #include <algorithm>
@@ -52,11 +53,16 @@ bool Cellule_courante(std::FILE* fichier, Curseur& curseur, int& erreur)
 
 namespace {
 
-// The rows: the corpus's ranking, as -f gives it whatever was written of it before.
+// The rows: the corpus's ranking, as -f gives it whatever was written of it before, its stop
+// words left out.
 void Classer_les_lignes(Tableau_lexical& tableau, Liste_mots& corpus, std::size_t premiers)
 {
     for (Mot* mot = corpus.tete; mot != nullptr; mot = mot->suivant)
         mot->deja_affiche = 0;
+    if (tableau.vides != nullptr && tableau.de_segments)
+        Taire_les_segments_vides(corpus, *tableau.vides);
+    else if (tableau.vides != nullptr)
+        Taire_les_mots_vides(corpus, *tableau.vides);
     const Ordre ordre = Ordre_frequence(corpus);
     const std::size_t lignes = std::min({ordre.size(), premiers, std::size_t{0xFFFFFFFF}});
     tableau.lignes.assign(ordre.begin(), ordre.begin() + static_cast<std::ptrdiff_t>(lignes));

@@ -9,6 +9,7 @@
 // corpus, and the runs are sorted by row once the last part is in.
 #pragma once
 
+#include "analyses/vides.hpp"
 #include "mots/liste.hpp"
 #include "socle/sortie.hpp"
 
@@ -26,6 +27,8 @@ struct Tableau_lexical {
     std::unordered_map<std::string_view, std::uint32_t> rang;
     bool par_numeros = false;
     std::vector<std::string> parties;
+    const Mots_vides* vides = nullptr;  // left out of the rows
+    bool de_segments = false;  // its rows are segments, left out when they begin or end with one
     std::FILE* cellules = nullptr;  // each part's cells, row and count, one run per part
     std::vector<std::uint64_t> debuts;  // each part's run, in cells; the last is their end
     int erreur = 0;

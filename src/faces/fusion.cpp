@@ -1,6 +1,7 @@
 #include "faces/fusion.hpp"
 
 #include "faces/messages.hpp"
+#include "faces/mots_vides.hpp"
 #include "faces/parties.hpp"
 #include "faces/reference.hpp"
 #include "faces/statistiques.hpp"
@@ -78,6 +79,8 @@ int Ecrire_la_fusion(const Options& options)
     Options selon = options;
     selon.utf8 = fusion.utf8;
     selon.regle = fusion.regle;
+    if (int statut = 0; !Charger_les_mots_vides(selon, selon.regle, statut))
+        return statut;
     // The statistics of the whole, under --parties after those of each part.
     const auto ensemble = [&] {
         if (selon.parties && !Ecrire_statistiques_de_la_partie(selon, fusion.comptes, fusion.octets, nullptr)) {
@@ -86,7 +89,7 @@ int Ecrire_la_fusion(const Options& options)
         }
         if (!selon.parties)
             Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
-        return !options.specificites || Ecrire_contre_la_reference(options, fusion);
+        return !options.specificites || Ecrire_contre_la_reference(selon, fusion);
     };
     if (!selon.parties && !ensemble()) {
         Fin_de_sortie();

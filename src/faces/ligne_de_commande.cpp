@@ -40,6 +40,7 @@ const option LONGUES[] = {
     {"specificites-des-parties", no_argument, nullptr, 'S' + 256},
     {"parties", optional_argument, nullptr, 'Q' + 256},
     {"tranches", required_argument, nullptr, 'q' + 256},
+    {"mots-vides", required_argument, nullptr, 'V' + 256},
     {"tableau", no_argument, nullptr, 'T' + 256},
     {"evolution", required_argument, nullptr, 'v' + 256},
     {"graphique", no_argument, nullptr, 'g'},
@@ -110,6 +111,10 @@ constexpr const char* AIDE
       "                       ces lignes ne sont comptées nulle part\n"
       "      --tranches=N     de même, le corpus coupé en N parties de mots en nombres égaux\n"
       "                       (2 à 1000), nommées 1 à N\n"
+      "      --mots-vides=LISTE  laisse de côté de ce qui s'écrit les mots de LISTE (fr : une\n"
+      "                       liste française installée ; sinon un fichier, un mot par ligne) :\n"
+      "                       classements, segments, spécificités, tableau, résumé ; les totaux et\n"
+      "                       les pourcentages restent ceux de tout le texte\n"
       "      --tableau        le tableau lexical, toujours en colonnes : une ligne par mot,\n"
       "                       dans l'ordre du classement (-n : ses N premiers), une colonne par\n"
       "                       partie, puis le total ; avec -s N, de même pour les segments\n"
@@ -492,6 +497,11 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             options.evolution.push_back(optarg);
             break;
         case 'A' + 256: options.accepter_anciens = true; break;
+        case 'V' + 256:
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            options.liste_vide = optarg;
+            break;
         case 'p' + 256:
             if (!Lire_plage(optarg, options))
                 return Mal_utilise("--plage attend DEBUT:FIN, deux nombres d'octets, DEBUT au plus FIN : ", optarg);
@@ -537,6 +547,8 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
     if (options.reference == "-" && (!options.fichier || Lit_l_entree_standard(options)))
         return Mal_utilise("-S - lit la référence sur l'entrée standard : le texte doit être un fichier");
     if (!Demande_un_rapport(options)) {
+        if (!options.liste_vide.empty())
+            return Mal_utilise("--mots-vides va avec une statistique (-f, -r, -s, -S, --tableau…)");
         if (options.tsv || options.premiers_donne)
             return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k)");
         if (options.fichier == "-")

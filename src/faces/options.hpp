@@ -7,6 +7,7 @@
 // through messages.hpp.  The dialogue and the way in are above them (menu/).
 #pragma once
 
+#include "analyses/vides.hpp"
 #include "comptage/reglages.hpp"
 #include "entree/encodage.hpp"
 #include "mots/regle.hpp"
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +57,9 @@ struct Options {
     // values (--parties=CLE), or into so many slices of words (--tranches=N).
     std::string cle;
     std::size_t tranches = 0;
+    // --mots-vides: the list named, and its words once read by the rule of the statistics.
+    std::string liste_vide;
+    std::shared_ptr<const Mots_vides> vides;
     bool tableau = false;  // --tableau: the lexical table, words by parts
     std::vector<std::string> evolution;  // --evolution: the words followed through the parts
     bool seuil_donne = false;

@@ -58,6 +58,8 @@ bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, C
     if (options.specificites_des_parties)
         parties.autre = Indexer(Autre{&corpus.liste, true});
     if (options.tableau) {
+        parties.mots.vides = parties.segments.vides = options.vides.get();
+        parties.segments.de_segments = true;
         const bool ouvert = a_faire != nullptr ? Commencer_tableau_sans_corpus(parties.mots)
                 && (options.segments == 0 || Commencer_tableau_sans_corpus(parties.segments))
                                                : Commencer_tableau(parties.mots, corpus.liste, options.premiers)

@@ -4,6 +4,7 @@
 #include "entree/lecture.hpp"
 #include "faces/ligne_de_commande.hpp"
 #include "faces/messages.hpp"
+#include "faces/mots_vides.hpp"
 #include "faces/parties.hpp"
 #include "faces/partition.hpp"
 #include "faces/reference.hpp"
@@ -451,6 +452,15 @@ int Ecrire_rapport_du_corpus(const Options& options)
 
 int Ecrire_rapport(const Options& options)
 {
+    // A list of stop words that cannot be read leaves nothing written.
+    if (!options.liste_vide.empty()) {
+        Options avec_la_liste = options;
+        int statut = 0;
+        if (!Charger_les_mots_vides(avec_la_liste, options.regle, statut))
+            return statut;
+        avec_la_liste.liste_vide.clear();  // read
+        return Ecrire_rapport(avec_la_liste);
+    }
     if (options.fichiers.size() > 1 || Des_parties(options))
         return Ecrire_rapport_du_corpus(options);
     const bool entree_standard = !options.fichier || *options.fichier == "-";

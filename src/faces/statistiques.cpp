@@ -57,7 +57,7 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint
     if (options.longueur)
         Ecrire_moyenne(liste, style, options.regle);
     if (options.resume)
-        Ecrire_resume(liste, lignes, style, options.regle);
+        Ecrire_resume(liste, lignes, style, options.regle, options.vides != nullptr);
 }
 
 }  // namespace
@@ -79,6 +79,10 @@ Style Style_du_rapport(const Options& options)
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille)
 {
     Ecrire_caracteres(options, comptes.octets, comptes.utf8);
+    if (options.vides) {
+        Taire_les_mots_vides(comptes.liste, *options.vides);
+        Taire_les_segments_vides(comptes.segments, *options.vides);
+    }
     if (Cote_mots(options))
         Ecrire_mots(options, comptes.liste, taille == 0, Lignes(comptes, taille));
     if (options.segments > 0 && options.graphique)
@@ -90,9 +94,11 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
 void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Autre_indexe& autre,
                              const std::string* nom, bool en_tete)
 {
-    // -n N keeps the N most over-used words and the N most under-used.
-    const std::vector<Specifique> liste = Premiers_de_chaque_signe(
-        Specificites_indexees(texte, autre, options.seuil, Fils(options)), Premiers(options));
+    // -n N keeps the N most over-used words and the N most under-used, stop words aside.
+    std::vector<Specifique> toutes = Specificites_indexees(texte, autre, options.seuil, Fils(options));
+    if (options.vides)
+        std::erase_if(toutes, [&](const Specifique& s) { return Est_vide(*options.vides, s.mot->texte); });
+    const std::vector<Specifique> liste = Premiers_de_chaque_signe(toutes, Premiers(options));
     const std::size_t tous = std::numeric_limits<std::size_t>::max();
     if (options.graphique)
         Dessiner_specificites(liste, tous);

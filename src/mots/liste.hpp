@@ -32,6 +32,9 @@ struct Mot {
     char texte[4];
 };
 
+// The mark of a stop word (--mots-vides), which no ranking shows and the summary leaves out.
+constexpr std::int32_t MOT_VIDE = -1;
+
 // The distinct words in the reverse order of their first occurrence in the text, head first
 // (`tete`, null when empty), and the region that their records are made in, which goes with
 // the list.

@@ -183,16 +183,21 @@ std::size_t Longueur(const Mot* mot, Regle regle)
 
 }  // namespace
 
-void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, Regle regle)
+void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, Regle regle, bool vides)
 {
     std::int64_t distincts = 0;
     std::int64_t hapax = 0;
+    std::int64_t laisses = 0;
     const Mot* plus_long = nullptr;
     std::size_t longueur = 0;
     // From the head, the latest first occurrence: among equals the last one met, that is the
     // first in the text, is kept.
     for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant) {
         ++distincts;
+        if (vides && mot->deja_affiche == MOT_VIDE) {
+            laisses += mot->nb;
+            continue;
+        }
         hapax += mot->nb == 1 ? 1 : 0;
         const std::size_t l = Longueur(mot, regle);
         if (plus_long == nullptr || l >= longueur) {
@@ -211,6 +216,10 @@ void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, R
     Ajouter_entier(tampon, distincts);
     Ajouter(tampon, tsv ? "\nhapax\t" : "\nMots employés une seule fois : ");
     Ajouter_entier(tampon, hapax);
+    if (vides) {
+        Ajouter(tampon, tsv ? "\nmots_vides\t" : "\nOccurrences de mots vides laissées de côté : ");
+        Ajouter_entier(tampon, laisses);
+    }
     if (tsv) {
         Ajouter(tampon, "\nplus_long\t");
         if (plus_long != nullptr)

@@ -49,7 +49,9 @@ void Ecrire_segments(Liste_mots& segments, std::size_t limite, Style style);
 void Dessiner_segments(Liste_mots& segments, std::size_t limite);
 // The summary: lines (`lignes`, counted from the text), words, distinct words, words used once,
 // and the longest word, in the unit of the mean, the first in the text among equals.
-void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, Regle regle);
+// With `vides`, the stop words (MOT_VIDE) are left out of the hapaxes and the longest word,
+// and a line says how many occurrences they make.
+void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, Regle regle, bool vides = false);
 // The mean counts bytes under the byte rule, code points under the letter rule.
 void Ecrire_moyenne(const Liste_mots& liste, Style style, Regle regle = {});
 

@@ -12,11 +12,8 @@ std::vector<std::string> Mots_selon_la_regle(Regle regle, std::string_view texte
     return Formes_de(decoupe, texte);
 }
 
-namespace {
-
-// The counted form of a word typed alone.  An elision (l', qu') is one only before a letter:
-// typed alone, its apostrophe would end it as a separator, so it is read as it stands before
-// one.
+// An elision (l', qu') is one only before a letter: typed alone, its apostrophe would end it
+// as a separator, so it is read as it stands before one.
 std::vector<std::string> Formes_du_mot(Regle regle, const std::string& mot)
 {
     const bool apostrophe = mot.ends_with('\'') || mot.ends_with("\u2019");
@@ -29,8 +26,6 @@ std::vector<std::string> Formes_du_mot(Regle regle, const std::string& mot)
     }
     return Mots_selon_la_regle(regle, mot);
 }
-
-}  // namespace
 
 Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots)
 {

@@ -18,6 +18,10 @@ constexpr std::uint64_t PORTEE_DU_CONTEXTE = std::uint64_t{64} << 10;
 // The words that the rule makes of `texte`, in their counted forms.
 std::vector<std::string> Mots_selon_la_regle(Regle regle, std::string_view texte);
 
+// The counted forms of a word typed alone (one, unless the rule splits it), an elision
+// typed alone (l', qu') read as it stands in a text.
+std::vector<std::string> Formes_du_mot(Regle regle, const std::string& mot);
+
 struct Demande_de_concordance {
     Regle regle;
     std::vector<std::string> formes;  // the counted forms asked, each once, in the order given
