@@ -1,7 +1,7 @@
 #include "faces/fusion.hpp"
 
+#include "faces/listes.hpp"
 #include "faces/messages.hpp"
-#include "faces/mots_vides.hpp"
 #include "faces/parties.hpp"
 #include "faces/reference.hpp"
 #include "faces/statistiques.hpp"
@@ -18,13 +18,15 @@ namespace {
 // The texts of a corpus, its parts, merged one at a time, in the order of the arguments.
 // Under --parties each part's statistics come first, then those of the whole (`ensemble`,
 // called then only).
-int Ecrire_les_parties(const Options& selon, Fusion& corpus, const std::function<bool()>& ensemble)
+int Ecrire_les_parties(const Options& selon, Fusion& corpus, const Noms_des_groupes& groupes,
+                       const std::function<bool()>& ensemble)
 {
     Parties_du_corpus parties;
     int statut = 0;
-    if (!Commencer_les_parties(parties, selon, corpus.comptes, corpus.regle, statut))
+    if (!Commencer_les_parties(parties, selon, corpus.comptes, corpus.regle, statut, nullptr, &groupes))
         return statut;
     const auto chaque = [&](const std::string& nom, Fusion& texte) {
+        Grouper_les_mots(selon, texte.comptes, &groupes);
         if (selon.parties && !Ecrire_statistiques_de_la_partie(selon, texte.comptes, texte.octets, &nom)) {
             Dire_erreur("fichier temporaire", errno);
             return false;
@@ -43,8 +45,9 @@ int Ecrire_les_parties(const Options& selon, Fusion& corpus, const std::function
     return Finir_les_parties(parties) ? 0 : 1;
 }
 
-// The union against the reference of -S, counted by the rule of the partial counts.
-bool Ecrire_contre_la_reference(const Options& options, const Fusion& fusion)
+// The union against the reference of -S, counted by the rule of the partial counts, its
+// groups named as the union's.
+bool Ecrire_contre_la_reference(const Options& options, const Fusion& fusion, const Noms_des_groupes& groupes)
 {
     Options selon = options;
     selon.regle = fusion.regle;
@@ -52,6 +55,7 @@ bool Ecrire_contre_la_reference(const Options& options, const Fusion& fusion)
     Lecture lue;
     if (!Preparer_la_reference(selon, reference, lue))
         return false;
+    Grouper_les_mots(selon, reference, &groupes);
     Autre_indexe autre = Indexer(Autre{&reference.liste, false});
     Ecrire_les_specificites(options, fusion.comptes.liste, autre);
     Dire_la_reference_invalide(selon, reference, lue);
@@ -79,8 +83,16 @@ int Ecrire_la_fusion(const Options& options)
     Options selon = options;
     selon.utf8 = fusion.utf8;
     selon.regle = fusion.regle;
-    if (int statut = 0; !Charger_les_mots_vides(selon, selon.regle, statut))
+    // Stems are of folded words of letters.
+    if (options.racines && (!fusion.regle.lettres || !fusion.regle.ignorer_casse)) {
+        Dire("--racines groupe des mots de lettres pliés : des comptages partiels faits avec -L -i");
+        return 2;
+    }
+    if (int statut = 0; !Charger_les_listes(selon, selon.regle, statut))
         return statut;
+    Noms_des_groupes groupes;
+    Formes_des_groupes formes;
+    Grouper_les_mots(selon, fusion.comptes, nullptr, &groupes, &formes);
     // The statistics of the whole, under --parties after those of each part.
     const auto ensemble = [&] {
         if (selon.parties && !Ecrire_statistiques_de_la_partie(selon, fusion.comptes, fusion.octets, nullptr)) {
@@ -88,15 +100,15 @@ int Ecrire_la_fusion(const Options& options)
             return false;
         }
         if (!selon.parties)
-            Ecrire_statistiques(selon, fusion.comptes, fusion.octets);
-        return !options.specificites || Ecrire_contre_la_reference(selon, fusion);
+            Ecrire_statistiques(selon, fusion.comptes, fusion.octets, selon.groupement ? &formes : nullptr);
+        return !options.specificites || Ecrire_contre_la_reference(selon, fusion, groupes);
     };
     if (!selon.parties && !ensemble()) {
         Fin_de_sortie();
         return 1;
     }
     if (Des_parties(options)) {
-        if (const int statut = Ecrire_les_parties(selon, fusion, ensemble); statut != 0) {
+        if (const int statut = Ecrire_les_parties(selon, fusion, groupes, ensemble); statut != 0) {
             Fin_de_sortie();
             return statut;
         }

@@ -41,6 +41,8 @@ const option LONGUES[] = {
     {"parties", optional_argument, nullptr, 'Q' + 256},
     {"tranches", required_argument, nullptr, 'q' + 256},
     {"mots-vides", required_argument, nullptr, 'V' + 256},
+    {"racines", no_argument, nullptr, 'R' + 256},
+    {"lemmes", required_argument, nullptr, 'M' + 256},
     {"tableau", no_argument, nullptr, 'T' + 256},
     {"evolution", required_argument, nullptr, 'v' + 256},
     {"graphique", no_argument, nullptr, 'g'},
@@ -111,6 +113,10 @@ constexpr const char* AIDE
       "                       ces lignes ne sont comptées nulle part\n"
       "      --tranches=N     de même, le corpus coupé en N parties de mots en nombres égaux\n"
       "                       (2 à 1000), nommées 1 à N\n"
+      "      --racines        chaque mot compté comme sa racine (Snowball, français ; avec -L,\n"
+      "                       -i en plus), chaque groupe montré par sa forme la plus fréquente\n"
+      "      --lemmes=TABLE   chaque mot compté comme son lemme d'après TABLE (forme, tabulation,\n"
+      "                       lemme), montré de même\n"
       "      --mots-vides=LISTE  laisse de côté de ce qui s'écrit les mots de LISTE (fr : une\n"
       "                       liste française installée ; sinon un fichier, un mot par ligne) :\n"
       "                       classements, segments, spécificités, tableau, résumé ; les totaux et\n"
@@ -304,8 +310,20 @@ std::optional<int> Verifier_partiel(const Options& options)
 
 std::optional<int> Verifier_les_parties(const Options& options);
 
+// Stems are of words of letters; a word has one group.
+std::optional<int> Verifier_les_groupes(const Options& options)
+{
+    if (options.racines && !options.table_des_lemmes.empty())
+        return Mal_utilise("--racines et --lemmes groupent les mots chacun à sa façon : l'un ou l'autre");
+    if (options.racines && !options.regle.lettres && !options.fusionner)
+        return Mal_utilise("--racines groupe des mots de lettres : avec -L");
+    return std::nullopt;
+}
+
 std::optional<int> Verifier_fusion(const Options& options)
 {
+    if (const auto statut = Verifier_les_groupes(options))
+        return statut;
     if (const auto statut = Verifier_les_parties(options))
         return statut;
     if (options.partiels.empty())
@@ -502,6 +520,12 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
                 return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
             options.liste_vide = optarg;
             break;
+        case 'R' + 256: options.racines = true; break;
+        case 'M' + 256:
+            if (*optarg == '\0')
+                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
+            options.table_des_lemmes = optarg;
+            break;
         case 'p' + 256:
             if (!Lire_plage(optarg, options))
                 return Mal_utilise("--plage attend DEBUT:FIN, deux nombres d'octets, DEBUT au plus FIN : ", optarg);
@@ -532,6 +556,9 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         return Verifier_fusion(options);
     }
     options.fichiers.assign(argv + optind, argv + argc);
+    // The stemmer reads folded words.
+    if (options.racines)
+        options.regle.ignorer_casse = true;
     if (optind < argc)
         options.fichier = argv[optind];
     if (const auto statut = Verifier_les_textes(options))
@@ -546,9 +573,16 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             "des fichiers, non l'entrée standard");
     if (options.reference == "-" && (!options.fichier || Lit_l_entree_standard(options)))
         return Mal_utilise("-S - lit la référence sur l'entrée standard : le texte doit être un fichier");
+    if (const auto statut = Verifier_les_groupes(options))
+        return statut;
+    if (Groupement_demande(options) && !options.concordance.empty()
+        && (!options.fichier || Lit_l_entree_standard(options)))
+        return Mal_utilise("-k avec --racines ou --lemmes cherche chaque forme d'un groupe, lue d'abord : un fichier, "
+                           "non l'entrée standard");
     if (!Demande_un_rapport(options)) {
-        if (!options.liste_vide.empty())
-            return Mal_utilise("--mots-vides va avec une statistique (-f, -r, -s, -S, --tableau…)");
+        if (!options.liste_vide.empty() || Groupement_demande(options))
+            return Mal_utilise("--mots-vides, --racines et --lemmes vont avec une statistique (-f, -r, -s, -S, "
+                               "--tableau…)");
         if (options.tsv || options.premiers_donne)
             return Mal_utilise("-t et -n vont avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou -k)");
         if (options.fichier == "-")
@@ -572,6 +606,11 @@ int Fils(const Options& options)
 bool Cote_caracteres(const Options& options)
 {
     return options.caracteres || options.occurrences;
+}
+
+bool Groupement_demande(const Options& options)
+{
+    return options.racines || !options.table_des_lemmes.empty();
 }
 
 bool Cote_mots(const Options& options)

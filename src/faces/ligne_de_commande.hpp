@@ -16,6 +16,9 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options);
 // The statistics asked of each side of the text.
 bool Cote_caracteres(const Options& options);
 bool Cote_mots(const Options& options);
+
+// Whether the words are grouped (--racines, --lemmes).
+bool Groupement_demande(const Options& options);
 bool Demande_un_rapport(const Options& options);
 // A report, a partial count or a merge: anything but the dialogue.
 bool Hors_du_dialogue(const Options& options);

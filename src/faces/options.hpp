@@ -7,6 +7,7 @@
 // through messages.hpp.  The dialogue and the way in are above them (menu/).
 #pragma once
 
+#include "analyses/groupes.hpp"
 #include "analyses/vides.hpp"
 #include "comptage/reglages.hpp"
 #include "entree/encodage.hpp"
@@ -60,6 +61,10 @@ struct Options {
     // --mots-vides: the list named, and its words once read by the rule of the statistics.
     std::string liste_vide;
     std::shared_ptr<const Mots_vides> vides;
+    // --racines, --lemmes: words grouped by their stem or by a table of lemmas, once read.
+    bool racines = false;
+    std::string table_des_lemmes;
+    std::shared_ptr<const Groupement> groupement;
     bool tableau = false;  // --tableau: the lexical table, words by parts
     std::vector<std::string> evolution;  // --evolution: the words followed through the parts
     bool seuil_donne = false;

@@ -35,11 +35,12 @@ bool Des_parties(const Options& options)
 
 bool Parties_en_une_lecture(const Options& options)
 {
-    return options.cle.empty() && options.tranches == 0 && !options.specificites_des_parties;
+    // Grouped, the parts are named as the corpus: it comes first.
+    return options.cle.empty() && options.tranches == 0 && !options.specificites_des_parties && !options.groupement;
 }
 
 bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, Comptes& corpus, Regle regle,
-                           int& statut, Corpus* a_faire)
+                           int& statut, Corpus* a_faire, const Noms_des_groupes* noms)
 {
     parties.options = &options;
     parties.corpus = a_faire != nullptr ? &a_faire->comptes : &corpus;
@@ -53,6 +54,11 @@ bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, C
             return false;
         }
         parties.formes.push_back(demande.formes.front());
+        if (options.groupement && noms != nullptr) {
+            const auto nom = noms->find(Cle_du_groupe(*options.groupement, parties.formes.back()));
+            if (nom != noms->end())
+                parties.formes.back() = nom->second;
+        }
     }
     parties.evolutions.resize(parties.formes.size());
     if (options.specificites_des_parties)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analyses/evolution.hpp"
+#include "analyses/groupes.hpp"
 #include "analyses/specificites.hpp"
 #include "analyses/tableau.hpp"
 #include "comptage/passe.hpp"
@@ -35,10 +36,10 @@ bool Des_parties(const Options& options);
 bool Parties_en_une_lecture(const Options& options);
 
 // Ready for the parts of `corpus`, counted by `regle`, or of `a_faire`, empty, that they make
-// as they come.  False when a temporary file cannot be made, said, or with status 2 in
-// `statut` when an --evolution word is not one word by the rule.
+// as they come; grouped, each --evolution word followed as its group, named by `noms`.  False when a temporary file
+// cannot be made, said, or with status 2 in `statut` when an --evolution word is not one word by the rule.
 bool Commencer_les_parties(Parties_du_corpus& parties, const Options& options, Comptes& corpus, Regle regle,
-                           int& statut, Corpus* a_faire = nullptr);
+                           int& statut, Corpus* a_faire = nullptr, const Noms_des_groupes* noms = nullptr);
 
 // The next part, `nom`, and its counts (its words, and its segments under -s) of `octets` bytes.
 bool Ajouter_la_partie(Parties_du_corpus& parties, const std::string& nom, const Comptes& partie, std::uint64_t octets);

@@ -3,8 +3,8 @@
 #include "analyses/concordance.hpp"
 #include "entree/lecture.hpp"
 #include "faces/ligne_de_commande.hpp"
+#include "faces/listes.hpp"
 #include "faces/messages.hpp"
-#include "faces/mots_vides.hpp"
 #include "faces/parties.hpp"
 #include "faces/partition.hpp"
 #include "faces/reference.hpp"
@@ -38,7 +38,7 @@ namespace {
 bool Des_statistiques(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || options.specificites
-        || Des_parties(options);
+        || Des_parties(options) || options.groupement;
 }
 
 // The occurrence in bold on a terminal, as a person reads it, unless NO_COLOR says not to.
@@ -243,12 +243,13 @@ bool Couper_en_tranches(const Options& options, const Corpus& corpus, const std:
 // status to end with
 // when one cannot be used, said; 0 when all were.
 int Ecrire_les_parties(const Options& options, Corpus& corpus, std::vector<Texte_lu>& textes,
-                       const Partition* partition, bool une_lecture, const std::function<bool()>& ensemble)
+                       const Partition* partition, bool une_lecture, const Noms_des_groupes* groupes,
+                       const std::function<bool()>& ensemble)
 {
     Parties_du_corpus parties;
     int statut = 0;
-    if (!Commencer_les_parties(parties, options, corpus.comptes, options.regle, statut,
-                               une_lecture ? &corpus : nullptr))
+    if (!Commencer_les_parties(parties, options, corpus.comptes, options.regle, statut, une_lecture ? &corpus : nullptr,
+                               groupes))
         return statut;
     // Read once, the parts count all that the whole needs.
     Travail travail = options.parties || une_lecture ? Travail_du_rapport(options) : Partage_du_travail(options);
@@ -295,6 +296,7 @@ int Ecrire_les_parties(const Options& options, Corpus& corpus, std::vector<Texte
             Dire_encodage_detecte(lue.lecture, &nom);
             textes[k] = Texte_de(lue.lecture, Octets_invalides(lue.corpus.comptes, travail.utf8));
         }
+        Grouper_les_mots(options, lue.corpus.comptes, groupes);
         if (options.parties
             && !Ecrire_statistiques_de_la_partie(options, lue.corpus.comptes, lue.corpus.octets, &nom)) {
             Dire_erreur("fichier temporaire", errno);
@@ -316,7 +318,7 @@ int Ecrire_les_parties(const Options& options, Corpus& corpus, std::vector<Texte
 int Ecrire_rapport_du_corpus(const Options& options)
 {
     const bool concordance = !options.concordance.empty();
-    const Demande_de_concordance demande = concordance ? Demande_du_rapport(options) : Demande_de_concordance{};
+    Demande_de_concordance demande = concordance ? Demande_du_rapport(options) : Demande_de_concordance{};
     const auto demande_du_texte = [&](const std::string& nom, bool premier) {
         Demande_de_concordance d = demande;
         d.texte = nom;
@@ -376,6 +378,15 @@ int Ecrire_rapport_du_corpus(const Options& options)
         Ajouter_au_corpus(corpus, comptes, lecture.taille);
     }
     // The statistics of the whole, under --parties after those of each part.
+    // Grouped, the parts' words and the reference's are named as the corpus's, and each word
+    // sought is every form of its group.
+    Noms_des_groupes noms;
+    Formes_des_groupes formes;
+    if (options.groupement) {
+        Grouper_les_mots(options, corpus.comptes, nullptr, &noms, &formes);
+        if (concordance)
+            demande.formes = Formes_des_groupes_de(options, demande.formes, noms, formes);
+    }
     const auto ensemble = [&] {
         if (!Des_statistiques(options))
             return true;
@@ -384,8 +395,9 @@ int Ecrire_rapport_du_corpus(const Options& options)
             return false;
         }
         if (!options.parties)
-            Ecrire_statistiques(options, corpus.comptes, corpus.octets);
+            Ecrire_statistiques(options, corpus.comptes, corpus.octets, options.groupement ? &formes : nullptr);
         if (options.specificites) {
+            Grouper_les_mots(options, reference, &noms);
             Autre_indexe autre = Indexer(Autre{&reference.liste, false});
             Ecrire_les_specificites(options, corpus.comptes.liste, autre);
         }
@@ -398,7 +410,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
     const bool decoupe = par_cles || options.tranches > 0;
     if (Des_parties(options)) {
         if (const int statut
-            = Ecrire_les_parties(options, corpus, textes, decoupe ? &partition : nullptr, une_lecture, ensemble);
+            = Ecrire_les_parties(options, corpus, textes, decoupe ? &partition : nullptr, une_lecture, &noms, ensemble);
             statut != 0) {
             Fin_de_sortie();
             return statut;
@@ -452,21 +464,20 @@ int Ecrire_rapport_du_corpus(const Options& options)
 
 int Ecrire_rapport(const Options& options)
 {
-    // A list of stop words that cannot be read leaves nothing written.
-    if (!options.liste_vide.empty()) {
-        Options avec_la_liste = options;
+    // A list of stop words or a table of lemmas that cannot be read leaves nothing written.
+    if (!options.liste_vide.empty() || Groupement_demande(options)) {
+        Options avec_les_listes = options;
         int statut = 0;
-        if (!Charger_les_mots_vides(avec_la_liste, options.regle, statut))
+        if (!Charger_les_listes(avec_les_listes, options.regle, statut))
             return statut;
-        avec_la_liste.liste_vide.clear();  // read
-        return Ecrire_rapport(avec_la_liste);
+        return Ecrire_rapport(avec_les_listes);
     }
     if (options.fichiers.size() > 1 || Des_parties(options))
         return Ecrire_rapport_du_corpus(options);
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     const std::string quoi = entree_standard ? "entrée standard" : *options.fichier;
     const bool concordance = !options.concordance.empty();
-    const Demande_de_concordance demande = concordance ? Demande_du_rapport(options) : Demande_de_concordance{};
+    Demande_de_concordance demande = concordance ? Demande_du_rapport(options) : Demande_de_concordance{};
     // The reference is counted first: a reference that cannot be read leaves nothing written.
     Comptes reference;
     Lecture reference_lue;
@@ -488,8 +499,16 @@ int Ecrire_rapport(const Options& options)
             return 1;
         }
         Dire_encodage_detecte(lecture);
-        Ecrire_statistiques(options, comptes, lecture.taille);
+        // Grouped, the words of the reference are named as the text's, and each word sought
+        // is every form of its group.
+        Noms_des_groupes noms;
+        Formes_des_groupes formes;
+        Grouper_les_mots(options, comptes, nullptr, &noms, &formes);
+        if (options.groupement && concordance)
+            demande.formes = Formes_des_groupes_de(options, demande.formes, noms, formes);
+        Ecrire_statistiques(options, comptes, lecture.taille, options.groupement ? &formes : nullptr);
         if (options.specificites) {
+            Grouper_les_mots(options, reference, &noms);
             Autre_indexe autre = Indexer(Autre{&reference.liste, false});
             Ecrire_les_specificites(options, comptes.liste, autre);
         }

@@ -41,7 +41,24 @@ void Ecrire_caracteres(const Options& options, const Tableau_occ& tableau, const
     }
 }
 
-void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint64_t lignes)
+// The field `formes` of a group: its forms with their counts, most frequent first.
+void Ecrire_les_formes(Tampon& tampon, const Mot* mot, const void* contexte, Style style)
+{
+    const auto& formes = *static_cast<const Formes_des_groupes*>(contexte);
+    const auto groupe = formes.find(mot->texte);
+    if (groupe == formes.end())
+        return;
+    for (std::size_t k = 0; k < groupe->second.size(); ++k) {
+        if (k > 0)
+            Ajouter(tampon, ",");
+        Ajouter_mot(tampon, groupe->second[k].first, style);
+        Ajouter(tampon, ":");
+        Ajouter_entier(tampon, groupe->second[k].second);
+    }
+}
+
+void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint64_t lignes,
+                 const Formes_des_groupes* formes)
 {
     const Style style = Style_du_rapport(options);
     // The sentence that the word menu writes under itself for an empty file, before what
@@ -52,7 +69,10 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint
         Ecrire_nombre_de_mots(Nb_mot(liste, 1), style);
     if (options.frequences && options.graphique)
         Dessiner_frequences(liste, Premiers(options));
-    else if (options.frequences)
+    else if (options.frequences && formes != nullptr && En_colonnes(style)) {
+        const Colonne_en_plus colonne{"formes", Ecrire_les_formes, formes};
+        Ecrire_frequences(liste, options.premiers, style, &colonne);
+    } else if (options.frequences)
         Ecrire_frequences(liste, options.premiers, style);
     if (options.longueur)
         Ecrire_moyenne(liste, style, options.regle);
@@ -76,7 +96,8 @@ Style Style_du_rapport(const Options& options)
     return isatty(STDOUT_FILENO) == 1 ? Style::Terminal : Style::Texte;
 }
 
-void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille)
+void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille,
+                         const Formes_des_groupes* formes)
 {
     Ecrire_caracteres(options, comptes.octets, comptes.utf8);
     if (options.vides) {
@@ -84,7 +105,7 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
         Taire_les_segments_vides(comptes.segments, *options.vides);
     }
     if (Cote_mots(options))
-        Ecrire_mots(options, comptes.liste, taille == 0, Lignes(comptes, taille));
+        Ecrire_mots(options, comptes.liste, taille == 0, Lignes(comptes, taille), formes);
     if (options.segments > 0 && options.graphique)
         Dessiner_segments(comptes.segments, Premiers(options));
     else if (options.segments > 0)

@@ -1,6 +1,7 @@
 // The statistics written as the options ask them: what the report and the merge's face share.
 #pragma once
 
+#include "analyses/groupes.hpp"
 #include "analyses/specificites.hpp"
 #include "comptage/passe.hpp"
 #include "faces/options.hpp"
@@ -18,8 +19,10 @@ Style Style_du_rapport(const Options& options);
 // The entries of each ranking: a chart's twenty unless -n says otherwise.
 std::size_t Premiers(const Options& options);
 
-// The characters, the words and the segments asked, of a text of `taille` bytes.
-void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille);
+// The characters, the words and the segments asked, of a text of `taille` bytes; its words
+// grouped, their ranking in -t with a last column, each group's `formes`.
+void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille,
+                         const Formes_des_groupes* formes = nullptr);
 
 // The line over what is written of one text or part: `Partie a.txt :`, `Texte a.txt :`, the
 // name escaped as the style asks.

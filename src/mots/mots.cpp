@@ -44,12 +44,19 @@ void Ligne_de_frequence(Tampon& tampon, const Mot* mot, const Tampon& fin, Style
 
 // The ranking of the words, or of the segments, those that occur `minimum` times at least.
 void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Style style, const char* debut, const char* en_tete,
-                          std::int64_t minimum)
+                          std::int64_t minimum, const Colonne_en_plus* plus = nullptr)
 {
     const std::int64_t total = Nb_mot(liste, 1);
     Tampon tampon;
-    if (En_colonnes(style))
+    if (En_colonnes(style) && plus == nullptr)
         Ajouter(tampon, en_tete);
+    if (En_colonnes(style) && plus != nullptr) {
+        const std::string_view sans_fin(en_tete);
+        Ajouter(tampon, sans_fin.substr(0, sans_fin.size() - 1));
+        Ajouter(tampon, "\t");
+        Ajouter(tampon, plus->titre);
+        Ajouter(tampon, "\n");
+    }
     const Ordre ordre = Ordre_frequence(liste);
     Tampon fin;
     for (std::size_t i = 0; i < ordre.size() && i < limite && ordre[i]->nb >= minimum; ++i) {
@@ -57,6 +64,17 @@ void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Style style, co
         mot->deja_affiche = 1;
         if (i == 0 || mot->nb != ordre[i - 1]->nb)
             Fin_de_ligne(fin, mot->nb, total, style);
+        if (plus != nullptr && En_colonnes(style)) {
+            // The line's end, its last field before it.
+            Ajouter_mot(tampon, mot->texte, style);
+            Ajouter(tampon, std::string_view(fin.texte).substr(0, fin.texte.size() - 1));
+            Ajouter(tampon, "\t");
+            plus->ecrire(tampon, mot, plus->contexte, style);
+            Ajouter(tampon, "\n");
+            if (!Ecrire_si_plein(tampon))
+                return;
+            continue;
+        }
         Ligne_de_frequence(tampon, mot, fin, style, debut);
         if (!Ecrire_si_plein(tampon))
             return;
@@ -152,9 +170,9 @@ Ordre Ordre_frequence(const Liste_mots& liste)
     return ordre;
 }
 
-void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Style style)
+void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Style style, const Colonne_en_plus* plus)
 {
-    Ecrire_un_classement(liste, limite, style, "Le mot ", "mot\tnombre\tpourcentage\n", 1);
+    Ecrire_un_classement(liste, limite, style, "Le mot ", "mot\tnombre\tpourcentage\n", 1, plus);
 }
 
 void Dessiner_frequences(Liste_mots& liste, std::size_t limite)

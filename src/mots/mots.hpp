@@ -40,7 +40,14 @@ Ordre Ordre_frequence(const Liste_mots& liste);
 
 void Ecrire_nombre_de_mots(std::int64_t total, Style style);
 // Prints the first `limite` lines of the ranking, marking each record printed.
-void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Style style);
+// A last column that a ranking in columns gives each word: its header, and what writes its
+// field for a word into the buffer.
+struct Colonne_en_plus {
+    const char* titre;
+    void (*ecrire)(Tampon& tampon, const Mot* mot, const void* contexte, Style style);
+    const void* contexte;
+};
+void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Style style, const Colonne_en_plus* plus = nullptr);
 // The first `limite` entries of the ranking as a bar chart (graphique.hpp), marked printed.
 void Dessiner_frequences(Liste_mots& liste, std::size_t limite);
 // The same rankings of the segments (segments.hpp) that occur twice at least, relative to all

@@ -1,0 +1,48 @@
+// Words grouped after counting (--racines, --lemmes): each group counted as one word, shown as
+// its most frequent form, its forms kept with their counts.  A stem or a lemma is found once
+// per distinct word, never per occurrence: the cost follows the vocabulary, not the text.
+#pragma once
+
+#include "analyses/vides.hpp"
+#include "mots/liste.hpp"
+#include "mots/regle.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct Groupement {
+    bool racines = false;  // by the Snowball stemmer for French
+    // By a table of lemmas: each form (as the rule counts it) with its lemma.
+    std::unordered_map<std::string, std::string, Hachage_de_texte, std::equal_to<>> lemmes;
+};
+
+// Whether words are grouped.
+bool Groupe(const Groupement& groupement);
+
+// Reads the table of lemmas in the file `chemin`: form, tab, lemma (further columns ignored),
+// a first line whose first field is `forme` or `ortho` a header; a form given twice keeps its
+// first lemma; a form that the rule splits into several words is left out, since no counted
+// word can be it.  False, with the message in `erreur`, for a table that cannot be read or is
+// no text (a folder, not UTF-8, a zero byte, a line over 1 MiB).
+bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur);
+
+// The key of the group of `mot`, a counted form: its stem, or its lemma (itself if the table
+// lacks it).
+std::string Cle_du_groupe(const Groupement& groupement, std::string_view mot);
+
+// Each group's forms with their counts, most frequent first, by the group's shown form.
+using Formes_des_groupes = std::unordered_map<std::string, std::vector<std::pair<std::string, std::int64_t>>>;
+
+// The names that the groups of another list give them, by key: so that a part's groups, or a
+// reference's, are named as those of the corpus or the text they are compared with.
+using Noms_des_groupes = std::unordered_map<std::string, std::string>;
+
+// `liste` grouped: one word per group, its count the sum of its forms', named by `noms` where
+// they name its key, else by its most frequent form (ties: the first met), the groups in the
+// order of their first occurrence.  Its forms go to `formes`, its names to `donnes`, when given.
+Liste_mots Grouper(const Liste_mots& liste, const Groupement& groupement, const Noms_des_groupes* noms,
+                   Formes_des_groupes* formes, Noms_des_groupes* donnes);
