@@ -12,15 +12,6 @@
 
 namespace {
 
-std::vector<std::string> Champs(const std::string& ligne)
-{
-    std::vector<std::string> champs;
-    std::stringstream flux(ligne);
-    for (std::string champ; std::getline(flux, champ, '\t');)
-        champs.push_back(champ);
-    return champs;
-}
-
 // Each group's forms as -t writes them, by the group's shown form.
 std::map<std::string, std::string> Formes(const std::string& rapport)
 {

@@ -12,15 +12,6 @@
 
 namespace {
 
-std::vector<std::string> Champs(const std::string& ligne)
-{
-    std::vector<std::string> champs;
-    std::stringstream flux(ligne);
-    for (std::string champ; std::getline(flux, champ, '\t');)
-        champs.push_back(champ);
-    return champs;
-}
-
 const std::string TEXTE = "Le chat de la voisine dort. La voisine anticonstitutionnellement aime le chat. "
                           "L'homme et le chat, le chien de l'homme ; un chien dort.\n";
 

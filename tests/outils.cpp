@@ -405,3 +405,12 @@ std::vector<std::string> Lignes(const std::string& texte)
         lignes.push_back(ligne);
     return lignes;
 }
+
+std::vector<std::string> Champs(const std::string& ligne)
+{
+    std::vector<std::string> champs;
+    std::stringstream flux(ligne);
+    for (std::string champ; std::getline(flux, champ, '\t');)
+        champs.push_back(champ);
+    return champs;
+}

@@ -122,6 +122,9 @@ std::vector<std::string> Avec(std::vector<std::string> a, const std::vector<std:
 // The lines of `texte`, without their line feeds.
 std::vector<std::string> Lignes(const std::string& texte);
 
+// The tab-separated fields of a line.
+std::vector<std::string> Champs(const std::string& ligne);
+
 // The two ways a shell may hand SIGPIPE to the program: at its default, or ignored (a prefix
 // for `sh -c`).
 inline const std::vector<std::string> MODES_SIGPIPE = {"", "trap '' PIPE; "};

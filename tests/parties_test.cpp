@@ -13,15 +13,6 @@
 
 namespace {
 
-std::vector<std::string> Champs(const std::string& ligne)
-{
-    std::vector<std::string> champs;
-    std::stringstream flux(ligne);
-    for (std::string champ; std::getline(flux, champ, '\t');)
-        champs.push_back(champ);
-    return champs;
-}
-
 // Three texts whose words are shared unevenly, one of them without a word the others hold,
 // and an empty one.
 void Ecrire_les_parties(const Dossier& dossier)

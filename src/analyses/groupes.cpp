@@ -1,23 +1,15 @@
 #include "analyses/groupes.hpp"
 
 #include "analyses/concordance/demande.hpp"
+#include "entree/lignes.hpp"
 #include "mots/index.hpp"
 
 #include <libstemmer.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
-#include <sys/stat.h>
-
 namespace {
-
-constexpr std::size_t LIGNE_LA_PLUS_LONGUE = std::size_t{1} << 20;
 
 struct Fermer_racineur {
     void operator()(sb_stemmer* racineur) const { sb_stemmer_delete(racineur); }
@@ -44,23 +36,6 @@ std::string Cle_par(const Groupement& groupement, sb_stemmer* racineur, std::str
     return trouve != groupement.lemmes.end() ? trouve->second : std::string(mot);
 }
 
-bool Utf8_valide(std::string_view texte)
-{
-    const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
-    const auto n = static_cast<std::int32_t>(texte.size());
-    for (std::int32_t i = 0; i < n;) {
-        UChar32 c = 0;
-        U8_NEXT(octets, i, n, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
-
-struct Fermer {
-    void operator()(std::FILE* flux) const { std::fclose(flux); }
-};
-
 struct En_cours {
     std::string cle;
     std::int64_t total = 0;
@@ -77,61 +52,22 @@ bool Groupe(const Groupement& groupement)
 
 bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur)
 {
-    const std::unique_ptr<std::FILE, Fermer> flux(std::fopen(chemin.c_str(), "r"));
-    struct stat etat { };
-    const int echec = !flux                     ? errno
-        : fstat(fileno(flux.get()), &etat) != 0 ? errno
-        : S_ISDIR(etat.st_mode)                 ? EISDIR
-                                                : 0;
-    if (echec != 0) {
-        erreur = chemin + ": " + std::strerror(echec);
-        return false;
-    }
-    char* lue = nullptr;
-    std::size_t capacite = 0;
-    std::size_t numero = 0;
-    bool bon = true;
-    for (ssize_t n; bon && (n = getline(&lue, &capacite, flux.get())) >= 0;) {
-        ++numero;
-        std::string_view ligne(lue, static_cast<std::size_t>(n));
-        while (!ligne.empty() && (ligne.back() == '\n' || ligne.back() == '\r'))
-            ligne.remove_suffix(1);
-        const std::string ou = chemin + ":" + std::to_string(numero) + ": ";
-        if (ligne.size() > LIGNE_LA_PLUS_LONGUE) {
-            erreur = ou + "ligne de plus de 1 Mio : ce n'est pas une table de lemmes";
-            bon = false;
-            continue;
-        }
-        if (ligne.find('\0') != std::string_view::npos) {
-            erreur = ou + "octet nul : ce n'est pas une table de lemmes";
-            bon = false;
-            continue;
-        }
-        if (!Utf8_valide(ligne)) {
-            erreur = ou + "ce n'est pas de l'UTF-8";
-            bon = false;
-            continue;
-        }
+    const auto chaque = [&](std::string_view ligne, std::size_t numero) {
         const std::size_t tab = ligne.find('\t');
         if (tab == std::string_view::npos || tab == 0)
-            continue;
+            return true;
         const std::string_view forme = ligne.substr(0, tab);
         std::string_view lemme = ligne.substr(tab + 1);
         lemme = lemme.substr(0, lemme.find('\t'));
         if (lemme.empty() || (numero == 1 && (forme == "forme" || forme == "ortho")))
-            continue;
+            return true;
         const std::vector<std::string> comptees = Formes_du_mot(regle, std::string(forme));
         const std::vector<std::string> lemmes = Formes_du_mot(regle, std::string(lemme));
         if (comptees.size() == 1)
             groupement.lemmes.try_emplace(comptees.front(), lemmes.size() == 1 ? lemmes.front() : std::string(lemme));
-    }
-    const int lecture = std::ferror(flux.get()) != 0 ? errno : 0;
-    std::free(lue);
-    if (bon && lecture != 0) {
-        erreur = chemin + ": " + std::strerror(lecture);
-        bon = false;
-    }
-    return bon;
+        return true;
+    };
+    return Lire_les_lignes(chemin, chemin, "une table de lemmes", chaque, erreur);
 }
 
 std::string Cle_du_groupe(const Groupement& groupement, std::string_view mot)

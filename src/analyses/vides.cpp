@@ -1,32 +1,11 @@
 #include "analyses/vides.hpp"
 
 #include "analyses/concordance/demande.hpp"
+#include "entree/lignes.hpp"
 
-#include <unicode/utf8.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
-#include <sys/stat.h>
+#include <vector>
 
 namespace {
-
-constexpr std::size_t LIGNE_LA_PLUS_LONGUE = std::size_t{1} << 20;
-
-bool Utf8_valide(std::string_view texte)
-{
-    const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
-    const auto n = static_cast<std::int32_t>(texte.size());
-    for (std::int32_t i = 0; i < n;) {
-        UChar32 c = 0;
-        U8_NEXT(octets, i, n, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
 
 // The line without its comment and the white space around it.
 std::string_view Sans_commentaire(std::string_view ligne)
@@ -38,10 +17,6 @@ std::string_view Sans_commentaire(std::string_view ligne)
     return ligne.substr(debut, ligne.find_last_not_of(" \t\r") + 1 - debut);
 }
 
-struct Fermer {
-    void operator()(std::FILE* flux) const { std::fclose(flux); }
-};
-
 }  // namespace
 
 bool Lire_mots_vides(const std::string& chemin, const std::string& nom, Regle regle, Mots_vides& vides,
@@ -49,54 +24,22 @@ bool Lire_mots_vides(const std::string& chemin, const std::string& nom, Regle re
 {
     vides.formes.clear();
     statut = 1;
-    const std::unique_ptr<std::FILE, Fermer> flux(std::fopen(chemin.c_str(), "r"));
-    struct stat etat { };
-    const int echec = !flux                     ? errno
-        : fstat(fileno(flux.get()), &etat) != 0 ? errno
-        : S_ISDIR(etat.st_mode)                 ? EISDIR
-                                                : 0;
-    if (echec != 0) {
-        erreur = nom + ": " + std::strerror(echec);
-        return false;
-    }
-    char* lue = nullptr;
-    std::size_t capacite = 0;
-    std::size_t numero = 0;
-    bool bon = true;
-    for (ssize_t n; bon && (n = getline(&lue, &capacite, flux.get())) >= 0;) {
-        ++numero;
-        std::string_view ligne(lue, static_cast<std::size_t>(n));
-        if (!ligne.empty() && ligne.back() == '\n')
-            ligne.remove_suffix(1);
-        const std::string ou = nom + ":" + std::to_string(numero) + ": ";
-        if (ligne.size() > LIGNE_LA_PLUS_LONGUE) {
-            erreur = ou + "ligne de plus de 1 Mio : ce n'est pas une liste de mots";
-            bon = false;
-        } else if (ligne.find('\0') != std::string_view::npos) {
-            erreur = ou + "octet nul : ce n'est pas une liste de mots";
-            bon = false;
-        } else if (!Utf8_valide(ligne)) {
-            erreur = ou + "ce n'est pas de l'UTF-8";
-            bon = false;
-        } else if (const std::string_view mot = Sans_commentaire(ligne); !mot.empty()) {
-            const std::vector<std::string> formes = Formes_du_mot(regle, std::string(mot));
-            if (formes.size() > 1) {
-                erreur = ou + "« " + std::string(mot) + " » fait " + std::to_string(formes.size())
-                    + " mots selon la règle : un mot par ligne";
-                statut = 2;
-                bon = false;
-            } else if (formes.size() == 1) {
-                vides.formes.insert(formes.front());
-            }
+    const auto chaque = [&](std::string_view ligne, std::size_t numero) {
+        const std::string_view mot = Sans_commentaire(ligne);
+        if (mot.empty())
+            return true;
+        const std::vector<std::string> formes = Formes_du_mot(regle, std::string(mot));
+        if (formes.size() > 1) {
+            erreur = nom + ":" + std::to_string(numero) + ": « " + std::string(mot) + " » fait "
+                + std::to_string(formes.size()) + " mots selon la règle : un mot par ligne";
+            statut = 2;
+            return false;
         }
-    }
-    const int lecture = std::ferror(flux.get()) != 0 ? errno : 0;
-    std::free(lue);
-    if (bon && lecture != 0) {
-        erreur = nom + ": " + std::strerror(lecture);
-        bon = false;
-    }
-    return bon;
+        if (formes.size() == 1)
+            vides.formes.insert(formes.front());
+        return true;
+    };
+    return Lire_les_lignes(chemin, nom, "une liste de mots", chaque, erreur);
 }
 
 bool Est_vide(const Mots_vides& vides, std::string_view mot)

@@ -227,6 +227,15 @@ std::optional<int> Lire_valeur(char** argv, bool longue, int lettre, std::size_t
     return std::nullopt;
 }
 
+// A value that cannot be empty: a word, the name of a file.
+std::optional<int> Lire_texte(char** argv, bool longue, int lettre, std::string& texte)
+{
+    if (*optarg == '\0')
+        return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue, lettre).c_str());
+    texte = optarg;
+    return std::nullopt;
+}
+
 // A threshold of specificity: a finite number, 0 or more, with a decimal point whatever the
 // locale.
 bool Lire_seuil(const char* texte, double& seuil)
@@ -510,21 +519,18 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             options.parties = true;
             break;
         case 'v' + 256:
-            if (*optarg == '\0')
-                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
-            options.evolution.push_back(optarg);
+            if (const auto statut = Lire_texte(argv, longue >= 0, c, options.evolution.emplace_back()))
+                return statut;
             break;
         case 'A' + 256: options.accepter_anciens = true; break;
         case 'V' + 256:
-            if (*optarg == '\0')
-                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
-            options.liste_vide = optarg;
+            if (const auto statut = Lire_texte(argv, longue >= 0, c, options.liste_vide))
+                return statut;
             break;
         case 'R' + 256: options.racines = true; break;
         case 'M' + 256:
-            if (*optarg == '\0')
-                return Mal_utilise("argument manquant pour ", Option_tapee(argv, longue >= 0, c).c_str());
-            options.table_des_lemmes = optarg;
+            if (const auto statut = Lire_texte(argv, longue >= 0, c, options.table_des_lemmes))
+                return statut;
             break;
         case 'p' + 256:
             if (!Lire_plage(optarg, options))

@@ -1,0 +1,88 @@
+#include "entree/lignes.hpp"
+
+#include <unicode/utf8.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::size_t LIGNE_LA_PLUS_LONGUE = std::size_t{1} << 20;
+
+bool Utf8_valide(std::string_view texte)
+{
+    const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
+    const auto n = static_cast<std::int32_t>(texte.size());
+    for (std::int32_t i = 0; i < n;) {
+        UChar32 c = 0;
+        U8_NEXT(octets, i, n, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+struct Fermer {
+    void operator()(std::FILE* flux) const { std::fclose(flux); }
+};
+
+// Why the line is no line of such a text; empty when it is one.
+std::string Defaut(std::string_view ligne, const char* quoi)
+{
+    if (ligne.size() > LIGNE_LA_PLUS_LONGUE)
+        return std::string("ligne de plus de 1 Mio : ce n'est pas ") + quoi;
+    if (ligne.find('\0') != std::string_view::npos)
+        return std::string("octet nul : ce n'est pas ") + quoi;
+    if (!Utf8_valide(ligne))
+        return "ce n'est pas de l'UTF-8";
+    return {};
+}
+
+}  // namespace
+
+bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const char* quoi,
+                     const std::function<bool(std::string_view ligne, std::size_t numero)>& chaque, std::string& erreur)
+{
+    const std::unique_ptr<std::FILE, Fermer> flux(std::fopen(chemin.c_str(), "r"));
+    struct stat etat { };
+    const int echec = !flux                     ? errno
+        : fstat(fileno(flux.get()), &etat) != 0 ? errno
+        : S_ISDIR(etat.st_mode)                 ? EISDIR
+                                                : 0;
+    if (echec != 0) {
+        erreur = nom + ": " + std::strerror(echec);
+        return false;
+    }
+    char* lue = nullptr;
+    std::size_t capacite = 0;
+    bool bon = true;
+    for (std::size_t numero = 1; bon; ++numero) {
+        const ssize_t n = getline(&lue, &capacite, flux.get());
+        if (n < 0)
+            break;
+        std::string_view ligne(lue, static_cast<std::size_t>(n));
+        if (!ligne.empty() && ligne.back() == '\n')
+            ligne.remove_suffix(1);
+        if (!ligne.empty() && ligne.back() == '\r')
+            ligne.remove_suffix(1);
+        if (const std::string defaut = Defaut(ligne, quoi); !defaut.empty()) {
+            erreur = nom + ":" + std::to_string(numero) + ": " + defaut;
+            bon = false;
+        } else {
+            bon = chaque(ligne, numero);
+        }
+    }
+    const int lecture = std::ferror(flux.get()) != 0 ? errno : 0;
+    std::free(lue);
+    if (bon && lecture != 0) {
+        erreur = nom + ": " + std::strerror(lecture);
+        bon = false;
+    }
+    return bon;
+}

@@ -1,0 +1,17 @@
+// A list or a table that an option names (stop words, lemmas), read line by line: a file of
+// text in UTF-8, each line under 1 MiB, without a zero byte; anything else is refused at the
+// line where it shows, before any of it is used.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Hands each line of the file `chemin` to chaque(ligne, numero), its line feed and a carriage
+// return before it dropped, until it returns false.  False, with the message in `erreur`
+// (`nom`, the line, why; `quoi` is what the file should be: « une liste de mots »), for a
+// file that cannot be read or is no such text; false too once `chaque` returns false.
+bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const char* quoi,
+                     const std::function<bool(std::string_view ligne, std::size_t numero)>& chaque,
+                     std::string& erreur);
