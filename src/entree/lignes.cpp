@@ -72,7 +72,9 @@ bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const ch
         if (!ligne.empty() && ligne.back() == '\r')
             ligne.remove_suffix(1);
         if (const std::string defaut = Defaut(ligne, quoi); !defaut.empty()) {
-            erreur = nom + ":" + std::to_string(numero) + ": " + defaut;
+            erreur = nom;
+            erreur += ":" + std::to_string(numero) + ": ";
+            erreur += defaut;
             bon = false;
         } else {
             bon = chaque(ligne, numero);
