@@ -73,7 +73,9 @@ bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const ch
             ligne.remove_suffix(1);
         if (const std::string defaut = Defaut(ligne, quoi); !defaut.empty()) {
             erreur = nom;
-            erreur += ":" + std::to_string(numero) + ": ";
+            erreur += ':';
+            erreur += std::to_string(numero);
+            erreur += ": ";
             erreur += defaut;
             bon = false;
         } else {
