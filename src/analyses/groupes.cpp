@@ -3,6 +3,8 @@
 #include "analyses/concordance/demande.hpp"
 #include "entree/lignes.hpp"
 #include "mots/index.hpp"
+#include "mots/lettres.hpp"
+#include "socle/equipe.hpp"
 
 #include <libstemmer.h>
 
@@ -32,8 +34,16 @@ std::string Cle_par(const Groupement& groupement, sb_stemmer* racineur, std::str
         return std::string(reinterpret_cast<const char*>(racine),
                            static_cast<std::size_t>(sb_stemmer_length(racineur)));
     }
-    const auto trouve = groupement.lemmes.find(mot);
-    return trouve != groupement.lemmes.end() ? trouve->second : std::string(mot);
+    const auto trouve = std::lower_bound(groupement.lemmes.begin(), groupement.lemmes.end(), mot,
+                                         [](const auto& entree, std::string_view cle) { return entree.first < cle; });
+    return trouve != groupement.lemmes.end() && trouve->first == mot ? std::string(trouve->second) : std::string(mot);
+}
+
+// A form of small letters of ASCII is counted as it stands by either rule, folded or not: no
+// splitting needed, as for most of the forms of a table.
+bool Deja_comptee(std::string_view forme)
+{
+    return std::all_of(forme.begin(), forme.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 struct En_cours {
@@ -50,8 +60,17 @@ bool Groupe(const Groupement& groupement)
     return groupement.racines || !groupement.lemmes.empty();
 }
 
-bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur)
+bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur, int fils)
 {
+    // Each line's form and lemma, their bytes one after the other in `octets`.
+    struct Ligne {
+        std::size_t forme;
+        std::size_t longueur_de_forme;
+        std::size_t lemme;
+        std::size_t longueur_de_lemme;
+    };
+    std::vector<Ligne> lignes;
+    std::string& octets = groupement.octets;
     const auto chaque = [&](std::string_view ligne, std::size_t numero) {
         const std::size_t tab = ligne.find('\t');
         if (tab == std::string_view::npos || tab == 0)
@@ -61,13 +80,60 @@ bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement,
         lemme = lemme.substr(0, lemme.find('\t'));
         if (lemme.empty() || (numero == 1 && (forme == "forme" || forme == "ortho")))
             return true;
-        const std::vector<std::string> comptees = Formes_du_mot(regle, std::string(forme));
-        const std::vector<std::string> lemmes = Formes_du_mot(regle, std::string(lemme));
-        if (comptees.size() == 1)
-            groupement.lemmes.try_emplace(comptees.front(), lemmes.size() == 1 ? lemmes.front() : std::string(lemme));
+        lignes.push_back({octets.size(), forme.size(), octets.size() + forme.size(), lemme.size()});
+        octets.append(forme);
+        octets.append(lemme);
         return true;
     };
-    return Lire_les_lignes(chemin, chemin, "une table de lemmes", chaque, erreur);
+    if (!Lire_les_lignes(chemin, chemin, "une table de lemmes", chaque, erreur))
+        return false;
+    // Each form as the rule counts it, found on every core: a lexical database holds hundreds
+    // of thousands; most are counted as they stand.
+    constexpr std::size_t PAR_MORCEAU = 16384;
+    std::vector<std::string> comptees(lignes.size());
+    std::vector<char> gardees(lignes.size(), 1);
+    if (regle.lettres)
+        Preparer_unicode();
+    Distribuer((lignes.size() + PAR_MORCEAU - 1) / PAR_MORCEAU, static_cast<std::size_t>(std::max(1, fils)),
+               [&](std::size_t, std::size_t morceau) {
+                   Formes_selon decoupe;
+                   Preparer_formes(decoupe, regle);
+                   const std::size_t fin = std::min(lignes.size(), (morceau + 1) * PAR_MORCEAU);
+                   for (std::size_t k = morceau * PAR_MORCEAU; k < fin; ++k) {
+                       const std::string_view forme(octets.data() + lignes[k].forme, lignes[k].longueur_de_forme);
+                       if (Deja_comptee(forme))
+                           continue;
+                       // A form that the rule splits can be no counted word.
+                       std::vector<std::string> formes = Formes_du_mot(decoupe, regle, std::string(forme));
+                       gardees[k] = formes.size() == 1 ? 1 : 0;
+                       if (formes.size() == 1 && formes.front() != forme)
+                           comptees[k] = std::move(formes.front());
+                   }
+               });
+    // The forms counted otherwise than written join the bytes; then the pairs, sorted by form,
+    // the first lemma of a form kept (a lemma names its group, never shown: as written).
+    std::vector<std::pair<std::size_t, std::size_t>> formes(lignes.size());
+    for (std::size_t k = 0; k < lignes.size(); ++k) {
+        formes[k] = {lignes[k].forme, lignes[k].longueur_de_forme};
+        if (!comptees[k].empty()) {
+            formes[k] = {octets.size(), comptees[k].size()};
+            octets.append(comptees[k]);
+        }
+    }
+    const auto vue
+        = [&](std::size_t debut, std::size_t longueur) { return std::string_view(octets.data() + debut, longueur); };
+    groupement.lemmes.clear();
+    groupement.lemmes.reserve(lignes.size());
+    for (std::size_t k = 0; k < lignes.size(); ++k)
+        if (gardees[k] != 0)
+            groupement.lemmes.emplace_back(vue(formes[k].first, formes[k].second),
+                                           vue(lignes[k].lemme, lignes[k].longueur_de_lemme));
+    std::stable_sort(groupement.lemmes.begin(), groupement.lemmes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    groupement.lemmes.erase(std::unique(groupement.lemmes.begin(), groupement.lemmes.end(),
+                                        [](const auto& a, const auto& b) { return a.first == b.first; }),
+                            groupement.lemmes.end());
+    return true;
 }
 
 std::string Cle_du_groupe(const Groupement& groupement, std::string_view mot)

@@ -16,8 +16,10 @@
 
 struct Groupement {
     bool racines = false;  // by the Snowball stemmer for French
-    // By a table of lemmas: each form (as the rule counts it) with its lemma.
-    std::unordered_map<std::string, std::string, Hachage_de_texte, std::equal_to<>> lemmes;
+    // By a table of lemmas: each form (as the rule counts it) with its lemma, sorted by form,
+    // their bytes in `octets`, so that half a million forms make no million blocks.
+    std::string octets;
+    std::vector<std::pair<std::string_view, std::string_view>> lemmes;
 };
 
 // Whether words are grouped.
@@ -27,8 +29,9 @@ bool Groupe(const Groupement& groupement);
 // a first line whose first field is `forme` or `ortho` a header; a form given twice keeps its
 // first lemma; a form that the rule splits into several words is left out, since no counted
 // word can be it.  False, with the message in `erreur`, for a table that cannot be read or is
-// no text (a folder, not UTF-8, a zero byte, a line over 1 MiB).
-bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur);
+// no text (a folder, not UTF-8, a zero byte, a line over 1 MiB).  Its forms are read on
+// `fils` threads.
+bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur, int fils);
 
 // The key of the group of `mot`, a counted form: its stem, or its lemma (itself if the table
 // lacks it).

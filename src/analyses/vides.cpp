@@ -24,11 +24,13 @@ bool Lire_mots_vides(const std::string& chemin, const std::string& nom, Regle re
 {
     vides.formes.clear();
     statut = 1;
+    Formes_selon decoupe;
+    Preparer_formes(decoupe, regle);
     const auto chaque = [&](std::string_view ligne, std::size_t numero) {
         const std::string_view mot = Sans_commentaire(ligne);
         if (mot.empty())
             return true;
-        const std::vector<std::string> formes = Formes_du_mot(regle, std::string(mot));
+        const std::vector<std::string> formes = Formes_du_mot(decoupe, regle, std::string(mot));
         if (formes.size() > 1) {
             erreur = nom + ":" + std::to_string(numero) + ": « " + std::string(mot) + " » fait "
                 + std::to_string(formes.size()) + " mots selon la règle : un mot par ligne";

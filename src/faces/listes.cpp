@@ -1,5 +1,6 @@
 #include "faces/listes.hpp"
 
+#include "faces/ligne_de_commande.hpp"
 #include "faces/messages.hpp"
 
 #include <filesystem>
@@ -53,7 +54,8 @@ bool Charger_le_groupement(Options& options, Regle regle, int& statut)
     auto groupement = std::make_shared<Groupement>();
     groupement->racines = options.racines;
     std::string erreur;
-    if (!options.table_des_lemmes.empty() && !Lire_lemmes(options.table_des_lemmes, regle, *groupement, erreur)) {
+    if (!options.table_des_lemmes.empty()
+        && !Lire_lemmes(options.table_des_lemmes, regle, *groupement, erreur, Fils(options))) {
         Dire(erreur);
         statut = 1;
         return false;

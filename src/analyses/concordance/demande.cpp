@@ -16,15 +16,22 @@ std::vector<std::string> Mots_selon_la_regle(Regle regle, std::string_view texte
 // as a separator, so it is read as it stands before one.
 std::vector<std::string> Formes_du_mot(Regle regle, const std::string& mot)
 {
+    Formes_selon decoupe;
+    Preparer_formes(decoupe, regle);
+    return Formes_du_mot(decoupe, regle, mot);
+}
+
+std::vector<std::string> Formes_du_mot(Formes_selon& decoupe, Regle regle, const std::string& mot)
+{
     const bool apostrophe = mot.ends_with('\'') || mot.ends_with("\u2019");
     if (regle.lettres && apostrophe) {
-        std::vector<std::string> formes = Mots_selon_la_regle(regle, mot + "a");
+        std::vector<std::string> formes = Formes_de(decoupe, mot + "a");
         if (formes.size() == 2 && formes.back() == "a") {
             formes.pop_back();
             return formes;
         }
     }
-    return Mots_selon_la_regle(regle, mot);
+    return Formes_de(decoupe, mot);
 }
 
 Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots)

@@ -2,6 +2,7 @@
 // and each occurrence found.
 #pragma once
 
+#include "mots/extraction.hpp"
 #include "mots/index.hpp"
 #include "mots/regle.hpp"
 #include "socle/sortie.hpp"
@@ -21,6 +22,8 @@ std::vector<std::string> Mots_selon_la_regle(Regle regle, std::string_view texte
 // The counted forms of a word typed alone (one, unless the rule splits it), an elision
 // typed alone (l', qu') read as it stands in a text.
 std::vector<std::string> Formes_du_mot(Regle regle, const std::string& mot);
+// The same by a splitter made once for many words, by `regle`.
+std::vector<std::string> Formes_du_mot(Formes_selon& decoupe, Regle regle, const std::string& mot);
 
 struct Demande_de_concordance {
     Regle regle;
