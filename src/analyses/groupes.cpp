@@ -46,6 +46,15 @@ bool Deja_comptee(std::string_view forme)
     return std::all_of(forme.begin(), forme.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// The first eight bytes of a text as one number, in the order of the bytes.
+std::uint64_t Prefixe(std::string_view texte)
+{
+    std::uint64_t prefixe = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+        prefixe = (prefixe << 8) | (k < texte.size() ? static_cast<unsigned char>(texte[k]) : 0u);
+    return prefixe;
+}
+
 struct En_cours {
     std::string cle;
     std::int64_t total = 0;
@@ -122,17 +131,32 @@ bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement,
     }
     const auto vue
         = [&](std::size_t debut, std::size_t longueur) { return std::string_view(octets.data() + debut, longueur); };
-    groupement.lemmes.clear();
-    groupement.lemmes.reserve(lignes.size());
+    // Sorted by the first eight bytes of the form as one number, which settles most
+    // comparisons; equal forms by their line, the first kept.
+    struct Rang {
+        std::uint64_t prefixe;
+        std::uint32_t ligne;
+    };
+    std::vector<Rang> rangs;
+    rangs.reserve(lignes.size());
     for (std::size_t k = 0; k < lignes.size(); ++k)
         if (gardees[k] != 0)
-            groupement.lemmes.emplace_back(vue(formes[k].first, formes[k].second),
-                                           vue(lignes[k].lemme, lignes[k].longueur_de_lemme));
-    std::stable_sort(groupement.lemmes.begin(), groupement.lemmes.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    groupement.lemmes.erase(std::unique(groupement.lemmes.begin(), groupement.lemmes.end(),
-                                        [](const auto& a, const auto& b) { return a.first == b.first; }),
-                            groupement.lemmes.end());
+            rangs.push_back({Prefixe(vue(formes[k].first, formes[k].second)), static_cast<std::uint32_t>(k)});
+    std::sort(rangs.begin(), rangs.end(), [&](const Rang& a, const Rang& b) {
+        if (a.prefixe != b.prefixe)
+            return a.prefixe < b.prefixe;
+        const int ordre = vue(formes[a.ligne].first, formes[a.ligne].second)
+                              .compare(vue(formes[b.ligne].first, formes[b.ligne].second));
+        return ordre != 0 ? ordre < 0 : a.ligne < b.ligne;
+    });
+    groupement.lemmes.clear();
+    groupement.lemmes.reserve(rangs.size());
+    for (const Rang& rang : rangs) {
+        const std::string_view forme = vue(formes[rang.ligne].first, formes[rang.ligne].second);
+        if (!groupement.lemmes.empty() && groupement.lemmes.back().first == forme)
+            continue;
+        groupement.lemmes.emplace_back(forme, vue(lignes[rang.ligne].lemme, lignes[rang.ligne].longueur_de_lemme));
+    }
     return true;
 }
 
