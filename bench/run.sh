@@ -182,6 +182,34 @@ ligne "corpus de 100 parties, --parties -L -i -f, contre 1 fichier" "$(octets re
     "$programme --parties -L -i -f corpus-100/*" "$programme -L -i -f reelle-1073741824" "1.2"
 ligne "tableau lexical de 100 parties, contre -L -i -f" "$(octets reelle-1073741824)" \
     "$programme --tableau -L -i corpus-100/*" "$programme -L -i -f reelle-1073741824" "1.5"
+# Parts marked by key lines (one every MiB, five values) and slices of words, without target:
+# against the same text's statistics.
+[ -s cles-1073741824 ] || awk 'NR % 9000 == 1 { printf "<auteur=a%d> <annee=%d>\n", (NR / 9000) % 5, NR % 37 } { print }' \
+    reelle-1073741824 > cles-1073741824
+ligne "--parties=auteur (lignes de clés), contre -L -i -f" "$(octets cles-1073741824)" \
+    "$programme --parties=auteur -L -i -f cles-1073741824" "$programme -L -i -f reelle-1073741824" "-"
+ligne "--tranches=10, contre -L -i -f" "$(octets reelle-1073741824)" \
+    "$programme --tranches=10 -L -i -f reelle-1073741824" "$programme -L -i -f reelle-1073741824" "-"
+
+# Stop words, stems and lemmas on 100 MB of prose; the table of lemmas: 500,000 forms, the
+# dictionary's (each its own lemma, marked) and invented ones.
+if [ ! -s lemmes-500000 ]; then
+    { printf 'ortho\tlemme\tcgram\n'
+      awk '{ print $0 "\t=" $0 "\tNOM" }' "$dico"
+      awk 'BEGIN { srand(1); for (n = 0; n < 153796; n++) { w = ""; l = 4 + int(rand() * 8);
+           for (k = 0; k < l; k++) w = w substr("abcdefghijklmnopqrstuvwxyz", 1 + int(rand() * 26), 1);
+           print w "\t" substr(w, 1, l - 1) "\tVER" } }'; } > lemmes-500000
+fi
+ligne "--racines, 100 Mo de prose réelle, contre -L -i -f" "$(octets reelle-100000000)" \
+    "$programme -L -i --racines -f reelle-100000000" "$programme -L -i -f reelle-100000000" "1.1"
+ligne "--mots-vides=fr, 100 Mo de prose réelle, contre -L -i -f" "$(octets reelle-100000000)" \
+    "$programme -L -i --mots-vides=fr -f reelle-100000000" "$programme -L -i -f reelle-100000000" "1.05"
+ligne "--lemmes (500 000 formes), 100 Mo de prose réelle, contre -L -i -f" "$(octets reelle-100000000)" \
+    "$programme -L -i --lemmes=lemmes-500000 -f reelle-100000000" "$programme -L -i -f reelle-100000000" "1.2"
+printf 'x\n' > .un-mot
+ligne "--lemmes (500 000 formes), la table seule, contre un mot" 0 \
+    "$programme -L -i --lemmes=lemmes-500000 -m .un-mot" "$programme -L -i -m .un-mot" "-"
+
 if [ ! -d c ]; then
     mkdir -p c
     head -c 1000000000 reelle-1073741824 | split -b 10000 -d -a 5 - c/
