@@ -237,11 +237,12 @@ bool Couper_en_tranches(const Options& options, const Corpus& corpus, const std:
                                 options.tranches, versions, partition);
 }
 
-// The parts, which are the texts, each read again, one at a time, so that the memory holds
-// the corpus and one text; each must be as its first reading found it.  Under --parties each
-// part's statistics come first, then those of the whole (`ensemble`, called then only).  The
-// status to end with
-// when one cannot be used, said; 0 when all were.
+// The parts, one at a time, so that the memory holds the corpus and a few parts: the texts,
+// or the stretches of each part of `partition`.  Read again, each must be as its first reading
+// found it; read once (`une_lecture`), they make the corpus as they come.  Grouped, each
+// part's words are named by `groupes`.  Under --parties each part's statistics come first,
+// then those of the whole (`ensemble`, called then only).  The status to end with when one
+// cannot be used, said; 0 when all were.
 int Ecrire_les_parties(const Options& options, Corpus& corpus, std::vector<Texte_lu>& textes,
                        const Partition* partition, bool une_lecture, const Noms_des_groupes* groupes,
                        const std::function<bool()>& ensemble)
