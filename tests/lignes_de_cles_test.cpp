@@ -73,19 +73,27 @@ std::string Texte_long()
 }  // namespace
 
 // Each range finds, forward, the key lines that it meets, and back, the part that it begins
-// in: the same as one reading of the whole text finds.
+// in: the same as the search of the whole text finds.
 TEST(LignesDeCles, LesRecherchesDUnePlageCommeLaLectureDuTout)
 {
     Dossier dossier;
     const std::string texte = Texte_long();
     const std::string chemin = dossier.ecrire("t", texte);
-    std::vector<Ligne_de_cles> toutes;
-    ASSERT_EQ(Trouver_les_lignes_de_cles(chemin, "auteur", toutes).erreur, 0);
-    ASSERT_EQ(toutes.size(), 3U);
-    EXPECT_EQ(toutes[1].valeur, "b");
-    EXPECT_FALSE(toutes[2].nomme);
     const int descripteur = open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(descripteur, 0);
+    // The whole text as one range: its three key lines, where the text holds them.
+    std::vector<Ligne_de_cles> toutes;
+    ASSERT_EQ(Lignes_de_cles_autour(descripteur, texte.size(), "auteur", 0, texte.size(), toutes), 0);
+    ASSERT_EQ(toutes.size(), 3U);
+    for (const auto& [k, ligne] : {std::pair<std::size_t, std::string>{0, "<auteur=a>\n"},
+                                   {1, "**** *annee_1 *auteur_b\n"},
+                                   {2, "<annee=2>\n"}}) {
+        EXPECT_EQ(toutes[k].debut, texte.find(ligne)) << ligne;
+        EXPECT_EQ(toutes[k].fin, texte.find(ligne) + ligne.size()) << ligne;
+    }
+    EXPECT_EQ(toutes[0].valeur, "a");
+    EXPECT_EQ(toutes[1].valeur, "b");
+    EXPECT_FALSE(toutes[2].nomme);
     for (std::uint64_t debut = 0; debut <= texte.size(); debut += 9'973) {
         const std::uint64_t fin = std::min<std::uint64_t>(texte.size(), debut + 30'011);
         std::vector<Ligne_de_cles> trouvees;

@@ -140,19 +140,6 @@ bool Lire_ligne_de_cles(std::string_view ligne, std::string_view cle, bool& nomm
     return true;
 }
 
-Lecture Trouver_les_lignes_de_cles(const std::string& nom, std::string_view cle, std::vector<Ligne_de_cles>& lignes)
-{
-    lignes.clear();
-    Recherche recherche;
-    recherche.cle = cle;
-    recherche.lignes = &lignes;
-    Lecture lecture = Lire_fichier(nom, Chercher_dans_le_bloc, &recherche);
-    // The last line, which no line feed ends.
-    if (!recherche.debut)
-        Finir_la_ligne(recherche, recherche.position);
-    return lecture;
-}
-
 void Taire_les_lignes_de_cles(const unsigned char* octets, std::size_t n, void* contexte)
 {
     auto& sans = *static_cast<Sans_les_lignes_de_cles*>(contexte);

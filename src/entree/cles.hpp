@@ -29,9 +29,6 @@ bool Lire_ligne_de_cles(std::string_view ligne, std::string_view cle, bool& nomm
 // The longest line looked at as a key line; a longer one is text.
 constexpr std::size_t LIGNE_DE_CLES_MAX = std::size_t{64} * 1024;
 
-// The key lines of the file `nom`, in their order, read once.
-Lecture Trouver_les_lignes_de_cles(const std::string& nom, std::string_view cle, std::vector<Ligne_de_cles>& lignes);
-
 // Hands a text on to `traiter` without the key lines `lignes` (sorted, of that text), but for
 // their line feeds.
 struct Sans_les_lignes_de_cles {

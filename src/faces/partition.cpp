@@ -101,7 +101,7 @@ std::vector<Piece_a_couper> Pieces_a_couper(const std::vector<Version>& versions
     std::vector<Piece_a_couper> pieces;
     for (std::size_t t = 0; t < versions.size(); ++t) {
         const std::uint64_t taille = versions[t].taille;
-        const std::uint64_t pas = taille < 2 * selon.essai.plage_minimale ? taille : Taille_des_plages(taille, selon);
+        const std::uint64_t pas = Taille_des_pieces(taille, selon);
         for (std::uint64_t debut = 0; debut < taille; debut += pas)
             pieces.push_back({static_cast<std::uint32_t>(t), debut, std::min(taille, debut + pas), 0, 0, {}});
     }
@@ -129,20 +129,10 @@ bool Voir_les_pieces(const std::vector<std::string>& noms, const std::vector<Ver
         travail.regle = selon.regle;
         travail.compter_mots = false;
         travail.suite = {voir, nullptr, nullptr, contexte(k)};
-        const int descripteur = open(noms[piece.texte].c_str(), O_RDONLY | O_CLOEXEC);
-        if (descripteur < 0) {
-            lus[k].erreur = errno;
-            return;
-        }
         Comptes comptes;
         const Version& version = versions[piece.texte];
-        if (Meme_version(Version_du_descripteur(descripteur), version)) {
-            Compter_dans_le_troncon(descripteur, travail, 0, piece.debut, piece.fin, version.taille, comptes, lus[k]);
-            lus[k].court = lus[k].court || (lus[k].erreur == 0 && !Inchange(version, descripteur));
-        } else {
-            lus[k].court = true;
-        }
-        close(descripteur);
+        Compter_dans_le_fichier(noms[piece.texte], version, 0, piece.debut, piece.fin, version.taille, travail, comptes,
+                                lus[k]);
     });
     for (std::size_t k = 0; k < lus.size(); ++k) {
         Lecture lecture;
@@ -210,7 +200,21 @@ bool Partager_par_cles(const std::vector<std::string>& noms, const std::string& 
     partition.lignes.resize(noms.size());
     Noms_des_parties parties{&partition.noms, {}};
     for (std::size_t t = 0; t < noms.size(); ++t) {
-        const Lecture lecture = Trouver_les_lignes_de_cles(noms[t], cle, partition.lignes[t]);
+        // The whole text is the range that the search of a cluster's range runs over.
+        Lecture lecture;
+        const int descripteur
+            = noms[t].find('\0') == std::string::npos ? open(noms[t].c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (descripteur < 0) {
+            lecture.erreur = noms[t].find('\0') == std::string::npos ? errno : ENOENT;
+        } else {
+            lecture.version = Version_du_descripteur(descripteur);
+            if (lecture.version.ordinaire) {
+                const std::uint64_t taille = lecture.version.taille;
+                lecture.erreur = Lignes_de_cles_autour(descripteur, taille, cle, 0, taille, partition.lignes[t]);
+                lecture.change = lecture.erreur == 0 && !Inchange(lecture.version, descripteur);
+            }
+            close(descripteur);
+        }
         if (!Lu_en_entier(noms[t], lecture))
             return false;
         if (!lecture.version.ordinaire) {
@@ -218,7 +222,6 @@ bool Partager_par_cles(const std::vector<std::string>& noms, const std::string& 
             return false;
         }
         partition.versions[t] = lecture.version;
-        partition.versions[t].taille = lecture.taille;
         bool nomme = false;
         for (const Ligne_de_cles& ligne : partition.lignes[t])
             nomme = nomme || ligne.nomme;

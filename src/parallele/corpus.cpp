@@ -76,8 +76,7 @@ std::vector<Piece> Couper(const std::vector<Troncon>& troncons, const Travail& t
     for (std::size_t t = 0; t < troncons.size(); ++t) {
         const Troncon& troncon = troncons[t];
         const std::uint64_t taille = troncon.fin - troncon.debut;
-        const std::uint64_t pas
-            = taille < 2 * travail.essai.plage_minimale ? taille : Taille_des_plages(taille, travail);
+        const std::uint64_t pas = Taille_des_pieces(taille, travail);
         for (std::uint64_t debut = 0; debut < taille; debut += pas)
             pieces.push_back({static_cast<std::uint32_t>(t),
                               troncon.debut + debut,
@@ -259,19 +258,25 @@ void Compter_dans_le_troncon(int descripteur, const Travail& travail, std::uint6
     lu.invalides = Octets_invalides(comptes, travail.utf8);
 }
 
-void Compter_le_troncon(const std::string& nom, const Version& version, const Troncon& troncon, const Travail& travail,
-                        Comptes& comptes, Troncon_lu& lu)
+void Compter_dans_le_fichier(const std::string& nom, const Version& version, std::uint64_t origine, std::uint64_t debut,
+                             std::uint64_t fin, std::uint64_t bout, const Travail& travail, Comptes& comptes,
+                             Troncon_lu& lu)
 {
     Fichier_ouvert ouvert;
-    Piece piece{0, troncon.debut, troncon.fin, {}, 0};
-    if (!Ouvrir_la_piece(ouvert, nom, troncon.fichier, version, piece)) {
+    Piece piece{0, debut, fin, {}, 0};
+    if (!Ouvrir_la_piece(ouvert, nom, 0, version, piece)) {
         comptes = Comptes{};
         lu = Troncon_lu{};
         lu.erreur = piece.bilan.erreur;
         lu.court = piece.bilan.court;
         return;
     }
-    Compter_dans_le_troncon(ouvert.descripteur, travail, troncon.debut, troncon.debut, troncon.fin, troncon.fin,
-                            comptes, lu);
+    Compter_dans_le_troncon(ouvert.descripteur, travail, origine, debut, fin, bout, comptes, lu);
     lu.court = lu.court || (lu.erreur == 0 && !Inchange(version, ouvert.descripteur));
+}
+
+void Compter_le_troncon(const std::string& nom, const Version& version, const Troncon& troncon, const Travail& travail,
+                        Comptes& comptes, Troncon_lu& lu)
+{
+    Compter_dans_le_fichier(nom, version, troncon.debut, troncon.debut, troncon.fin, troncon.fin, travail, comptes, lu);
 }

@@ -72,3 +72,9 @@ void Compter_le_troncon(const std::string& nom, const Version& version, const Tr
 // and last byte as they are.
 void Compter_dans_le_troncon(int descripteur, const Travail& travail, std::uint64_t origine, std::uint64_t debut,
                              std::uint64_t fin, std::uint64_t bout, Comptes& comptes, Troncon_lu& lu);
+
+// The same for the range [debut, fin) of the stretch from `origine` to `bout` (plages.hpp),
+// the file `nom` opened for it.
+void Compter_dans_le_fichier(const std::string& nom, const Version& version, std::uint64_t origine, std::uint64_t debut,
+                             std::uint64_t fin, std::uint64_t bout, const Travail& travail, Comptes& comptes,
+                             Troncon_lu& lu);

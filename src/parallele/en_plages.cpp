@@ -47,6 +47,11 @@ std::uint64_t Taille_des_plages(std::uint64_t taille, const Travail& travail)
     return std::max(pas, taille >> 31);
 }
 
+std::uint64_t Taille_des_pieces(std::uint64_t taille, const Travail& travail)
+{
+    return taille < 2 * travail.essai.plage_minimale ? taille : Taille_des_plages(taille, travail);
+}
+
 Plage Placer(int descripteur, const Travail& travail, const Encodage* encodage, std::uint64_t debut, std::uint64_t fin,
              std::uint64_t taille, Bloc_de_plage& tampon, Bilan& bilan, std::uint64_t origine)
 {

@@ -12,6 +12,9 @@
 // tests set it.
 std::uint64_t Taille_des_plages(std::uint64_t taille, const Travail& travail);
 
+// The pieces of a text among others in a corpus: one for a text of a few MiB, else its ranges.
+std::uint64_t Taille_des_pieces(std::uint64_t taille, const Travail& travail);
+
 // Where the range [debut, fin) of a file of `taille` bytes begins and what it counts, by the
 // cut points (plages.hpp); a failure to read is left in `bilan`.  A text that is a stretch of
 // the file, from `origine` to `taille`, begins where it begins, as a file does at its start.
