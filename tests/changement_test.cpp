@@ -86,27 +86,32 @@ const std::string AJOUTER = "printf x >> gros";
 const std::string TRONQUER = "truncate -s 100000 gros";
 const std::string RETENIR_READ = "read:delay_enter=400000:when=2";
 const std::string RETENIR_PREAD = "pread64:delay_enter=400000:when=1";
+// The reference is first opened to see whether it is a partial count, and closed at once: a
+// shell that saw that opening changes the text only once its counting is held back.
+const std::string AJOUTER_APRES_L_ENTETE = "sleep 0.2; printf x >> gros";
+const std::string RETENIR_READ_LONGTEMPS = "read:delay_enter=1000000:when=2";
 const std::vector<std::string> EN_PLAGES = {"-j", "4", "--taille-de-plage=65536"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Changement,
-    testing::Values(Cas{"une_boucle_tronque", {"-j", "1", "-c", "-m", "gros"}, TRONQUER, RETENIR_READ},
-                    Cas{"une_boucle_grandit", {"-j", "1", "-m", "-f", "gros"}, AJOUTER, RETENIR_READ},
-                    Cas{"en_plages_tronque", Avec(EN_PLAGES, {"-m", "gros"}), TRONQUER, RETENIR_PREAD},
-                    Cas{"en_plages_grandit", Avec(EN_PLAGES, {"-L", "-i", "-f", "gros"}), AJOUTER, RETENIR_PREAD},
-                    Cas{"segments_en_plages", Avec(EN_PLAGES, {"-m", "-s", "2", "gros"}), AJOUTER, RETENIR_PREAD},
-                    Cas{"concordance_en_plages", Avec(EN_PLAGES, {"-k", "mot", "gros"}), AJOUTER, RETENIR_PREAD},
-                    Cas{"corpus_en_plages", Avec(EN_PLAGES, {"-m", "autre", "gros"}), AJOUTER, RETENIR_PREAD},
-                    Cas{"corpus_une_boucle", {"-j", "1", "-m", "autre", "gros"}, AJOUTER, RETENIR_READ},
-                    // As many texts as threads: each read in one loop; fewer: each on every thread.
-                    Cas{"parties", {"-j", "1", "--parties", "-m", "gros", "autre"}, AJOUTER, RETENIR_READ},
-                    Cas{"parties_en_plages", Avec(EN_PLAGES, {"--parties", "-m", "gros"}), AJOUTER, RETENIR_PREAD},
-                    Cas{"concordance_une_boucle", {"-j", "1", "-k", "mot", "gros"}, AJOUTER, RETENIR_READ},
-                    Cas{"concordance_et_mots", {"-j", "1", "-t", "-k", "mot", "-m", "gros"}, AJOUTER, RETENIR_READ},
-                    Cas{"encodage_en_plages", Avec(EN_PLAGES, {"-e", "latin1", "-m", "gros"}), AJOUTER, RETENIR_PREAD},
-                    Cas{"partiel_entier", {"-j", "1", "-P", "gros"}, TRONQUER, RETENIR_READ},
-                    Cas{"partiel_d_une_plage", {"-P", "--plage=0:400000", "gros"}, TRONQUER, RETENIR_PREAD},
-                    Cas{"reference", {"-j", "1", "-S", "gros", "autre"}, AJOUTER, RETENIR_READ}),
+    testing::Values(
+        Cas{"une_boucle_tronque", {"-j", "1", "-c", "-m", "gros"}, TRONQUER, RETENIR_READ},
+        Cas{"une_boucle_grandit", {"-j", "1", "-m", "-f", "gros"}, AJOUTER, RETENIR_READ},
+        Cas{"en_plages_tronque", Avec(EN_PLAGES, {"-m", "gros"}), TRONQUER, RETENIR_PREAD},
+        Cas{"en_plages_grandit", Avec(EN_PLAGES, {"-L", "-i", "-f", "gros"}), AJOUTER, RETENIR_PREAD},
+        Cas{"segments_en_plages", Avec(EN_PLAGES, {"-m", "-s", "2", "gros"}), AJOUTER, RETENIR_PREAD},
+        Cas{"concordance_en_plages", Avec(EN_PLAGES, {"-k", "mot", "gros"}), AJOUTER, RETENIR_PREAD},
+        Cas{"corpus_en_plages", Avec(EN_PLAGES, {"-m", "autre", "gros"}), AJOUTER, RETENIR_PREAD},
+        Cas{"corpus_une_boucle", {"-j", "1", "-m", "autre", "gros"}, AJOUTER, RETENIR_READ},
+        // As many texts as threads: each read in one loop; fewer: each on every thread.
+        Cas{"parties", {"-j", "1", "--parties", "-m", "gros", "autre"}, AJOUTER, RETENIR_READ},
+        Cas{"parties_en_plages", Avec(EN_PLAGES, {"--parties", "-m", "gros"}), AJOUTER, RETENIR_PREAD},
+        Cas{"concordance_une_boucle", {"-j", "1", "-k", "mot", "gros"}, AJOUTER, RETENIR_READ},
+        Cas{"concordance_et_mots", {"-j", "1", "-t", "-k", "mot", "-m", "gros"}, AJOUTER, RETENIR_READ},
+        Cas{"encodage_en_plages", Avec(EN_PLAGES, {"-e", "latin1", "-m", "gros"}), AJOUTER, RETENIR_PREAD},
+        Cas{"partiel_entier", {"-j", "1", "-P", "gros"}, TRONQUER, RETENIR_READ},
+        Cas{"partiel_d_une_plage", {"-P", "--plage=0:400000", "gros"}, TRONQUER, RETENIR_PREAD},
+        Cas{"reference", {"-j", "1", "-S", "gros", "autre"}, AJOUTER_APRES_L_ENTETE, RETENIR_READ_LONGTEMPS}),
     [](const testing::TestParamInfo<Cas>& info) { return std::string(info.param.nom); });
 
 // The dialogue counts again a file that changed during a showing, and shows the state it

@@ -286,7 +286,7 @@ const Cas CAS[] = {
      "",
      "",
      Usage("-g dessine un classement ou une concordance : il va avec -o, -f, -s, -S, -k, "
-           "--specificites-des-parties ou --evolution"),
+           "--specificites-des-parties, --evolution ou --cooccurrents"),
      2},
     {"fichier_absent", {"-m", "absent"}, "", "", "stats-texte: absent: No such file or directory\n", 1},
     // What the user typed is echoed escaped: a name or an option cannot act on the terminal.

@@ -188,7 +188,7 @@ TEST(Parties, LesUsagesRefuses)
          "--specificites-des-parties, --tableau ou --evolution\n"},
         {{"-g", "--tableau", "a"},
          "stats-texte: -g dessine un classement ou une concordance : il va avec -o, -f, -s, "
-         "-S, -k, --specificites-des-parties ou --evolution\n"},
+         "-S, -k, --specificites-des-parties, --evolution ou --cooccurrents\n"},
     };
     for (const auto& [arguments, message] : cas) {
         const Execution e = Lancer(dossier, arguments);

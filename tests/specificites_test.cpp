@@ -222,7 +222,8 @@ TEST(Specificites, UsagesRefuses)
     const std::vector<std::pair<std::vector<std::string>, std::string>> cas = {
         {{"-S", "t", "--seuil=-1", "t"}, "stats-texte: --seuil attend un nombre positif ou nul : -1\n"},
         {{"-S", "t", "--seuil=deux", "t"}, "stats-texte: --seuil attend un nombre positif ou nul : deux\n"},
-        {{"--seuil=2", "-f", "t"}, "stats-texte: --seuil va avec -S (--specificites) ou --specificites-des-parties\n"},
+        {{"--seuil=2", "-f", "t"},
+         "stats-texte: --seuil va avec -S (--specificites), --specificites-des-parties ou --cooccurrents\n"},
         {{"-P", "-S", "t", "t"},
          "stats-texte: -P écrit un comptage partiel, sans statistique ni -t, -g ou -n (-s y ajoute les segments)\n"},
         {{"-S", "-", "-"},

@@ -45,6 +45,10 @@ const option LONGUES[] = {
     {"lemmes", required_argument, nullptr, 'M' + 256},
     {"tableau", no_argument, nullptr, 'T' + 256},
     {"evolution", required_argument, nullptr, 'v' + 256},
+    {"cooccurrents", required_argument, nullptr, 'K' + 256},
+    {"fenetre", required_argument, nullptr, 'W' + 256},
+    {"score", required_argument, nullptr, 'z' + 256},
+    {"cofrequence", required_argument, nullptr, 'c' + 256},
     {"graphique", no_argument, nullptr, 'g'},
     {"premiers", required_argument, nullptr, 'n'},
     {"fils", required_argument, nullptr, 'j'},
@@ -126,7 +130,15 @@ constexpr const char* AIDE
       "                       partie, puis le total ; avec -s N, de même pour les segments\n"
       "      --evolution=MOT  le parcours de MOT dans les parties : son nombre, les mots de la\n"
       "                       partie, sa fréquence pour 10 000 mots et sa spécificité\n"
-      "      --seuil=S        les spécificités listées, en valeur absolue (2 par défaut)\n"
+      "      --cooccurrents=MOT  les mots trouvés près de MOT plus souvent que le hasard ne le\n"
+      "                       veut, dans une fenêtre de mots de la même phrase, avec leur score\n"
+      "      --fenetre=N      la fenêtre : N mots de chaque côté (1 à 50, 5 par défaut) ;\n"
+      "                       --fenetre=G,D : G mots avant, D après\n"
+      "      --score=NOM      lafon (par défaut, le modèle hypergéométrique), mi (information\n"
+      "                       mutuelle), t, ll (log-vraisemblance) ou logdice\n"
+      "      --cofrequence=N  les cooccurrents vus au moins N fois dans la fenêtre (2 par défaut)\n"
+      "      --seuil=S        les spécificités listées, en valeur absolue (2 par défaut), et les\n"
+      "                       cooccurrents, de score au moins S (2 pour lafon, sinon aucun)\n"
       "\n"
       "Options :\n"
       "  -n, --premiers=N     chaque classement s'arrête après ses N premières entrées\n"
@@ -245,6 +257,27 @@ bool Lire_seuil(const char* texte, double& seuil)
     return *texte != '\0' && reste == fin && erreur == std::errc() && std::isfinite(seuil) && seuil >= 0.0;
 }
 
+// A window's width on one side, 1 to 50 words.
+bool Lire_largeur(const char* texte, std::size_t& largeur)
+{
+    return Lire_nombre(texte, largeur) && largeur >= 1 && largeur <= FENETRE_LA_PLUS_LARGE;
+}
+
+// --fenetre=N, or G,D.
+bool Lire_fenetre(const char* texte, Options& options)
+{
+    const char* virgule = std::strchr(texte, ',');
+    if (virgule == nullptr) {
+        if (!Lire_largeur(texte, options.fenetre_gauche))
+            return false;
+        options.fenetre_droite = options.fenetre_gauche;
+    } else if (!Lire_largeur(std::string(texte, virgule).c_str(), options.fenetre_gauche)
+               || !Lire_largeur(virgule + 1, options.fenetre_droite))
+        return false;
+    options.fenetre_donnee = true;
+    return true;
+}
+
 // DEBUT:FIN, two byte offsets.
 // A key as key lines write it: not empty, and nothing that would end it in either form.
 // --parties alone (no argument: `texte` null) cuts by the texts.
@@ -279,8 +312,8 @@ bool Lire_plage(const char* texte, Options& options)
 bool Une_statistique(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || !options.concordance.empty() || options.specificites
-        || options.specificites_des_parties || options.tableau || !options.evolution.empty() || options.tsv
-        || options.graphique || options.premiers_donne;
+        || !options.cooccurrents.empty() || options.specificites_des_parties || options.tableau
+        || !options.evolution.empty() || options.tsv || options.graphique || options.premiers_donne;
 }
 
 // -g draws a ranking, for a person.
@@ -290,9 +323,9 @@ std::optional<int> Verifier_graphique(const Options& options)
         return Mal_utilise("-g et -t ne vont pas ensemble : un graphique n'est pas pour les scripts");
     if (options.graphique && !options.occurrences && !options.frequences && options.segments == 0
         && options.concordance.empty() && !options.specificites && !options.specificites_des_parties
-        && options.evolution.empty())
+        && options.evolution.empty() && options.cooccurrents.empty())
         return Mal_utilise("-g dessine un classement ou une concordance : il va avec -o, -f, -s, -S, -k, "
-                           "--specificites-des-parties ou --evolution");
+                           "--specificites-des-parties, --evolution ou --cooccurrents");
     return std::nullopt;
 }
 
@@ -349,6 +382,8 @@ std::optional<int> Verifier_fusion(const Options& options)
         return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L, -i ni -e");
     if (!options.concordance.empty())
         return Mal_utilise("--fusionner lit des comptages partiels, non le texte que -k cite");
+    if (!options.cooccurrents.empty())
+        return Mal_utilise("--fusionner lit des comptages partiels, non le texte où --cooccurrents cherche");
     if (options.seuil_donne && !options.specificites && !options.specificites_des_parties)
         return Mal_utilise("--seuil va avec -S (--specificites) ou --specificites-des-parties");
     const bool entree = std::find(options.partiels.begin(), options.partiels.end(), "-") != options.partiels.end();
@@ -412,6 +447,28 @@ std::optional<int> Verifier_concordance(const Options& options)
     for (const std::string& mot : options.evolution)
         if (Demander_concordance(options.regle, {mot}).formes.size() != 1)
             return Mal_utilise(("--evolution suit un mot, et « " + mot + " » n'en est pas un").c_str());
+    return std::nullopt;
+}
+
+// The co-occurrents are of one text, each of one word, and only they take a window, a score
+// or a co-frequency.
+std::optional<int> Verifier_cooccurrents(const Options& options)
+{
+    if (options.cooccurrents.empty()) {
+        if (options.fenetre_donnee || options.score_donne || options.cofrequence_donnee)
+            return Mal_utilise("--fenetre, --score et --cofrequence vont avec --cooccurrents");
+        return std::nullopt;
+    }
+    if (options.cooccurrents.size() > PIVOTS_AU_PLUS)
+        return Mal_utilise("--cooccurrents se donne au plus 64 fois");
+    if (options.fichiers.size() > 1 || Des_parties(options))
+        return Mal_utilise("--cooccurrents lit un seul texte, sans --parties ni --tranches");
+    if (Groupement_demande(options) && (!options.fichier || Lit_l_entree_standard(options)))
+        return Mal_utilise("--cooccurrents avec --racines ou --lemmes cherche chaque forme d'un groupe, lue d'abord : "
+                           "un fichier, non l'entrée standard");
+    for (const std::string& mot : options.cooccurrents)
+        if (Demander_concordance(options.regle, {mot}).formes.size() != 1)
+            return Mal_utilise(("--cooccurrents cherche un mot, et « " + mot + " » n'en est pas un").c_str());
     return std::nullopt;
 }
 
@@ -522,6 +579,27 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             if (const auto statut = Lire_texte(argv, longue >= 0, c, options.evolution.emplace_back()))
                 return statut;
             break;
+        case 'K' + 256:
+            if (const auto statut = Lire_texte(argv, longue >= 0, c, options.cooccurrents.emplace_back()))
+                return statut;
+            break;
+        case 'W' + 256:
+            if (!Lire_fenetre(optarg, options))
+                return Mal_utilise("--fenetre attend N ou G,D, des nombres de mots de 1 à 50 : ", optarg);
+            break;
+        case 'z' + 256:
+            if (!Score_nomme(optarg, options.score))
+                return Mal_utilise("--score attend lafon, mi, t, ll ou logdice : ", optarg);
+            options.score_donne = true;
+            break;
+        case 'c' + 256: {
+            std::size_t n = 0;
+            if (!Lire_nombre(optarg, n) || n == 0)
+                return Mal_utilise("--cofrequence attend un nombre entier positif : ", optarg);
+            options.cofrequence = static_cast<std::int64_t>(std::min<std::size_t>(n, INT64_MAX));
+            options.cofrequence_donnee = true;
+            break;
+        }
         case 'A' + 256: options.accepter_anciens = true; break;
         case 'V' + 256:
             if (const auto statut = Lire_texte(argv, longue >= 0, c, options.liste_vide))
@@ -571,8 +649,11 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         return statut;
     if (options.partiel || options.plage_donnee)
         return Verifier_partiel(options);
-    if (options.seuil_donne && !options.specificites && !options.specificites_des_parties)
-        return Mal_utilise("--seuil va avec -S (--specificites) ou --specificites-des-parties");
+    if (const auto statut = Verifier_cooccurrents(options))
+        return statut;
+    if (options.seuil_donne && !options.specificites && !options.specificites_des_parties
+        && options.cooccurrents.empty())
+        return Mal_utilise("--seuil va avec -S (--specificites), --specificites-des-parties ou --cooccurrents");
     if (Des_parties(options) && (!options.fichier || Lit_l_entree_standard(options)))
         return Mal_utilise(
             "les parties (--parties, --specificites-des-parties, --tableau, --evolution) relisent chaque texte : "
@@ -627,7 +708,7 @@ bool Cote_mots(const Options& options)
 bool Demande_un_rapport(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || !options.concordance.empty()
-        || options.specificites || Des_parties(options);
+        || options.specificites || Des_parties(options) || !options.cooccurrents.empty();
 }
 
 bool Hors_du_dialogue(const Options& options)

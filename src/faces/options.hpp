@@ -7,6 +7,7 @@
 // through messages.hpp.  The dialogue and the way in are above them (menu/).
 #pragma once
 
+#include "analyses/cooccurrents.hpp"
 #include "analyses/groupes.hpp"
 #include "analyses/vides.hpp"
 #include "comptage/reglages.hpp"
@@ -68,6 +69,17 @@ struct Options {
     bool tableau = false;  // --tableau: the lexical table, words by parts
     std::vector<std::string> evolution;  // --evolution: the words followed through the parts
     bool seuil_donne = false;
+    // --cooccurrents: the words whose co-occurrents are written, as typed; --fenetre, the
+    // words of a window before and after each occurrence; --score and --cofrequence, how
+    // they are scored and which are listed.
+    std::vector<std::string> cooccurrents;
+    std::size_t fenetre_gauche = FENETRE_PAR_DEFAUT;
+    std::size_t fenetre_droite = FENETRE_PAR_DEFAUT;
+    bool fenetre_donnee = false;
+    Score score = Score::Lafon;
+    bool score_donne = false;
+    std::int64_t cofrequence = 2;
+    bool cofrequence_donnee = false;
     bool partiel = false;  // -P: the partial count instead of a report
     bool plage_donnee = false;
     bool fusionner = false;

@@ -2,6 +2,7 @@
 
 #include "analyses/concordance.hpp"
 #include "entree/lecture.hpp"
+#include "faces/cooccurrents.hpp"
 #include "faces/ligne_de_commande.hpp"
 #include "faces/listes.hpp"
 #include "faces/messages.hpp"
@@ -38,7 +39,7 @@ namespace {
 bool Des_statistiques(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || options.segments > 0 || options.specificites
-        || Des_parties(options) || options.groupement;
+        || Des_parties(options) || options.groupement || !options.cooccurrents.empty();
 }
 
 // The occurrence in bold on a terminal, as a person reads it, unless NO_COLOR says not to.
@@ -489,6 +490,14 @@ int Ecrire_rapport(const Options& options)
     Travail travail = Travail_du_rapport(options);
     if (concordance && entree_standard && !Observer_l_entree(options, demande, de_l_entree, travail))
         return 1;
+    const bool cooccurrents = !options.cooccurrents.empty();
+    Cooccurrences de_l_entree_pres;
+    if (cooccurrents && entree_standard) {
+        Commencer_les_cooccurrents(options, de_l_entree_pres);
+        de_l_entree_pres.suite = travail.suite;
+        travail.suite = Observer_cooccurrents(de_l_entree_pres);
+        travail.compter_mots = true;
+    }
     Comptes comptes;
     Lecture lecture;
     if (Des_statistiques(options) || entree_standard) {
@@ -512,6 +521,19 @@ int Ecrire_rapport(const Options& options)
             Grouper_les_mots(options, reference, &noms);
             Autre_indexe autre = Indexer(Autre{&reference.liste, false});
             Ecrire_les_specificites(options, comptes.liste, autre);
+        }
+        if (cooccurrents) {
+            Cooccurrences du_fichier;
+            Cooccurrences& pres = entree_standard ? de_l_entree_pres : du_fichier;
+            if (!entree_standard) {
+                Commencer_les_cooccurrents(options, du_fichier, options.groupement ? &noms : nullptr, &formes);
+                if (!Lu_en_entier(quoi,
+                                  Lire_les_cooccurrents(options, *options.fichier, du_fichier, lecture.version))) {
+                    Fin_de_sortie();
+                    return 1;
+                }
+            }
+            Ecrire_les_cooccurrents(options, pres, comptes, options.groupement ? &noms : nullptr);
         }
     }
     if (concordance && entree_standard) {

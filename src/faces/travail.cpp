@@ -18,10 +18,12 @@ Travail Travail_du_rapport(const Options& options)
     Travail travail = Partage_du_travail(options);
     travail.octets = Cote_caracteres(options) && !options.utf8;
     travail.utf8 = Cote_caracteres(options) && options.utf8;
-    travail.mots = Cote_mots(options) || options.segments > 0 || options.specificites || Des_parties(options)
-        || options.groupement != nullptr;
+    // The co-occurrents are scored against the text's words.
+    const bool les_mots
+        = Cote_mots(options) || options.specificites || Des_parties(options) || !options.cooccurrents.empty();
+    travail.mots = les_mots || options.segments > 0 || options.groupement != nullptr;
     travail.segments = options.segments;
-    travail.segments_seuls = !Cote_mots(options) && !options.specificites && !Des_parties(options);
+    travail.segments_seuls = !les_mots;
     travail.lignes = options.resume;
     return travail;
 }

@@ -125,13 +125,18 @@ void Voir_un_mot(void* contexte, const Cle& cle, std::uint64_t debut, std::uint6
 
 void Voir_une_fin_de_phrase(void* contexte)
 {
-    Finir_la_phrase(*static_cast<Extraction*>(contexte)->segmenteur);
+    Extraction& extraction = *static_cast<Extraction*>(contexte);
+    if (extraction.segmenteur)
+        Finir_la_phrase(*extraction.segmenteur);
+    if (extraction.suite.fin_de_phrase != nullptr)
+        extraction.suite.fin_de_phrase(extraction.suite.contexte);
 }
 
-// The observer's context is the extraction, wherever it now stands.
+// The observer's context is the extraction, wherever it now stands.  The ends of sentences
+// are looked for only where something waits for them, which costs the splitter.
 void Observer(Extraction& extraction)
 {
-    if (extraction.segmenteur)
+    if (extraction.segmenteur || extraction.suite.fin_de_phrase != nullptr)
         extraction.compteur.observateur = {Voir_un_mot, Voir_une_fin_de_phrase, nullptr, &extraction};
     else if (extraction.suite.mot != nullptr)
         extraction.compteur.observateur = {Voir_un_mot, nullptr, nullptr, &extraction};

@@ -1,0 +1,284 @@
+#include "analyses/cooccurrents.hpp"
+
+#include "analyses/hypergeometrique.hpp"
+#include "analyses/specificites.hpp"
+#include "socle/graphique.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+constexpr std::uint64_t LOIN = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t Pivots_du_mot(const Cooccurrences& c, const Cle& cle)
+{
+    std::uint64_t pivots = 0;
+    for (std::size_t k = 0; k < c.pivots.size(); ++k)
+        for (const std::string& forme : c.pivots[k].formes)
+            if (forme.size() == cle.longueur && std::memcmp(forme.data(), cle.texte, cle.longueur) == 0)
+                pivots |= std::uint64_t{1} << k;
+    return pivots;
+}
+
+// Word q of pivot k's context is known on both sides: its nearest occurrence on the right is
+// `droite` words away (LOIN: none in its window).  A pivot's own occurrences never wait.
+void Decider(Cooccurrences& c, std::size_t k, std::uint64_t q, std::uint64_t droite)
+{
+    Contexte_du_pivot& p = c.contextes[k];
+    const std::uint64_t gauche = p.vu ? q - p.dernier : LOIN;
+    const std::uint64_t a_gauche = gauche <= c.droite ? gauche : LOIN;
+    const std::uint64_t a_droite = droite <= c.gauche ? droite : LOIN;
+    const std::uint64_t distance = std::min(a_gauche, a_droite);
+    if (distance == LOIN)
+        return;
+    const Cle cle = Faire_cle(c.recents[q % c.recents.size()].texte);
+    ++p.positions;
+    Compter_mot(p.compteur, p.cofrequences, cle);
+    Compter_mot_fois(p.compteur_des_distances, p.distances, cle, static_cast<std::int64_t>(distance));
+}
+
+void Voir_un_mot(void* contexte, const Cle& cle, std::uint64_t debut, std::uint64_t fin)
+{
+    Cooccurrences& c = *static_cast<Cooccurrences*>(contexte);
+    const std::uint64_t j = c.mots++;
+    Mot_recent& recent = c.recents[j % c.recents.size()];
+    recent.texte.assign(cle.texte, cle.longueur);
+    recent.pivots = Pivots_du_mot(c, cle);
+    for (std::size_t k = 0; k < c.contextes.size(); ++k) {
+        Contexte_du_pivot& p = c.contextes[k];
+        if ((recent.pivots >> k & 1U) != 0) {
+            for (std::uint64_t q = std::max(p.attente, j >= c.gauche ? j - c.gauche : 0); q < j; ++q)
+                Decider(c, k, q, j - q);
+            ++p.occurrences;
+            p.attente = j + 1;
+            p.dernier = j;
+            p.vu = true;
+        } else if (j >= c.gauche && j - c.gauche >= p.attente) {
+            Decider(c, k, j - c.gauche, LOIN);
+            p.attente = j - c.gauche + 1;
+        }
+    }
+    if (c.suite.mot != nullptr)
+        c.suite.mot(c.suite.contexte, cle, debut, fin);
+}
+
+void Voir_une_fin_de_phrase(void* contexte)
+{
+    Cooccurrences& c = *static_cast<Cooccurrences*>(contexte);
+    Finir_les_fenetres(c);
+    if (c.suite.fin_de_phrase != nullptr)
+        c.suite.fin_de_phrase(c.suite.contexte);
+}
+
+void Voir_un_bloc(void* contexte, const unsigned char* octets, std::size_t n)
+{
+    const Cooccurrences& c = *static_cast<Cooccurrences*>(contexte);
+    if (c.suite.bloc != nullptr)
+        c.suite.bloc(c.suite.contexte, octets, n);
+}
+
+double Log2(double x)
+{
+    return std::log2(x);
+}
+
+// O·ln(O/E), 0 for an empty cell.
+double Terme(double observe, double attendu)
+{
+    return observe > 0 ? observe * std::log(observe / attendu) : 0.0;
+}
+
+double Vraisemblance(std::uint64_t f, std::uint64_t t, std::uint64_t F, std::uint64_t T)
+{
+    const double tt = static_cast<double>(t);
+    const double ff = static_cast<double>(F);
+    const double total = static_cast<double>(T);
+    const double cellules[4] = {static_cast<double>(f), tt - static_cast<double>(f), ff - static_cast<double>(f),
+                                total - tt - ff + static_cast<double>(f)};
+    const double attendus[4]
+        = {tt * ff / total, tt * (total - ff) / total, (total - tt) * ff / total, (total - tt) * (total - ff) / total};
+    double somme = 0;
+    for (int i = 0; i < 4; ++i)
+        somme += Terme(cellules[i], attendus[i]);
+    return 2 * somme;
+}
+
+// Whether a score is listed at all: lafon and ll are of the words that C holds more often
+// than expected.
+bool Au_dessus_de_l_attendu(Score score, std::uint64_t f, std::uint64_t t, std::uint64_t F, std::uint64_t T)
+{
+    const double attendu = Attendu(t, F, T);
+    if (score == Score::Lafon)
+        return static_cast<double>(f) >= attendu;
+    if (score == Score::Vraisemblance)
+        return static_cast<double>(f) > attendu;
+    return true;
+}
+
+void Ajouter_titre(Tampon& tampon, const Pivot& pivot, Style style)
+{
+    Ajouter(tampon, "Cooccurrents de ");
+    Ajouter_mot(tampon, pivot.nom, style);
+    Ajouter(tampon, " :\n");
+}
+
+void Ajouter_deux_decimales(Tampon& tampon, double nombre)
+{
+    char chiffres[400];
+    tampon.texte.append(chiffres,
+                        std::to_chars(chiffres, chiffres + sizeof chiffres, nombre, std::chars_format::fixed, 2).ptr);
+}
+
+}  // namespace
+
+bool Score_nomme(std::string_view nom, Score& score)
+{
+    static constexpr std::pair<std::string_view, Score> NOMS[] = {{"lafon", Score::Lafon},
+                                                                  {"mi", Score::Information_mutuelle},
+                                                                  {"t", Score::T},
+                                                                  {"ll", Score::Vraisemblance},
+                                                                  {"logdice", Score::Log_dice}};
+    for (const auto& [n, s] : NOMS)
+        if (n == nom) {
+            score = s;
+            return true;
+        }
+    return false;
+}
+
+void Commencer_cooccurrences(Cooccurrences& cooccurrences, std::vector<Pivot> pivots, std::size_t gauche,
+                             std::size_t droite)
+{
+    cooccurrences.pivots = std::move(pivots);
+    cooccurrences.gauche = gauche;
+    cooccurrences.droite = droite;
+    cooccurrences.contextes = std::vector<Contexte_du_pivot>(cooccurrences.pivots.size());
+}
+
+Observateur Observer_cooccurrents(Cooccurrences& cooccurrences)
+{
+    return {Voir_un_mot, Voir_une_fin_de_phrase, Voir_un_bloc, &cooccurrences};
+}
+
+void Finir_les_fenetres(Cooccurrences& c)
+{
+    for (std::size_t k = 0; k < c.contextes.size(); ++k) {
+        Contexte_du_pivot& p = c.contextes[k];
+        for (std::uint64_t q = p.attente; q < c.mots; ++q)
+            Decider(c, k, q, LOIN);
+        p.attente = c.mots;
+        p.vu = false;
+    }
+}
+
+double Score_de(Score score, std::uint64_t f, std::uint64_t t, std::uint64_t F, std::uint64_t F0, std::uint64_t T)
+{
+    const double ff = static_cast<double>(f);
+    switch (score) {
+    case Score::Lafon: return Specificite(f, t, F, T);
+    case Score::Information_mutuelle:
+        return Log2((ff / static_cast<double>(t)) / (static_cast<double>(F) / static_cast<double>(T)));
+    case Score::T: return (ff - Attendu(t, F, T)) / std::sqrt(ff);
+    case Score::Vraisemblance: return Vraisemblance(f, t, F, T);
+    case Score::Log_dice: return 14 + Log2(2 * ff / static_cast<double>(F0 + F));
+    }
+    return 0;
+}
+
+std::vector<Cooccurrent> Classer_les_cooccurrents(const Contexte_du_pivot& contexte, const Liste_mots& texte,
+                                                  std::uint64_t mots, const Criteres& criteres)
+{
+    std::vector<Cooccurrent> liste;
+    std::unordered_map<std::string_view, std::size_t> places;
+    const Mot* distance = contexte.distances.tete;
+    for (const Mot* m = contexte.cofrequences.tete; m != nullptr; m = m->suivant, distance = distance->suivant) {
+        const std::string_view mot = m->texte;
+        places.emplace(mot, liste.size());
+        liste.push_back({mot, m->nb, 0, 0, static_cast<double>(distance->nb) / static_cast<double>(m->nb)});
+    }
+    // Each word's count in the text, found in one walk of its list; a stop word keeps none.
+    for (const Mot* m = texte.tete; m != nullptr && !places.empty(); m = m->suivant) {
+        const auto place = places.find(std::string_view(m->texte));
+        if (place == places.end())
+            continue;
+        liste[place->second].frequence = m->deja_affiche == MOT_VIDE ? 0 : m->nb;
+        places.erase(place);
+    }
+    const std::uint64_t t = contexte.positions;
+    const std::uint64_t T = mots - contexte.occurrences;
+    std::erase_if(liste, [&](Cooccurrent& c) {
+        const auto f = static_cast<std::uint64_t>(c.cofrequence);
+        const auto F = static_cast<std::uint64_t>(c.frequence);
+        if (F == 0 || c.cofrequence < criteres.cofrequence || !Au_dessus_de_l_attendu(criteres.score, f, t, F, T))
+            return true;
+        c.score = Score_de(criteres.score, f, t, F, contexte.occurrences, T);
+        return (criteres.seuil_donne || criteres.score == Score::Lafon) && c.score < criteres.seuil;
+    });
+    std::stable_sort(liste.begin(), liste.end(), [](const Cooccurrent& a, const Cooccurrent& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        if (a.cofrequence != b.cofrequence)
+            return a.cofrequence > b.cofrequence;
+        return a.frequence > b.frequence;
+    });
+    return liste;
+}
+
+void Ecrire_cooccurrents(const Pivot& pivot, const std::vector<Cooccurrent>& liste, std::size_t limite, Style style,
+                         bool en_tete)
+{
+    Tampon tampon;
+    if (En_colonnes(style) && en_tete)
+        Ajouter(tampon, "pivot\tmot\tcofrequence\tfrequence\tscore\tdistance\n");
+    if (!En_colonnes(style))
+        Ajouter_titre(tampon, pivot, style);
+    for (std::size_t i = 0; i < liste.size() && i < limite; ++i) {
+        const Cooccurrent& c = liste[i];
+        if (En_colonnes(style)) {
+            Ajouter_mot(tampon, pivot.nom, style);
+            Ajouter(tampon, "\t");
+            Ajouter_mot(tampon, c.mot, style);
+            Ajouter(tampon, "\t");
+            Ajouter_entier(tampon, c.cofrequence);
+            Ajouter(tampon, "\t");
+            Ajouter_entier(tampon, c.frequence);
+            Ajouter(tampon, "\t");
+            Ajouter_score(tampon, c.score);
+            Ajouter(tampon, "\t");
+            Ajouter_deux_decimales(tampon, c.distance);
+            Ajouter(tampon, "\n");
+        } else {
+            Ajouter(tampon, "Le mot ");
+            Ajouter_mot(tampon, c.mot, style);
+            Ajouter(tampon, " apparait ");
+            Ajouter_entier(tampon, c.cofrequence);
+            Ajouter(tampon, " fois près de ");
+            Ajouter_mot(tampon, pivot.nom, style);
+            Ajouter(tampon, " (sur ");
+            Ajouter_entier(tampon, c.frequence);
+            Ajouter(tampon, "), score ");
+            Ajouter_score(tampon, c.score);
+            Ajouter(tampon, "\n");
+        }
+        if (!Ecrire_si_plein(tampon))
+            return;
+    }
+    Ecrire(tampon);
+}
+
+void Dessiner_cooccurrents(const Pivot& pivot, const std::vector<Cooccurrent>& liste, std::size_t limite, Style style)
+{
+    Tampon titre;
+    Ajouter_titre(titre, pivot, style);
+    Ecrire(titre);
+    std::vector<Ecart> ecarts;
+    for (std::size_t i = 0; i < liste.size() && i < limite; ++i)
+        ecarts.push_back({Caracteres_du_mot(liste[i].mot), liste[i].score, Texte_du_score(liste[i].score)});
+    Ecrire_ecarts(ecarts, Largeur_de_sortie());
+}

@@ -1,0 +1,110 @@
+// The co-occurrents of a word (--cooccurrents): the words found near its occurrences more
+// often than chance allows, with their scores.
+//
+// Over the text's words in order, by the rule in force: the pivot's positions are those whose
+// counted word is one of its forms; each has a window of G words before it and D after it,
+// within its sentence; the context C is the union of the windows less every pivot position,
+// each position counted once.  A word w then has f occurrences in C (of t positions), F in the
+// text, whose words, less the pivot's F0, are the T' that a context can draw from.  The
+// splitter hands the words to the observer (Observer_cooccurrents), which decides each
+// position once its window is known on both sides, and counts the words of C by their text.
+#pragma once
+
+#include "mots/index.hpp"
+#include "mots/liste.hpp"
+#include "socle/sortie.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr std::size_t FENETRE_PAR_DEFAUT = 5;
+constexpr std::size_t FENETRE_LA_PLUS_LARGE = 50;
+constexpr std::size_t PIVOTS_AU_PLUS = 64;
+
+enum class Score { Lafon, Information_mutuelle, T, Vraisemblance, Log_dice };
+
+// The score named as --score names it; false when no score has that name.
+bool Score_nomme(std::string_view nom, Score& score);
+
+// Each pivot asked: as typed, and its counted forms (one, or every form of its group).
+struct Pivot {
+    std::string mot;
+    std::string nom;  // as it is shown: its counted form
+    std::vector<std::string> formes;
+};
+
+// A word of a pivot's context, in the order of the text.
+struct Mot_recent {
+    std::string texte;
+    std::uint64_t pivots = 0;  // the pivots that it is an occurrence of, one bit each
+};
+
+// What one pivot has counted: its occurrences, its context's positions, and the words of C
+// with their counts, in a list of their own (the reverse order of first occurrence in C)
+// and, in the same order, the sum of their distances to the nearest pivot of their window.
+struct Contexte_du_pivot {
+    std::uint64_t occurrences = 0;  // F0
+    std::uint64_t positions = 0;  // t
+    std::uint64_t attente = 0;  // the first word not yet decided
+    std::uint64_t dernier = 0;  // the last occurrence, when `vu` in this sentence
+    bool vu = false;
+    Compteur compteur;
+    Liste_mots cofrequences;
+    Compteur compteur_des_distances;
+    Liste_mots distances;
+};
+
+struct Cooccurrences {
+    std::vector<Pivot> pivots;
+    std::size_t gauche = FENETRE_PAR_DEFAUT;  // G: the words of a window before its pivot
+    std::size_t droite = FENETRE_PAR_DEFAUT;  // D: those after it
+    std::vector<Contexte_du_pivot> contextes;  // one per pivot
+    std::array<Mot_recent, 64> recents;  // the last words, word j at j % 64
+    std::uint64_t mots = 0;  // the words seen
+    // What else sees the words, when the text is read once for more than the co-occurrents.
+    Observateur suite;
+};
+
+void Commencer_cooccurrences(Cooccurrences& cooccurrences, std::vector<Pivot> pivots, std::size_t gauche,
+                             std::size_t droite);
+// The splitter's observer: each word and each end of a sentence, then to `suite`.
+Observateur Observer_cooccurrents(Cooccurrences& cooccurrences);
+// At the end of a text, as at the end of a sentence, no window goes on.
+void Finir_les_fenetres(Cooccurrences& cooccurrences);
+
+// One co-occurrent of a pivot: f, F, its score and its mean distance.
+struct Cooccurrent {
+    std::string_view mot;
+    std::int64_t cofrequence;
+    std::int64_t frequence;
+    double score;
+    double distance;
+};
+
+struct Criteres {
+    Score score = Score::Lafon;
+    std::int64_t cofrequence = 2;  // f at least
+    bool seuil_donne = false;
+    double seuil = 2.0;  // the score at least, for lafon always, for the others when given
+};
+
+// The co-occurrents of one pivot, the highest score first; ties by f, then by F, then in the
+// reverse order of first occurrence in C.  `texte` gives each word's F (the words that it
+// marks MOT_VIDE are left out) and T, its number of words.
+std::vector<Cooccurrent> Classer_les_cooccurrents(const Contexte_du_pivot& contexte, const Liste_mots& texte,
+                                                  std::uint64_t mots, const Criteres& criteres);
+
+// The score of w for (f, t, F, F0, T'), as --score asks it.
+double Score_de(Score score, std::uint64_t f, std::uint64_t t, std::uint64_t F, std::uint64_t F0, std::uint64_t T);
+
+// Under the line `Cooccurrents de paquets :`, each as
+// `Le mot gestion apparait 32 fois près de paquets (sur 45), score +18.07`, or under -t a row
+// of pivot, mot, cofrequence, frequence, score, distance, after the header when `en_tete`.
+void Ecrire_cooccurrents(const Pivot& pivot, const std::vector<Cooccurrent>& liste, std::size_t limite, Style style,
+                         bool en_tete);
+// The same as bars of their scores, under the line `Cooccurrents de paquets :`.
+void Dessiner_cooccurrents(const Pivot& pivot, const std::vector<Cooccurrent>& liste, std::size_t limite, Style style);

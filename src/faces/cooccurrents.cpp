@@ -1,0 +1,94 @@
+#include "faces/cooccurrents.hpp"
+
+#include "analyses/concordance/demande.hpp"
+#include "faces/listes.hpp"
+#include "faces/messages.hpp"
+#include "faces/statistiques.hpp"
+#include "faces/travail.hpp"
+#include "parallele/parallele.hpp"
+
+#include <utility>
+
+namespace {
+
+Criteres Criteres_du_rapport(const Options& options)
+{
+    Criteres criteres;
+    criteres.score = options.score;
+    criteres.cofrequence = options.cofrequence;
+    criteres.seuil_donne = options.seuil_donne;
+    criteres.seuil = options.seuil;
+    return criteres;
+}
+
+std::int64_t Mots_du_texte(const Liste_mots& liste)
+{
+    std::int64_t total = 0;
+    for (const Mot* m = liste.tete; m != nullptr; m = m->suivant)
+        total += m->nb;
+    return total;
+}
+
+// A pivot's context counted by forms, grouped as the text's words are, and named as they are.
+void Grouper_le_contexte(const Options& options, Contexte_du_pivot& contexte, const Noms_des_groupes& noms)
+{
+    contexte.cofrequences = Grouper(contexte.cofrequences, *options.groupement, &noms, nullptr, nullptr);
+    contexte.distances = Grouper(contexte.distances, *options.groupement, &noms, nullptr, nullptr);
+}
+
+}  // namespace
+
+void Commencer_les_cooccurrents(const Options& options, Cooccurrences& cooccurrences, const Noms_des_groupes* noms,
+                                const Formes_des_groupes* formes)
+{
+    std::vector<Pivot> pivots;
+    for (const std::string& mot : options.cooccurrents) {
+        Pivot pivot;
+        pivot.mot = mot;
+        pivot.formes = Demander_concordance(options.regle, {mot}).formes;
+        pivot.nom = pivot.formes.front();
+        if (noms != nullptr && formes != nullptr) {
+            const auto nom = noms->find(Cle_du_groupe(*options.groupement, pivot.nom));
+            if (nom != noms->end())
+                pivot.nom = nom->second;
+            pivot.formes = Formes_des_groupes_de(options, pivot.formes, *noms, *formes);
+        }
+        pivots.push_back(std::move(pivot));
+    }
+    Commencer_cooccurrences(cooccurrences, std::move(pivots), options.fenetre_gauche, options.fenetre_droite);
+}
+
+Lecture Lire_les_cooccurrents(const Options& options, const std::string& nom, Cooccurrences& cooccurrences,
+                              const Version& attendue)
+{
+    Travail travail = Partage_du_travail(options);
+    travail.mots = true;
+    travail.compter_mots = false;
+    travail.suite = Observer_cooccurrents(cooccurrences);
+    Comptes comptes;
+    Lecture lecture = Compter_fichier(nom, travail, comptes);
+    lecture.change = lecture.change || !Meme_version(attendue, lecture.version);
+    return lecture;
+}
+
+void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrences, const Comptes& comptes,
+                             const Noms_des_groupes* noms)
+{
+    Finir_les_fenetres(cooccurrences);
+    const Style style = Style_du_rapport(options);
+    const Criteres criteres = Criteres_du_rapport(options);
+    const auto mots = static_cast<std::uint64_t>(Mots_du_texte(comptes.liste));
+    for (std::size_t k = 0; k < cooccurrences.pivots.size(); ++k) {
+        const Pivot& pivot = cooccurrences.pivots[k];
+        Contexte_du_pivot& contexte = cooccurrences.contextes[k];
+        if (contexte.occurrences == 0)
+            Dire("aucune occurrence de « " + pivot.mot + " »");
+        if (noms != nullptr)
+            Grouper_le_contexte(options, contexte, *noms);
+        const std::vector<Cooccurrent> liste = Classer_les_cooccurrents(contexte, comptes.liste, mots, criteres);
+        if (options.graphique)
+            Dessiner_cooccurrents(pivot, liste, Premiers(options), style);
+        else
+            Ecrire_cooccurrents(pivot, liste, options.premiers, style, k == 0);
+    }
+}

@@ -1,0 +1,26 @@
+// The co-occurrents that the report writes (--cooccurrents): after the specificities, before
+// the concordance, each pivot under its own line.
+#pragma once
+
+#include "analyses/cooccurrents.hpp"
+#include "analyses/groupes.hpp"
+#include "comptage/passe.hpp"
+#include "entree/lecture.hpp"
+#include "faces/options.hpp"
+
+#include <string>
+
+// The pivots asked, each the counted form typed, or grouped, every form of its group, shown
+// as the group is (`noms` and `formes` from the text's grouping, null without one).
+void Commencer_les_cooccurrents(const Options& options, Cooccurrences& cooccurrences,
+                                const Noms_des_groupes* noms = nullptr, const Formes_des_groupes* formes = nullptr);
+
+// The co-occurrents of a file read for them alone, in the state `attendue` of the statistics
+// written before them: else the reading says that it changed.
+Lecture Lire_les_cooccurrents(const Options& options, const std::string& nom, Cooccurrences& cooccurrences,
+                              const Version& attendue);
+
+// Writes the co-occurrents of each pivot, against the text's words `comptes` (grouped as the
+// options ask, named by `noms`); a pivot that the text never uses is said on standard error.
+void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrences, const Comptes& comptes,
+                             const Noms_des_groupes* noms = nullptr);
