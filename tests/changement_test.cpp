@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Cas{"parties_en_plages", Avec(EN_PLAGES, {"--parties", "-m", "gros"}), AJOUTER, RETENIR_PREAD},
         Cas{"concordance_une_boucle", {"-j", "1", "-k", "mot", "gros"}, AJOUTER, RETENIR_READ},
         Cas{"concordance_et_mots", {"-j", "1", "-t", "-k", "mot", "-m", "gros"}, AJOUTER, RETENIR_READ},
+        Cas{"cooccurrents_en_plages", Avec(EN_PLAGES, {"--cooccurrents=mot", "gros"}), AJOUTER, RETENIR_PREAD},
+        Cas{"cooccurrents_une_boucle", {"-j", "1", "--cooccurrents=mot", "gros"}, AJOUTER, RETENIR_READ},
         Cas{"encodage_en_plages", Avec(EN_PLAGES, {"-e", "latin1", "-m", "gros"}), AJOUTER, RETENIR_PREAD},
         Cas{"partiel_entier", {"-j", "1", "-P", "gros"}, TRONQUER, RETENIR_READ},
         Cas{"partiel_d_une_plage", {"-P", "--plage=0:400000", "gros"}, TRONQUER, RETENIR_PREAD},

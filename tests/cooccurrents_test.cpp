@@ -138,11 +138,16 @@ TEST(Cooccurrents, CommeLeModeleDesFenetres)
             const std::string attendu = Rangs_du_modele(jetons, g, d);
             const std::vector<std::string> demande = {"-t", "--cooccurrents=a", "--score=mi", "--cofrequence=1",
                                                       "--fenetre=" + std::to_string(g) + "," + std::to_string(d)};
+            // Ranges of a few words, fewer than a window holds, and of hundreds.
             for (const std::vector<std::string>& fils :
-                 {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{"-j", "4", "--taille-de-plage=1024"}}) {
-                const Execution fichier = Lancer(dossier, Avec(Avec(fils, demande), {chemin}));
-                EXPECT_EQ(fichier.sortie, attendu);
-                EXPECT_EQ(fichier.statut, 0);
+                 {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{"-j", "4", "--taille-de-plage=16"},
+                  std::vector<std::string>{"-j", "3", "--taille-de-plage=1024"}}) {
+                for (const std::vector<std::string>& regle :
+                     {std::vector<std::string>{}, std::vector<std::string>{"-L"}}) {
+                    const Execution fichier = Lancer(dossier, Avec(Avec(Avec(regle, fils), demande), {chemin}));
+                    EXPECT_EQ(fichier.sortie, attendu);
+                    EXPECT_EQ(fichier.statut, 0);
+                }
             }
             EXPECT_EQ(Lancer(dossier, demande, Lire_tout(chemin)).sortie, attendu);
         }
@@ -307,5 +312,43 @@ TEST(Cooccurrents, CeQuiEstRefuse)
         const Execution e = Lancer(dossier, arguments);
         EXPECT_EQ(e.statut, 2) << arguments[1];
         EXPECT_EQ(e.sortie, "");
+    }
+}
+
+// A hostile text cut into ranges of a few bytes: words longer than a range, a zero byte,
+// broken UTF-8, blank lines and ellipses that end sentences under -L, elisions; every core
+// gives the bytes of the single loop.
+TEST(Cooccurrents, SurTousLesCoeursCommeLaBoucleSimple)
+{
+    Dossier dossier;
+    std::mt19937 hasard(7);
+    const std::vector<std::string> morceaux = {"l'homme ",
+                                               "de ",
+                                               "la ",
+                                               "De ",
+                                               "\xc3\xa9t\xc3\xa9 ",
+                                               "\n \n",
+                                               "\xe2\x80\xa6 ",
+                                               std::string(200, 'x') + " ",
+                                               std::string("a\0b ", 4),
+                                               "\xff\xfe ",
+                                               "l\xe2\x80\x99",
+                                               "peut-\xc3\xaatre ",
+                                               ". ",
+                                               "\n"};
+    std::string texte;
+    for (int i = 0; i < 4000; ++i)
+        texte += morceaux[hasard() % morceaux.size()];
+    const std::string chemin = dossier.ecrire("t", texte);
+    for (const std::vector<std::string>& regle :
+         {std::vector<std::string>{}, std::vector<std::string>{"-L"}, std::vector<std::string>{"-L", "-i"}}) {
+        const std::vector<std::string> demande = Avec(
+            regle, {"-t", "--cooccurrents=de", "--cooccurrents=l'", "--fenetre=3,8", "--score=ll", "--cofrequence=1"});
+        const Execution une = Lancer(dossier, Avec(Avec({"-j", "1"}, demande), {chemin}));
+        ASSERT_EQ(une.statut, 0);
+        for (const char* taille : {"--taille-de-plage=16", "--taille-de-plage=300"}) {
+            const Execution toutes = Lancer(dossier, Avec(Avec({"-j", "4", taille}, demande), {chemin}));
+            EXPECT_EQ(toutes.sortie, une.sortie) << taille;
+        }
     }
 }

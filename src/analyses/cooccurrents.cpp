@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::uint64_t LOIN = std::numeric_limits<std::uint64_t>::max();
-
 std::uint64_t Pivots_du_mot(const Cooccurrences& c, const Cle& cle)
 {
     std::uint64_t pivots = 0;
@@ -28,34 +26,74 @@ std::uint64_t Pivots_du_mot(const Cooccurrences& c, const Cle& cle)
 
 // Word q of pivot k's context is known on both sides: its nearest occurrence on the right is
 // `droite` words away (LOIN: none in its window).  A pivot's own occurrences never wait.
-void Decider(Cooccurrences& c, std::size_t k, std::uint64_t q, std::uint64_t droite)
+// The distance of a word to the nearest occurrence of its window, from the nearest on each
+// side, LOIN when it lies in no window.
+std::uint64_t Distance(const Cooccurrences& c, std::uint64_t gauche, std::uint64_t droite)
 {
-    Contexte_du_pivot& p = c.contextes[k];
-    const std::uint64_t gauche = p.vu ? q - p.dernier : LOIN;
     const std::uint64_t a_gauche = gauche <= c.droite ? gauche : LOIN;
     const std::uint64_t a_droite = droite <= c.gauche ? droite : LOIN;
-    const std::uint64_t distance = std::min(a_gauche, a_droite);
-    if (distance == LOIN)
-        return;
-    const Cle cle = Faire_cle(c.recents[q % c.recents.size()].texte);
+    return std::min(a_gauche, a_droite);
+}
+
+void Compter_pres(Contexte_du_pivot& p, std::string_view mot, std::uint64_t distance)
+{
+    const Cle cle = Faire_cle(mot);
     ++p.positions;
     Compter_mot(p.compteur, p.cofrequences, cle);
     Compter_mot_fois(p.compteur_des_distances, p.distances, cle, static_cast<std::int64_t>(distance));
+}
+
+// Word q of a range's first sentence, among its first D words: occurrences before the range
+// may hold it in their windows.
+bool En_tete(const Cooccurrences& c, std::uint64_t q)
+{
+    return c.en_plage && q < c.droite && q < c.avant_la_premiere_fin;
+}
+
+// Word q of pivot k's context is known on both sides: its nearest occurrence on the right is
+// `droite` words away (LOIN: none in its window).  A pivot's own occurrences never wait; the
+// words past a range are the next range's.
+void Decider(Cooccurrences& c, std::size_t k, std::uint64_t q, std::uint64_t droite)
+{
+    if (q >= c.propres)
+        return;
+    Contexte_du_pivot& p = c.contextes[k];
+    const std::uint64_t gauche = p.vu ? q - p.dernier : LOIN;
+    if (En_tete(c, q)) {
+        p.tete.push_back({static_cast<std::uint32_t>(q), gauche, droite});
+        return;
+    }
+    const std::uint64_t distance = Distance(c, gauche, droite);
+    if (distance != LOIN)
+        Compter_pres(p, c.recents[q % c.recents.size()].texte, distance);
+}
+
+// The first word past a range's limit: what the next range's first words see of this one.
+void Passer_la_limite(Cooccurrences& c, std::uint64_t j)
+{
+    c.propres = j;
+    for (Contexte_du_pivot& p : c.contextes)
+        p.sortie = p.vu ? j - p.dernier : c.avant_la_premiere_fin != LOIN ? LOIN : SUIT;
 }
 
 void Voir_un_mot(void* contexte, const Cle& cle, std::uint64_t debut, std::uint64_t fin)
 {
     Cooccurrences& c = *static_cast<Cooccurrences*>(contexte);
     const std::uint64_t j = c.mots++;
+    if (c.en_plage && debut >= c.limite && c.propres == LOIN)
+        Passer_la_limite(c, j);
     Mot_recent& recent = c.recents[j % c.recents.size()];
     recent.texte.assign(cle.texte, cle.longueur);
     recent.pivots = Pivots_du_mot(c, cle);
+    if (En_tete(c, j) && j < c.propres)
+        c.tete.push_back(recent.texte);
     for (std::size_t k = 0; k < c.contextes.size(); ++k) {
         Contexte_du_pivot& p = c.contextes[k];
         if ((recent.pivots >> k & 1U) != 0) {
             for (std::uint64_t q = std::max(p.attente, j >= c.gauche ? j - c.gauche : 0); q < j; ++q)
                 Decider(c, k, q, j - q);
-            ++p.occurrences;
+            if (j < c.propres)
+                ++p.occurrences;
             p.attente = j + 1;
             p.dernier = j;
             p.vu = true;
@@ -72,6 +110,8 @@ void Voir_une_fin_de_phrase(void* contexte)
 {
     Cooccurrences& c = *static_cast<Cooccurrences*>(contexte);
     Finir_les_fenetres(c);
+    if (c.avant_la_premiere_fin == LOIN)
+        c.avant_la_premiere_fin = c.mots;
     if (c.suite.fin_de_phrase != nullptr)
         c.suite.fin_de_phrase(c.suite.contexte);
 }
@@ -81,6 +121,17 @@ void Voir_un_bloc(void* contexte, const unsigned char* octets, std::size_t n)
     const Cooccurrences& c = *static_cast<Cooccurrences*>(contexte);
     if (c.suite.bloc != nullptr)
         c.suite.bloc(c.suite.contexte, octets, n);
+}
+
+// Past the range's end, until the windows of its own words are known and the next range's
+// first word is met, when a sentence open at the end may go on into that range.
+bool Encore(void* contexte)
+{
+    const Cooccurrences& c = *static_cast<Cooccurrences*>(contexte);
+    if (c.propres == LOIN)
+        return true;
+    return std::any_of(c.contextes.begin(), c.contextes.end(),
+                       [&](const Contexte_du_pivot& p) { return p.attente < c.propres; });
 }
 
 double Log2(double x)
@@ -163,7 +214,164 @@ void Commencer_cooccurrences(Cooccurrences& cooccurrences, std::vector<Pivot> pi
 
 Observateur Observer_cooccurrents(Cooccurrences& cooccurrences)
 {
-    return {Voir_un_mot, Voir_une_fin_de_phrase, Voir_un_bloc, &cooccurrences};
+    return {Voir_un_mot, Voir_une_fin_de_phrase, Voir_un_bloc, &cooccurrences,
+            cooccurrences.en_plage ? Encore : nullptr};
+}
+
+void Commencer_la_plage(Cooccurrences& c, std::uint64_t limite)
+{
+    c.en_plage = true;
+    c.limite = limite;
+    c.propres = LOIN;
+    c.avant_la_premiere_fin = LOIN;
+    c.mots = 0;
+    c.tete.clear();
+    for (Contexte_du_pivot& p : c.contextes) {
+        p.occurrences = 0;
+        p.positions = 0;
+        p.attente = 0;
+        p.vu = false;
+        p.tete.clear();
+        p.sortie = SUIT;
+        p.avant = p.cofrequences.tete;
+    }
+}
+
+Plage_pres Bilan_de_la_plage(const Cooccurrences& c, std::size_t fil)
+{
+    Plage_pres bilan;
+    bilan.fil = fil;
+    bilan.mots = std::min(c.propres, c.mots);
+    bilan.tete = c.tete;
+    for (const Contexte_du_pivot& p : c.contextes) {
+        bilan.decisions.push_back(p.tete);
+        bilan.sorties.push_back(p.sortie);
+        bilan.occurrences.push_back(p.occurrences);
+        bilan.positions.push_back(p.positions);
+        bilan.avant.push_back(p.avant);
+    }
+    return bilan;
+}
+
+namespace {
+
+// The words of one pivot's context, all ranges together, each with its first place in the
+// text (Position: its range, then its rank there, the seams' first words before the rest).
+struct Rassemblement {
+    Compteur compteur;
+    Liste_mots liste;
+    std::vector<Mot*> mots;
+    std::vector<std::uint64_t> premiers;
+    std::vector<std::int64_t> distances;
+};
+
+constexpr std::uint32_t APRES_LA_TETE = 64;
+
+void Ajouter_pres(Rassemblement& r, std::string_view mot, std::int64_t fois, std::int64_t distances,
+                  std::uint64_t place)
+{
+    Mot* m = Compter_mot_fois(r.compteur, r.liste, Faire_cle(mot), fois);
+    if (m->nb == fois) {
+        m->deja_affiche = static_cast<std::int32_t>(r.mots.size());
+        r.mots.push_back(m);
+        r.premiers.push_back(place);
+        r.distances.push_back(distances);
+        return;
+    }
+    const auto i = static_cast<std::size_t>(m->deja_affiche);
+    r.premiers[i] = std::min(r.premiers[i], place);
+    r.distances[i] += distances;
+}
+
+// The first words of each range, which wait for the occurrences of the ranges before them.
+std::uint64_t Coudre(const Cooccurrences& tout, Rassemblement& r, std::size_t k, const std::vector<Plage_pres>& plages)
+{
+    std::uint64_t positions = 0;
+    std::uint64_t depuis = LOIN;  // back from the range's first word to the last occurrence
+    for (std::size_t n = 0; n < plages.size(); ++n) {
+        const Plage_pres& plage = plages[n];
+        for (const Decision_de_tete& d : plage.decisions[k]) {
+            const std::uint64_t avant = depuis == LOIN ? LOIN : depuis + d.mot;
+            const std::uint64_t distance = Distance(tout, std::min(d.gauche, avant), d.droite);
+            if (distance == LOIN)
+                continue;
+            ++positions;
+            Ajouter_pres(r, plage.tete[d.mot], 1, static_cast<std::int64_t>(distance),
+                         Position(static_cast<std::uint32_t>(n), d.mot));
+        }
+        const std::uint64_t sortie = plage.sorties[k];
+        depuis = sortie != SUIT ? sortie : depuis == LOIN ? LOIN : depuis + plage.mots;
+    }
+    return positions;
+}
+
+// What one thread counted for pivot k over its ranges, in order: each record's range is the
+// one that made it, its rank there the order in which it was made.
+void Ajouter_le_fil(Rassemblement& r, const Contexte_du_pivot& p, std::size_t k,
+                    const std::vector<std::size_t>& siennes, const std::vector<Plage_pres>& plages)
+{
+    if (siennes.empty())
+        return;
+    struct Fait {
+        const Mot* mot;
+        const Mot* distance;
+        std::size_t plage;
+    };
+    std::vector<Fait> faits;
+    std::size_t i = siennes.size() - 1;
+    const Mot* distance = p.distances.tete;
+    for (const Mot* m = p.cofrequences.tete; m != nullptr; m = m->suivant, distance = distance->suivant) {
+        while (i > 0 && m == plages[siennes[i]].avant[k])
+            --i;
+        faits.push_back({m, distance, siennes[i]});
+    }
+    std::uint32_t rang = 0;
+    for (auto f = faits.rbegin(); f != faits.rend(); ++f) {
+        rang = f != faits.rbegin() && std::prev(f)->plage == f->plage ? rang + 1 : 0;
+        Ajouter_pres(r, f->mot->texte, f->mot->nb, f->distance->nb,
+                     Position(static_cast<std::uint32_t>(f->plage), APRES_LA_TETE + rang));
+    }
+}
+
+// The words in the order of their first place, each record made anew from the first: the
+// list that the single loop leaves.
+void Ranger_pres(Rassemblement& r, Contexte_du_pivot& p)
+{
+    std::vector<std::size_t> ordre(r.mots.size());
+    for (std::size_t i = 0; i < ordre.size(); ++i)
+        ordre[i] = i;
+    std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return r.premiers[a] < r.premiers[b]; });
+    p.compteur = Compteur{};
+    p.cofrequences = Liste_mots{};
+    p.compteur_des_distances = Compteur{};
+    p.distances = Liste_mots{};
+    for (const std::size_t i : ordre) {
+        const Cle cle = Faire_cle(r.mots[i]->texte);
+        Compter_mot_fois(p.compteur, p.cofrequences, cle, r.mots[i]->nb);
+        Compter_mot_fois(p.compteur_des_distances, p.distances, cle, r.distances[i]);
+    }
+}
+
+}  // namespace
+
+void Rassembler_les_plages(Cooccurrences& tout, std::vector<Cooccurrences>& fils, const std::vector<Plage_pres>& plages)
+{
+    std::vector<std::vector<std::size_t>> siennes(fils.size());
+    for (std::size_t n = 0; n < plages.size(); ++n)
+        siennes[plages[n].fil].push_back(n);
+    for (std::size_t k = 0; k < tout.contextes.size(); ++k) {
+        Contexte_du_pivot& p = tout.contextes[k];
+        Rassemblement r;
+        p.positions = Coudre(tout, r, k, plages);
+        p.occurrences = 0;
+        for (const Plage_pres& plage : plages) {
+            p.occurrences += plage.occurrences[k];
+            p.positions += plage.positions[k];
+        }
+        for (std::size_t f = 0; f < fils.size(); ++f)
+            Ajouter_le_fil(r, fils[f].contextes[k], k, siennes[f], plages);
+        Ranger_pres(r, p);
+    }
 }
 
 void Finir_les_fenetres(Cooccurrences& c)

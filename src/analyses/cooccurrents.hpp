@@ -43,6 +43,19 @@ struct Mot_recent {
     std::uint64_t pivots = 0;  // the pivots that it is an occurrence of, one bit each
 };
 
+// A word of a range's first D words, before its first sentence end: its window may hold
+// occurrences of the range before, which only the ranges' seams tell.  It waits with what
+// its range saw: its nearest occurrence on each side (LOIN for none).
+struct Decision_de_tete {
+    std::uint32_t mot;  // its rank in the range
+    std::uint64_t gauche;
+    std::uint64_t droite;
+};
+
+constexpr std::uint64_t LOIN = ~std::uint64_t{0};
+// A range's last sentence goes on into the next range with no occurrence in it.
+constexpr std::uint64_t SUIT = LOIN - 1;
+
 // What one pivot has counted: its occurrences, its context's positions, and the words of C
 // with their counts, in a list of their own (the reverse order of first occurrence in C)
 // and, in the same order, the sum of their distances to the nearest pivot of their window.
@@ -56,6 +69,12 @@ struct Contexte_du_pivot {
     Liste_mots cofrequences;
     Compteur compteur_des_distances;
     Liste_mots distances;
+    // Counting a range: its first words that wait for the seams, and, for the next range's,
+    // how far back past the range's end its last occurrence is (LOIN: none in the sentence
+    // open there, SUIT: that sentence began before the range and holds none in it).
+    std::vector<Decision_de_tete> tete;
+    std::uint64_t sortie = SUIT;
+    const Mot* avant = nullptr;  // the head of `cofrequences` when the range began
 };
 
 struct Cooccurrences {
@@ -67,10 +86,44 @@ struct Cooccurrences {
     std::uint64_t mots = 0;  // the words seen
     // What else sees the words, when the text is read once for more than the co-occurrents.
     Observateur suite;
+    // Counting a range of a file (Commencer_la_plage): the words from `limite` on are the next
+    // range's, which only complete the windows of this one's; `propres` is the number of this
+    // one's, once the first past the limit is met.
+    bool en_plage = false;
+    std::uint64_t limite = LOIN;
+    std::uint64_t propres = LOIN;
+    std::uint64_t avant_la_premiere_fin = LOIN;  // the words before its first sentence end
+    std::vector<std::string> tete;  // the texts of its first D words, of that sentence
 };
 
 void Commencer_cooccurrences(Cooccurrences& cooccurrences, std::vector<Pivot> pivots, std::size_t gauche,
                              std::size_t droite);
+
+// A range of a file whose words end at `limite`, counted next by the same observer, into the
+// same lists: its words' windows begin anew.
+void Commencer_la_plage(Cooccurrences& cooccurrences, std::uint64_t limite);
+
+// What a range left for the seams, each pivot's: its first words that wait, what the next
+// range's see of it, its occurrences and positions, and the head of its lists before the
+// range began (the records made in the range stand before it).
+struct Plage_pres {
+    std::size_t fil = 0;
+    std::uint64_t mots = 0;  // the range's own words
+    std::vector<std::string> tete;
+    std::vector<std::vector<Decision_de_tete>> decisions;
+    std::vector<std::uint64_t> sorties;
+    std::vector<std::uint64_t> occurrences;
+    std::vector<std::uint64_t> positions;
+    std::vector<const Mot*> avant;
+};
+// Once the range's words are all seen (Finir_les_fenetres).
+Plage_pres Bilan_de_la_plage(const Cooccurrences& cooccurrences, std::size_t fil);
+
+// The ranges of a file, counted by the observers of `fils` (the k-th range by the observer
+// plages[k].fil, each observer's ranges in order), brought together in `tout` as the single
+// loop over the file counts them.
+void Rassembler_les_plages(Cooccurrences& tout, std::vector<Cooccurrences>& fils,
+                           const std::vector<Plage_pres>& plages);
 // The splitter's observer: each word and each end of a sentence, then to `suite`.
 Observateur Observer_cooccurrents(Cooccurrences& cooccurrences);
 // At the end of a text, as at the end of a sentence, no window goes on.

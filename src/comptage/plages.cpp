@@ -123,16 +123,24 @@ void Commencer_les_mots(Passe& passe, std::uint64_t debut)
         Recommencer_les_segments(*passe.extraction.segmenteur);
 }
 
-// Words past `debut`, as long as segments wait for them.
+// Whether the segments, or what observes the words, wait for words past the range.
+bool Attend_au_dela(const Extraction& extraction)
+{
+    const Observateur& suite = extraction.suite;
+    if (suite.encore != nullptr)
+        return suite.encore(suite.contexte);
+    return extraction.segmenteur != nullptr && !extraction.segmenteur->fini;
+}
+
+// Words past `debut`, as long as they are waited for.
 void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut, std::uint64_t fin, Passe& passe,
                   Bloc_de_plage& bloc, Bilan& bilan)
 {
-    const Segmenteur* segmenteur = passe.extraction.segmenteur.get();
     std::optional<Conversion> conversion;
     if (encodage != nullptr)
         conversion = Commencer_conversion(*encodage);
     // The next word is nearly always a few bytes away: a small read first, larger ones after.
-    for (std::size_t lecture = 4096, position = debut; !segmenteur->fini;
+    for (std::size_t lecture = 4096, position = debut; Attend_au_dela(passe.extraction);
          lecture = std::min(2 * lecture, TAILLE_BLOC_DE_PLAGE)) {
         const ssize_t lu = position < fin ? Lire_entre(descripteur, bloc.octets, lecture, position, fin) : 0;
         if (lu < 0) {
@@ -154,15 +162,16 @@ void Lire_au_dela(int descripteur, const Encodage* encodage, std::uint64_t debut
     }
 }
 
-// The last segments begun in the range take their words past its end, as far as they need
-// (converted from `encodage` when given).
+// The last segments begun in the range, or the windows of what observes its words, take
+// their words past its end, as far as they need (converted from `encodage` when given).
 void Finir_les_segments(int descripteur, const Encodage* encodage, const Plage& plage, Passe& passe,
                         Bloc_de_plage& bloc, Bilan& bilan)
 {
     Segmenteur* segmenteur = passe.extraction.segmenteur.get();
-    if (segmenteur == nullptr)
+    if (segmenteur == nullptr && passe.extraction.suite.encore == nullptr)
         return;
-    Borner_les_segments(*segmenteur, passe.extraction.origine);
+    if (segmenteur != nullptr)
+        Borner_les_segments(*segmenteur, passe.extraction.origine);
     // The bytes past the range are the next range's, which says what is wrong with them.
     passe.extraction.lettres.fin_des_invalides = passe.extraction.origine;
     Lire_au_dela(descripteur, encodage, plage.fin_des_mots, plage.fin_du_texte, passe, bloc, bilan);

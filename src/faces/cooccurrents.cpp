@@ -5,6 +5,7 @@
 #include "faces/messages.hpp"
 #include "faces/statistiques.hpp"
 #include "faces/travail.hpp"
+#include "parallele/cooccurrents.hpp"
 #include "parallele/parallele.hpp"
 
 #include <utility>
@@ -64,6 +65,8 @@ Lecture Lire_les_cooccurrents(const Options& options, const std::string& nom, Co
     Travail travail = Partage_du_travail(options);
     travail.mots = true;
     travail.compter_mots = false;
+    if (!options.encodage && En_plages(nom, travail))
+        return Cooccurrents_en_plages(nom, travail, cooccurrences, attendue);
     travail.suite = Observer_cooccurrents(cooccurrences);
     Comptes comptes;
     Lecture lecture = Compter_fichier(nom, travail, comptes);

@@ -15,8 +15,9 @@
 void Commencer_les_cooccurrents(const Options& options, Cooccurrences& cooccurrences,
                                 const Noms_des_groupes* noms = nullptr, const Formes_des_groupes* formes = nullptr);
 
-// The co-occurrents of a file read for them alone, in the state `attendue` of the statistics
-// written before them: else the reading says that it changed.
+// The co-occurrents of a file read for them alone, on every core when it is cut into ranges,
+// in the state `attendue` of the statistics written before them: else the reading says that
+// it changed.
 Lecture Lire_les_cooccurrents(const Options& options, const std::string& nom, Cooccurrences& cooccurrences,
                               const Version& attendue);
 

@@ -307,12 +307,17 @@ std::size_t Balayer(Balayage& b, bool fin)
     std::size_t arret = m;
     for (std::size_t fenetre = d.reprise; fenetre < m && arret == m; fenetre += 64) {
         const std::uint64_t marques = Marquer(t + fenetre, std::min<std::size_t>(64, m - fenetre), d.marqueur);
-        if (fenetre + 64 <= m && suite <= fenetre && !e.attente && !phrases && d.speciaux(t + fenetre) == 0) {
+        // Where sentences are followed, a window ends none when it holds no mark that ends one
+        // and a letter, after which no line feed before it counts.
+        if (fenetre + 64 <= m && suite <= fenetre && !e.attente && d.speciaux(t + fenetre) == 0
+            && (!phrases || (~marques != 0 && d.phrases(t + fenetre) == 0))) {
             // Letters since the last mark, in the window before, begin a word.
             if (suite < fenetre)
                 Lettre(b, e, suite);
             Separer(b, e, fenetre, marques);
             suite = fenetre + 64;
+            if (phrases)
+                d.sauts = 0;
             continue;
         }
         for (std::uint64_t bits = marques; bits != 0; bits &= bits - 1) {

@@ -27,6 +27,11 @@ std::uint64_t Fenetre_lettres_sse2(const unsigned char* p);
 std::uint64_t Fenetre_speciaux_simple(const unsigned char* p);
 std::uint64_t Fenetre_speciaux_sse2(const unsigned char* p);
 
+// Sets bit i exactly when p[i] is a line feed or an ASCII mark that ends a sentence
+// (. ! ? ; :): where sentences are followed, a window of ASCII without any ends none.
+std::uint64_t Fenetre_phrases_simple(const unsigned char* p);
+std::uint64_t Fenetre_phrases_sse2(const unsigned char* p);
+
 struct Fermer_casemap {
     void operator()(UCaseMap* carte) const;
 };
@@ -36,6 +41,7 @@ struct Fermer_casemap {
 struct Decoupe_lettres {
     Fenetre_lettres marqueur = Fenetre_lettres_sse2;
     Fenetre_lettres speciaux = Fenetre_speciaux_sse2;
+    Fenetre_lettres phrases = Fenetre_phrases_sse2;
     std::string reste;  // the start of the word under way, or of a cut sequence, and what follows
     std::size_t reprise = 0;  // where the scan goes on in `reste`
     std::size_t debut = 0;  // of the word under way

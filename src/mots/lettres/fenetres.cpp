@@ -30,9 +30,32 @@ std::uint64_t Fenetre_speciaux_simple(const unsigned char* p)
     return bits;
 }
 
+bool Finit_une_phrase(unsigned char octet)
+{
+    return octet == '\n' || octet == '.' || octet == '!' || octet == '?' || octet == ';' || octet == ':';
+}
+
+std::uint64_t Fenetre_phrases_simple(const unsigned char* p)
+{
+    std::uint64_t bits = 0;
+    for (unsigned i = 0; i < 64; ++i)
+        bits |= (Finit_une_phrase(p[i]) ? std::uint64_t{1} : 0) << i;
+    return bits;
+}
+
 #ifdef STATS_TEXTE_X86
 
 namespace {
+
+unsigned Seize_phrases_sse2(const unsigned char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto egal = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i fins
+        = _mm_or_si128(_mm_or_si128(_mm_or_si128(egal('\n'), egal('.')), _mm_or_si128(egal('!'), egal('?'))),
+                       _mm_or_si128(egal(';'), egal(':')));
+    return static_cast<unsigned>(_mm_movemask_epi8(fins));
+}
 
 // The sign bit is the byte beyond ASCII.
 unsigned Seize_speciaux_sse2(const unsigned char* p)
@@ -69,9 +92,20 @@ std::uint64_t Fenetre_speciaux_sse2(const unsigned char* p)
         | std::uint64_t{Seize_speciaux_sse2(p + 32)} << 32 | std::uint64_t{Seize_speciaux_sse2(p + 48)} << 48;
 }
 
+std::uint64_t Fenetre_phrases_sse2(const unsigned char* p)
+{
+    return std::uint64_t{Seize_phrases_sse2(p)} | std::uint64_t{Seize_phrases_sse2(p + 16)} << 16
+        | std::uint64_t{Seize_phrases_sse2(p + 32)} << 32 | std::uint64_t{Seize_phrases_sse2(p + 48)} << 48;
+}
+
 #else
 
 // Elsewhere the vector forms are the plain loops under their names.
+std::uint64_t Fenetre_phrases_sse2(const unsigned char* p)
+{
+    return Fenetre_phrases_simple(p);
+}
+
 std::uint64_t Fenetre_lettres_sse2(const unsigned char* p)
 {
     return Fenetre_lettres_simple(p);
