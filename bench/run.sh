@@ -210,6 +210,14 @@ printf 'x\n' > .un-mot
 ligne "--lemmes (500 000 formes), la table seule, contre un mot" 0 \
     "$programme -L -i --lemmes=lemmes-500000 -m .un-mot" "$programme -L -i -m .un-mot" "-"
 
+# The most frequent word: its windows cover most of the text.
+ligne "--cooccurrents=de, 1 Gio de prose réelle, contre -L -i -f" "$(octets reelle-1073741824)" \
+    "$programme -L -i --cooccurrents=de reelle-1073741824" "$programme -L -i -f reelle-1073741824" "1.5"
+ligne "--cooccurrents=paquet, 1 Gio de prose réelle, contre -L -i -f" "$(octets reelle-1073741824)" \
+    "$programme -L -i --cooccurrents=paquet reelle-1073741824" "$programme -L -i -f reelle-1073741824" "-"
+ligne "--cooccurrents=de, 100 Mo, un fil, contre -L -i -f" "$(octets reelle-100000000)" \
+    "$programme -j 1 -L -i --cooccurrents=de reelle-100000000" "$programme -j 1 -L -i -f reelle-100000000" "-"
+
 if [ ! -d c ]; then
     mkdir -p c
     head -c 1000000000 reelle-1073741824 | split -b 10000 -d -a 5 - c/

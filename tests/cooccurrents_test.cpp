@@ -340,8 +340,10 @@ TEST(Cooccurrents, SurTousLesCoeursCommeLaBoucleSimple)
     for (int i = 0; i < 4000; ++i)
         texte += morceaux[hasard() % morceaux.size()];
     const std::string chemin = dossier.ecrire("t", texte);
+    // With segments, or converted from another encoding, the file is read again for them.
     for (const std::vector<std::string>& regle :
-         {std::vector<std::string>{}, std::vector<std::string>{"-L"}, std::vector<std::string>{"-L", "-i"}}) {
+         {std::vector<std::string>{}, std::vector<std::string>{"-L"}, std::vector<std::string>{"-L", "-i"},
+          std::vector<std::string>{"-L", "-s", "2"}, std::vector<std::string>{"-e", "latin1", "-f"}}) {
         const std::vector<std::string> demande = Avec(
             regle, {"-t", "--cooccurrents=de", "--cooccurrents=l'", "--fenetre=3,8", "--score=ll", "--cofrequence=1"});
         const Execution une = Lancer(dossier, Avec(Avec({"-j", "1"}, demande), {chemin}));

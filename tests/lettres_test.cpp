@@ -195,6 +195,7 @@ TEST(RegleDesLettres, LeVecteurSuitLaBoucleSimple)
             EXPECT_EQ(Fenetre_lettres_sse2(fenetre), Fenetre_lettres_simple(fenetre)) << valeur << " " << position;
             EXPECT_EQ(Fenetre_speciaux_sse2(fenetre), Fenetre_speciaux_simple(fenetre)) << valeur << " " << position;
             EXPECT_EQ(Fenetre_phrases_sse2(fenetre), Fenetre_phrases_simple(fenetre)) << valeur << " " << position;
+            EXPECT_EQ(Fenetre_blancs_sse2(fenetre), Fenetre_blancs_simple(fenetre)) << valeur << " " << position;
         }
     }
 }

@@ -35,12 +35,23 @@ std::uint64_t Distance(const Cooccurrences& c, std::uint64_t gauche, std::uint64
     return std::min(a_gauche, a_droite);
 }
 
+// A record just made for `fois` occurrences gets the next sum of distances; one already
+// there adds to its own.
+void Ajouter_distances(Contexte_du_pivot& p, Mot* mot, std::int64_t fois, std::int64_t distances)
+{
+    if (mot->nb == fois) {
+        mot->deja_affiche = static_cast<std::int32_t>(p.distances.size());
+        p.distances.push_back(distances);
+    } else {
+        p.distances[static_cast<std::size_t>(mot->deja_affiche)] += distances;
+    }
+}
+
 void Compter_pres(Contexte_du_pivot& p, std::string_view mot, std::uint64_t distance)
 {
     const Cle cle = Faire_cle(mot);
     ++p.positions;
-    Compter_mot(p.compteur, p.cofrequences, cle);
-    Compter_mot_fois(p.compteur_des_distances, p.distances, cle, static_cast<std::int64_t>(distance));
+    Ajouter_distances(p, Compter_mot_fois(p.compteur, p.cofrequences, cle, 1), 1, static_cast<std::int64_t>(distance));
 }
 
 // Word q of a range's first sentence, among its first D words: occurrences before the range
@@ -237,6 +248,11 @@ void Commencer_la_plage(Cooccurrences& c, std::uint64_t limite)
     }
 }
 
+std::int64_t Distances_de(const Contexte_du_pivot& contexte, const Mot* mot)
+{
+    return contexte.distances[static_cast<std::size_t>(mot->deja_affiche)];
+}
+
 Plage_pres Bilan_de_la_plage(const Cooccurrences& c, std::size_t fil)
 {
     Plage_pres bilan;
@@ -314,21 +330,19 @@ void Ajouter_le_fil(Rassemblement& r, const Contexte_du_pivot& p, std::size_t k,
         return;
     struct Fait {
         const Mot* mot;
-        const Mot* distance;
         std::size_t plage;
     };
     std::vector<Fait> faits;
     std::size_t i = siennes.size() - 1;
-    const Mot* distance = p.distances.tete;
-    for (const Mot* m = p.cofrequences.tete; m != nullptr; m = m->suivant, distance = distance->suivant) {
+    for (const Mot* m = p.cofrequences.tete; m != nullptr; m = m->suivant) {
         while (i > 0 && m == plages[siennes[i]].avant[k])
             --i;
-        faits.push_back({m, distance, siennes[i]});
+        faits.push_back({m, siennes[i]});
     }
     std::uint32_t rang = 0;
     for (auto f = faits.rbegin(); f != faits.rend(); ++f) {
         rang = f != faits.rbegin() && std::prev(f)->plage == f->plage ? rang + 1 : 0;
-        Ajouter_pres(r, f->mot->texte, f->mot->nb, f->distance->nb,
+        Ajouter_pres(r, f->mot->texte, f->mot->nb, Distances_de(p, f->mot),
                      Position(static_cast<std::uint32_t>(f->plage), APRES_LA_TETE + rang));
     }
 }
@@ -343,16 +357,37 @@ void Ranger_pres(Rassemblement& r, Contexte_du_pivot& p)
     std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return r.premiers[a] < r.premiers[b]; });
     p.compteur = Compteur{};
     p.cofrequences = Liste_mots{};
-    p.compteur_des_distances = Compteur{};
-    p.distances = Liste_mots{};
+    p.distances.clear();
     for (const std::size_t i : ordre) {
-        const Cle cle = Faire_cle(r.mots[i]->texte);
-        Compter_mot_fois(p.compteur, p.cofrequences, cle, r.mots[i]->nb);
-        Compter_mot_fois(p.compteur_des_distances, p.distances, cle, r.distances[i]);
+        Mot* m = Compter_mot_fois(p.compteur, p.cofrequences, Faire_cle(r.mots[i]->texte), r.mots[i]->nb);
+        Ajouter_distances(p, m, r.mots[i]->nb, r.distances[i]);
     }
 }
 
 }  // namespace
+
+void Grouper_les_cooccurrents(Contexte_du_pivot& contexte, const Groupement& groupement, const Noms_des_groupes& noms)
+{
+    // The sums of distances grouped as the counts are, in a list of their own made in the same
+    // order, which grouping keeps.
+    Compteur compteur;
+    Liste_mots distances;
+    std::vector<const Mot*> mots;
+    for (const Mot* m = contexte.cofrequences.tete; m != nullptr; m = m->suivant)
+        mots.push_back(m);
+    for (auto m = mots.rbegin(); m != mots.rend(); ++m)
+        Compter_mot_fois(compteur, distances, Faire_cle((*m)->texte), Distances_de(contexte, *m));
+    Liste_mots groupes = Grouper(contexte.cofrequences, groupement, &noms, nullptr, nullptr);
+    const Liste_mots sommes = Grouper(distances, groupement, &noms, nullptr, nullptr);
+    contexte.distances.clear();
+    const Mot* somme = sommes.tete;
+    for (Mot* g = groupes.tete; g != nullptr; g = g->suivant, somme = somme->suivant) {
+        g->deja_affiche = static_cast<std::int32_t>(contexte.distances.size());
+        contexte.distances.push_back(somme->nb);
+    }
+    contexte.cofrequences = std::move(groupes);
+    contexte.compteur = Compteur{};
+}
 
 void Rassembler_les_plages(Cooccurrences& tout, std::vector<Cooccurrences>& fils, const std::vector<Plage_pres>& plages)
 {
@@ -404,11 +439,11 @@ std::vector<Cooccurrent> Classer_les_cooccurrents(const Contexte_du_pivot& conte
 {
     std::vector<Cooccurrent> liste;
     std::unordered_map<std::string_view, std::size_t> places;
-    const Mot* distance = contexte.distances.tete;
-    for (const Mot* m = contexte.cofrequences.tete; m != nullptr; m = m->suivant, distance = distance->suivant) {
+    for (const Mot* m = contexte.cofrequences.tete; m != nullptr; m = m->suivant) {
         const std::string_view mot = m->texte;
         places.emplace(mot, liste.size());
-        liste.push_back({mot, m->nb, 0, 0, static_cast<double>(distance->nb) / static_cast<double>(m->nb)});
+        liste.push_back(
+            {mot, m->nb, 0, 0, static_cast<double>(Distances_de(contexte, m)) / static_cast<double>(m->nb)});
     }
     // Each word's count in the text, found in one walk of its list; a stop word keeps none.
     for (const Mot* m = texte.tete; m != nullptr && !places.empty(); m = m->suivant) {

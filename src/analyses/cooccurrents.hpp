@@ -10,6 +10,7 @@
 // position once its window is known on both sides, and counts the words of C by their text.
 #pragma once
 
+#include "analyses/groupes.hpp"
 #include "mots/index.hpp"
 #include "mots/liste.hpp"
 #include "socle/sortie.hpp"
@@ -57,8 +58,9 @@ constexpr std::uint64_t LOIN = ~std::uint64_t{0};
 constexpr std::uint64_t SUIT = LOIN - 1;
 
 // What one pivot has counted: its occurrences, its context's positions, and the words of C
-// with their counts, in a list of their own (the reverse order of first occurrence in C)
-// and, in the same order, the sum of their distances to the nearest pivot of their window.
+// with their counts, in a list of their own (the reverse order of first occurrence in C),
+// each record's `deja_affiche` the index in `distances` of the sum of its distances to the
+// nearest pivot of its window.
 struct Contexte_du_pivot {
     std::uint64_t occurrences = 0;  // F0
     std::uint64_t positions = 0;  // t
@@ -67,8 +69,7 @@ struct Contexte_du_pivot {
     bool vu = false;
     Compteur compteur;
     Liste_mots cofrequences;
-    Compteur compteur_des_distances;
-    Liste_mots distances;
+    std::vector<std::int64_t> distances;
     // Counting a range: its first words that wait for the seams, and, for the next range's,
     // how far back past the range's end its last occurrence is (LOIN: none in the sentence
     // open there, SUIT: that sentence began before the range and holds none in it).
@@ -116,6 +117,9 @@ struct Plage_pres {
     std::vector<std::uint64_t> positions;
     std::vector<const Mot*> avant;
 };
+// The sum of the distances of a word of C, by its record.
+std::int64_t Distances_de(const Contexte_du_pivot& contexte, const Mot* mot);
+
 // Once the range's words are all seen (Finir_les_fenetres).
 Plage_pres Bilan_de_la_plage(const Cooccurrences& cooccurrences, std::size_t fil);
 
@@ -150,6 +154,9 @@ struct Criteres {
 // marks MOT_VIDE are left out) and T, its number of words.
 std::vector<Cooccurrent> Classer_les_cooccurrents(const Contexte_du_pivot& contexte, const Liste_mots& texte,
                                                   std::uint64_t mots, const Criteres& criteres);
+
+// The words of C grouped as the text's are (--racines, --lemmes), named as `noms` names them.
+void Grouper_les_cooccurrents(Contexte_du_pivot& contexte, const Groupement& groupement, const Noms_des_groupes& noms);
 
 // The score of w for (f, t, F, F0, T'), as --score asks it.
 double Score_de(Score score, std::uint64_t f, std::uint64_t t, std::uint64_t F, std::uint64_t F0, std::uint64_t T);

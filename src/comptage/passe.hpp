@@ -21,6 +21,16 @@
 #include <optional>
 #include <vector>
 
+// What sees the words of each range of a file counted on every core, beside the counting
+// (the co-occurrents): an observer for each thread, begun anew at each range whose words end
+// at `limite`, and told when the range's words are all seen.
+struct Observation_des_plages {
+    void* contexte = nullptr;
+    void (*preparer)(void* contexte, std::size_t fils, std::size_t plages) = nullptr;
+    Observateur (*commencer)(void* contexte, std::size_t fil, std::size_t plage, std::uint64_t limite) = nullptr;
+    void (*finir)(void* contexte, std::size_t fil, std::size_t plage) = nullptr;
+};
+
 // What to count, and on how many threads.
 struct Travail {
     bool octets = false;  // the table of bytes
@@ -41,6 +51,8 @@ struct Travail {
     bool compter_mots = true;
     // The key lines of the text, which one loop reads as if they held their line feeds alone.
     const std::vector<Ligne_de_cles>* muettes = nullptr;
+    // What observes the words of the ranges, when the file is cut into ranges.
+    const Observation_des_plages* plages_observees = nullptr;
 };
 
 // The counts of a text, as one loop over it would leave them.

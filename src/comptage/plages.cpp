@@ -118,6 +118,7 @@ Depart Situer_converti(int descripteur, const Travail& travail, const Encodage& 
 void Commencer_les_mots(Passe& passe, std::uint64_t debut)
 {
     passe.extraction.origine = debut;
+    passe.extraction.fin_des_mots = std::numeric_limits<std::uint64_t>::max();
     passe.extraction.lettres.sauts = 0;
     if (passe.extraction.segmenteur)
         Recommencer_les_segments(*passe.extraction.segmenteur);
@@ -172,6 +173,7 @@ void Finir_les_segments(int descripteur, const Encodage* encodage, const Plage& 
         return;
     if (segmenteur != nullptr)
         Borner_les_segments(*segmenteur, passe.extraction.origine);
+    passe.extraction.fin_des_mots = passe.extraction.origine;
     // The bytes past the range are the next range's, which says what is wrong with them.
     passe.extraction.lettres.fin_des_invalides = passe.extraction.origine;
     Lire_au_dela(descripteur, encodage, plage.fin_des_mots, plage.fin_du_texte, passe, bloc, bilan);

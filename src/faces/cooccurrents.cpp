@@ -30,13 +30,6 @@ std::int64_t Mots_du_texte(const Liste_mots& liste)
     return total;
 }
 
-// A pivot's context counted by forms, grouped as the text's words are, and named as they are.
-void Grouper_le_contexte(const Options& options, Contexte_du_pivot& contexte, const Noms_des_groupes& noms)
-{
-    contexte.cofrequences = Grouper(contexte.cofrequences, *options.groupement, &noms, nullptr, nullptr);
-    contexte.distances = Grouper(contexte.distances, *options.groupement, &noms, nullptr, nullptr);
-}
-
 }  // namespace
 
 void Commencer_les_cooccurrents(const Options& options, Cooccurrences& cooccurrences, const Noms_des_groupes* noms,
@@ -87,7 +80,7 @@ void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrence
         if (contexte.occurrences == 0)
             Dire("aucune occurrence de « " + pivot.mot + " »");
         if (noms != nullptr)
-            Grouper_le_contexte(options, contexte, *noms);
+            Grouper_les_cooccurrents(contexte, *options.groupement, *noms);
         const std::vector<Cooccurrent> liste = Classer_les_cooccurrents(contexte, comptes.liste, mots, criteres);
         if (options.graphique)
             Dessiner_cooccurrents(pivot, liste, Premiers(options), style);

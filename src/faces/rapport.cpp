@@ -14,6 +14,7 @@
 #include "mots/lettres.hpp"
 #include "mots/mots.hpp"
 #include "parallele/concordance.hpp"
+#include "parallele/cooccurrents.hpp"
 #include "parallele/corpus.hpp"
 #include "parallele/parallele.hpp"
 #include "partiel/corpus.hpp"
@@ -138,6 +139,31 @@ bool Observer_l_entree(const Options& options, const Demande_de_concordance& dem
     travail.mots = true;
     travail.compter_mots = Cote_mots(options) || options.segments > 0;
     travail.suite = Observer_concordance(concordance);
+    return true;
+}
+
+// The co-occurrents counted in the reading that counts the words, where the pivots' forms are
+// known before it: a pipe, read once, always; a file when it is counted in one loop, or in
+// ranges that are each counted as the words are (not converted from another encoding, nor read
+// twice for its segments).  False: the file is to be read again for them.
+bool Cooccurrents_dans_la_lecture(const Options& options, Travail& travail, Cooccurrences& pres,
+                                  Cooccurrences_des_plages& des_plages)
+{
+    const bool entree_standard = !options.fichier || *options.fichier == "-";
+    if (!entree_standard && options.groupement)
+        return false;
+    const bool en_plages = !entree_standard && En_plages(*options.fichier, travail);
+    if (en_plages && (options.encodage || options.segments > 0))
+        return false;
+    Commencer_les_cooccurrents(options, pres);
+    if (en_plages) {
+        Observer_les_plages(des_plages, pres);
+        travail.plages_observees = &des_plages.observation;
+        return true;
+    }
+    pres.suite = travail.suite;
+    travail.suite = Observer_cooccurrents(pres);
+    travail.compter_mots = true;
     return true;
 }
 
@@ -491,13 +517,9 @@ int Ecrire_rapport(const Options& options)
     if (concordance && entree_standard && !Observer_l_entree(options, demande, de_l_entree, travail))
         return 1;
     const bool cooccurrents = !options.cooccurrents.empty();
-    Cooccurrences de_l_entree_pres;
-    if (cooccurrents && entree_standard) {
-        Commencer_les_cooccurrents(options, de_l_entree_pres);
-        de_l_entree_pres.suite = travail.suite;
-        travail.suite = Observer_cooccurrents(de_l_entree_pres);
-        travail.compter_mots = true;
-    }
+    Cooccurrences pres;
+    Cooccurrences_des_plages des_plages;
+    const bool pres_dans_la_lecture = cooccurrents && Cooccurrents_dans_la_lecture(options, travail, pres, des_plages);
     Comptes comptes;
     Lecture lecture;
     if (Des_statistiques(options) || entree_standard) {
@@ -523,12 +545,13 @@ int Ecrire_rapport(const Options& options)
             Ecrire_les_specificites(options, comptes.liste, autre);
         }
         if (cooccurrents) {
-            Cooccurrences du_fichier;
-            Cooccurrences& pres = entree_standard ? de_l_entree_pres : du_fichier;
-            if (!entree_standard) {
-                Commencer_les_cooccurrents(options, du_fichier, options.groupement ? &noms : nullptr, &formes);
-                if (!Lu_en_entier(quoi,
-                                  Lire_les_cooccurrents(options, *options.fichier, du_fichier, lecture.version))) {
+            // Grouped, the forms of each pivot are known once the words are counted: the file is
+            // read again for them, as it is when its ranges did not count them.
+            if (!pres_dans_la_lecture
+                || (travail.plages_observees != nullptr && !Rassembler_les_cooccurrences(des_plages))) {
+                pres = Cooccurrences{};
+                Commencer_les_cooccurrents(options, pres, options.groupement ? &noms : nullptr, &formes);
+                if (!Lu_en_entier(quoi, Lire_les_cooccurrents(options, *options.fichier, pres, lecture.version))) {
                     Fin_de_sortie();
                     return 1;
                 }

@@ -111,7 +111,8 @@ void Voir_un_mot(void* contexte, const Cle& cle, std::uint64_t debut, std::uint6
 {
     Extraction& extraction = *static_cast<Extraction*>(contexte);
     Segmenteur* segmenteur = extraction.segmenteur.get();
-    if (extraction.compter_mots && (segmenteur == nullptr || debut < segmenteur->limite))
+    if (extraction.compter_mots && debut < extraction.fin_des_mots
+        && (segmenteur == nullptr || debut < segmenteur->limite))
         Compter_mot(extraction.compteur, extraction.liste, cle);
     if (segmenteur != nullptr) {
         if (extraction.compter_mots)

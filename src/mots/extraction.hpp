@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ struct Extraction {
     Liste_mots segments;
     // What else sees each word in its place (the concordance).
     Observateur suite;
+    // Past a range's end, the words from here on are read for what observes them alone.
+    std::uint64_t fin_des_mots = std::numeric_limits<std::uint64_t>::max();
 };
 
 Extraction Commencer_extraction(Regle regle = {});

@@ -290,6 +290,33 @@ void Separer(Balayage& b, Etat& e, std::size_t fenetre, std::uint64_t separateur
     }
 }
 
+// Where sentences are followed, whether a window of ASCII (p, 64 bytes) ends none: it holds
+// no mark that ends one, and no two line feeds with only white space between them, counting
+// `sauts` before it, the line feeds since the last byte that is no white space, and a letter
+// just before it (`lettre_avant`).  Gives `sauts` after it.
+bool Ne_finit_aucune_phrase(const Decoupe_lettres& d, const unsigned char* p, bool lettre_avant, unsigned& sauts)
+{
+    const std::uint64_t fins = d.phrases(p);
+    const std::uint64_t blancs = d.blancs(p);
+    if ((fins & ~blancs) != 0)
+        return false;
+    const std::uint64_t pleins = ~blancs;  // each resets the count
+    if (lettre_avant)
+        sauts = 0;
+    std::size_t depuis = 0;
+    for (std::uint64_t sauts_de_ligne = fins; sauts_de_ligne != 0; sauts_de_ligne &= sauts_de_ligne - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(sauts_de_ligne));
+        if ((pleins >> depuis << depuis & ((std::uint64_t{1} << i) - 1)) != 0)
+            sauts = 0;
+        if (++sauts == 2)
+            return false;
+        depuis = i + 1;
+    }
+    if (depuis < 64 && (pleins >> depuis) != 0)
+        sauts = 0;
+    return true;
+}
+
 // Every byte that is no ASCII letter or digit is found 64 at a time by the vector scan; the
 // runs between them are letters, which need no look.  At each such byte the rule reads one
 // character: a separator, a joiner, or a letter beyond ASCII (ICU through Proprietes).
@@ -307,17 +334,15 @@ std::size_t Balayer(Balayage& b, bool fin)
     std::size_t arret = m;
     for (std::size_t fenetre = d.reprise; fenetre < m && arret == m; fenetre += 64) {
         const std::uint64_t marques = Marquer(t + fenetre, std::min<std::size_t>(64, m - fenetre), d.marqueur);
-        // Where sentences are followed, a window ends none when it holds no mark that ends one
-        // and a letter, after which no line feed before it counts.
+        unsigned sauts = d.sauts;
         if (fenetre + 64 <= m && suite <= fenetre && !e.attente && d.speciaux(t + fenetre) == 0
-            && (!phrases || (~marques != 0 && d.phrases(t + fenetre) == 0))) {
+            && (!phrases || Ne_finit_aucune_phrase(d, t + fenetre, suite < fenetre, sauts))) {
             // Letters since the last mark, in the window before, begin a word.
             if (suite < fenetre)
                 Lettre(b, e, suite);
             Separer(b, e, fenetre, marques);
             suite = fenetre + 64;
-            if (phrases)
-                d.sauts = 0;
+            d.sauts = sauts;
             continue;
         }
         for (std::uint64_t bits = marques; bits != 0; bits &= bits - 1) {

@@ -31,6 +31,9 @@ std::uint64_t Fenetre_speciaux_sse2(const unsigned char* p);
 // (. ! ? ; :): where sentences are followed, a window of ASCII without any ends none.
 std::uint64_t Fenetre_phrases_simple(const unsigned char* p);
 std::uint64_t Fenetre_phrases_sse2(const unsigned char* p);
+// Sets bit i exactly when p[i] is ASCII white space (tab to carriage return, space).
+std::uint64_t Fenetre_blancs_simple(const unsigned char* p);
+std::uint64_t Fenetre_blancs_sse2(const unsigned char* p);
 
 struct Fermer_casemap {
     void operator()(UCaseMap* carte) const;
@@ -42,6 +45,7 @@ struct Decoupe_lettres {
     Fenetre_lettres marqueur = Fenetre_lettres_sse2;
     Fenetre_lettres speciaux = Fenetre_speciaux_sse2;
     Fenetre_lettres phrases = Fenetre_phrases_sse2;
+    Fenetre_lettres blancs = Fenetre_blancs_sse2;
     std::string reste;  // the start of the word under way, or of a cut sequence, and what follows
     std::size_t reprise = 0;  // where the scan goes on in `reste`
     std::size_t debut = 0;  // of the word under way

@@ -39,7 +39,45 @@ Plage_pres Compter_la_plage(int descripteur, const Travail& travail, Plage_lue& 
     return Bilan_de_la_plage(observateur, fil);
 }
 
+void Preparer(void* contexte, std::size_t fils, std::size_t nombre)
+{
+    auto& c = *static_cast<Cooccurrences_des_plages*>(contexte);
+    c.observateurs = std::vector<Cooccurrences>(fils);
+    for (Cooccurrences& o : c.observateurs)
+        Commencer_cooccurrences(o, c.tout->pivots, c.tout->gauche, c.tout->droite);
+    c.plages = std::vector<Plage_pres>(nombre);
+    c.observees = true;
+}
+
+Observateur Commencer(void* contexte, std::size_t fil, std::size_t, std::uint64_t limite)
+{
+    Cooccurrences& o = static_cast<Cooccurrences_des_plages*>(contexte)->observateurs[fil];
+    Commencer_la_plage(o, limite);
+    return Observer_cooccurrents(o);
+}
+
+void Finir(void* contexte, std::size_t fil, std::size_t plage)
+{
+    auto& c = *static_cast<Cooccurrences_des_plages*>(contexte);
+    Finir_les_fenetres(c.observateurs[fil]);
+    c.plages[plage] = Bilan_de_la_plage(c.observateurs[fil], fil);
+}
+
 }  // namespace
+
+void Observer_les_plages(Cooccurrences_des_plages& plages, Cooccurrences& tout)
+{
+    plages.tout = &tout;
+    plages.observation = {&plages, Preparer, Commencer, Finir};
+}
+
+bool Rassembler_les_cooccurrences(Cooccurrences_des_plages& plages)
+{
+    if (!plages.observees)
+        return false;
+    Rassembler_les_plages(*plages.tout, plages.observateurs, plages.plages);
+    return true;
+}
 
 Lecture Cooccurrents_en_plages(const std::string& nom, const Travail& travail, Cooccurrences& cooccurrences,
                                const Version& attendue)

@@ -83,7 +83,12 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
     std::atomic<std::size_t> prochaine{0};
     if (travail.mots && travail.regle.lettres)
         Preparer_unicode();
-    const auto preparer = [&](std::size_t fils) { Former_l_equipe(echange, parts, sommes, fils); };
+    const Observation_des_plages* observation = travail.plages_observees;
+    const auto preparer = [&](std::size_t fils) {
+        Former_l_equipe(echange, parts, sommes, fils);
+        if (observation != nullptr)
+            observation->preparer(observation->contexte, fils, bilans.size());
+    };
     const auto compter = [&](std::size_t fil) {
         Fil_compteur& part = parts[fil];
         try {
@@ -95,8 +100,12 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
                 if (bilan.erreur != 0)
                     continue;
                 Passe& passe = Commencer_troncon(part, travail, static_cast<std::uint32_t>(k));
+                if (observation != nullptr)
+                    passe.extraction.suite = observation->commencer(observation->contexte, fil, k, plage.fin_des_mots);
                 Compter_plage(descripteur, encodage, plage, passe, *tampon, bilan, Relever_entre_blocs, &part);
                 Finir_troncon(passe);
+                if (observation != nullptr)
+                    observation->finir(observation->contexte, fil, k);
             }
             Terminer(part, sommes[fil]);
         } catch (const Abandon&) {

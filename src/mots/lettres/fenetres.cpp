@@ -43,9 +43,26 @@ std::uint64_t Fenetre_phrases_simple(const unsigned char* p)
     return bits;
 }
 
+std::uint64_t Fenetre_blancs_simple(const unsigned char* p)
+{
+    std::uint64_t bits = 0;
+    for (unsigned i = 0; i < 64; ++i)
+        bits |= (p[i] == ' ' || (p[i] >= '\t' && p[i] <= '\r') ? std::uint64_t{1} : 0) << i;
+    return bits;
+}
+
 #ifdef STATS_TEXTE_X86
 
 namespace {
+
+// Tab to carriage return shifted to start at -128, as Seize_sse2 does its ranges.
+unsigned Seize_blancs_sse2(const unsigned char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i controle = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - '\t'))),
+                                            _mm_set1_epi8(static_cast<char>(-128 + 5)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(controle, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
+}
 
 unsigned Seize_phrases_sse2(const unsigned char* p)
 {
@@ -98,9 +115,20 @@ std::uint64_t Fenetre_phrases_sse2(const unsigned char* p)
         | std::uint64_t{Seize_phrases_sse2(p + 32)} << 32 | std::uint64_t{Seize_phrases_sse2(p + 48)} << 48;
 }
 
+std::uint64_t Fenetre_blancs_sse2(const unsigned char* p)
+{
+    return std::uint64_t{Seize_blancs_sse2(p)} | std::uint64_t{Seize_blancs_sse2(p + 16)} << 16
+        | std::uint64_t{Seize_blancs_sse2(p + 32)} << 32 | std::uint64_t{Seize_blancs_sse2(p + 48)} << 48;
+}
+
 #else
 
 // Elsewhere the vector forms are the plain loops under their names.
+std::uint64_t Fenetre_blancs_sse2(const unsigned char* p)
+{
+    return Fenetre_blancs_simple(p);
+}
+
 std::uint64_t Fenetre_phrases_sse2(const unsigned char* p)
 {
     return Fenetre_phrases_simple(p);
