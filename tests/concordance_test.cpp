@@ -127,6 +127,32 @@ TEST(Concordance, PlusieursMotsEtPremiers)
               apres_les_mots);
 }
 
+// A word found nowhere is said, each once, the rest written and the status 0: from a file on
+// one loop and on every core, a pipe, the strips of -g, and a corpus, where a word is absent
+// only from every text.
+TEST(Concordance, UnMotQuiNApparaitNullePart)
+{
+    Dossier dossier;
+    const std::string t = dossier.ecrire("t", "Le chat dort.");
+    const std::string u = dossier.ecrire("u", "Un chien dort.");
+    const std::string absent = "stats-texte: aucune occurrence de « chien »\n";
+    const std::vector<std::vector<std::string>> cas = {
+        {"-j", "1", "-k", "chien", "-k", "chat", t},
+        {"-j", "4", "--taille-de-plage=4", "-k", "chien", "-k", "chat", t},
+        {"-k", "chien", "-k", "chat", "-m", "-"},
+        {"-g", "-k", "chien", "-k", "chat", t},
+    };
+    for (const std::vector<std::string>& arguments : cas) {
+        const Execution e = Lancer(dossier, arguments, "Le chat dort.");
+        EXPECT_EQ(e.erreurs, absent) << arguments[1];
+        EXPECT_NE(e.sortie.find("chat"), std::string::npos) << arguments[1];
+        EXPECT_EQ(e.statut, 0);
+    }
+    const Execution corpus = Lancer(dossier, {"-t", "-k", "chien", "-k", "chat", "-k", "loup", t, u});
+    EXPECT_EQ(corpus.erreurs, "stats-texte: aucune occurrence de « loup »\n");
+    EXPECT_EQ(Lignes(corpus.sortie).size(), 3U);
+}
+
 // An elision typed alone finds the elisions that -f counts, never the lone letter; in any
 // case under -i, with either apostrophe, from a file and from a pipe.
 TEST(Concordance, UneElisionTrouveLesElisions)

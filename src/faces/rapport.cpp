@@ -22,6 +22,7 @@
 #include "socle/graphique.hpp"
 #include "socle/sortie.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +61,23 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
     demande.gras = En_gras(options);
     demande.utf8 = options.utf8;
     demande.largeur = Largeur_de_sortie();
+    Noter_les_formes_trouvees(demande);
     return demande;
+}
+
+// Each word of -k that the text, or the corpus, never uses is said; grouped, a word is found
+// in any form of its group.
+void Dire_les_mots_absents(const Options& options, const Demande_de_concordance& demande, const Noms_des_groupes& noms,
+                           const Formes_des_groupes& formes)
+{
+    for (const std::string& mot : options.concordance) {
+        std::vector<std::string> siennes = Demander_concordance(options.regle, {mot}).formes;
+        if (options.groupement)
+            siennes = Formes_des_groupes_de(options, siennes, noms, formes);
+        if (std::none_of(siennes.begin(), siennes.end(),
+                         [&](const std::string& forme) { return Forme_trouvee(demande, forme); }))
+            Dire("aucune occurrence de « " + mot + " »");
+    }
 }
 
 // The concordance of a file, read for it alone: on every core when it is cut into ranges,
@@ -412,8 +429,10 @@ int Ecrire_rapport_du_corpus(const Options& options)
     Formes_des_groupes formes;
     if (options.groupement) {
         Grouper_les_mots(options, corpus.comptes, nullptr, &noms, &formes);
-        if (concordance)
+        if (concordance) {
             demande.formes = Formes_des_groupes_de(options, demande.formes, noms, formes);
+            Noter_les_formes_trouvees(demande);
+        }
     }
     const auto ensemble = [&] {
         if (!Des_statistiques(options))
@@ -474,6 +493,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
         }
     }
     const int statut = Fin_de_sortie();
+    Dire_les_mots_absents(options, demande, noms, formes);
     std::vector<std::uint64_t> invalides;
     invalides.reserve(textes.size());
     for (std::size_t k = 0; k < textes.size(); ++k) {
@@ -522,6 +542,8 @@ int Ecrire_rapport(const Options& options)
     const bool pres_dans_la_lecture = cooccurrents && Cooccurrents_dans_la_lecture(options, travail, pres, des_plages);
     Comptes comptes;
     Lecture lecture;
+    Noms_des_groupes noms;
+    Formes_des_groupes formes;
     if (Des_statistiques(options) || entree_standard) {
         lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
                                   : Compter_fichier(*options.fichier, travail, comptes);
@@ -533,11 +555,11 @@ int Ecrire_rapport(const Options& options)
         Dire_encodage_detecte(lecture);
         // Grouped, the words of the reference are named as the text's, and each word sought
         // is every form of its group.
-        Noms_des_groupes noms;
-        Formes_des_groupes formes;
         Grouper_les_mots(options, comptes, nullptr, &noms, &formes);
-        if (options.groupement && concordance)
+        if (options.groupement && concordance) {
             demande.formes = Formes_des_groupes_de(options, demande.formes, noms, formes);
+            Noter_les_formes_trouvees(demande);
+        }
         Ecrire_statistiques(options, comptes, lecture.taille, options.groupement ? &formes : nullptr);
         if (options.specificites) {
             Grouper_les_mots(options, reference, &noms);
@@ -584,6 +606,7 @@ int Ecrire_rapport(const Options& options)
         }
     }
     const int statut = Fin_de_sortie();
+    Dire_les_mots_absents(options, demande, noms, formes);
     Dire_sequences_indefinies(quoi, lecture);
     if (!options.encodage && (options.utf8 || options.regle.lettres))
         Dire_utf8_invalide(invalides, entree_standard ? lecture.debut : Debut_du_fichier(*options.fichier));

@@ -51,10 +51,28 @@ int Mot_cherche(const Demande_de_concordance& demande, const Cle& cle)
 {
     for (std::size_t i = 0; i < demande.formes.size(); ++i) {
         const std::string& forme = demande.formes[i];
-        if (forme.size() == cle.longueur && std::memcmp(forme.data(), cle.texte, cle.longueur) == 0)
-            return static_cast<int>(i);
+        if (forme.size() != cle.longueur || std::memcmp(forme.data(), cle.texte, cle.longueur) != 0)
+            continue;
+        // Read first: the flag is written once, and no thread then takes its cache line away
+        // from the others that keep finding the word.
+        if (demande.trouvees && !(*demande.trouvees)[i].load(std::memory_order_relaxed))
+            (*demande.trouvees)[i].store(true, std::memory_order_relaxed);
+        return static_cast<int>(i);
     }
     return -1;
+}
+
+void Noter_les_formes_trouvees(Demande_de_concordance& demande)
+{
+    demande.trouvees = std::make_shared<std::vector<std::atomic<bool>>>(demande.formes.size());
+}
+
+bool Forme_trouvee(const Demande_de_concordance& demande, const std::string& forme)
+{
+    const auto place = std::find(demande.formes.begin(), demande.formes.end(), forme);
+    return place != demande.formes.end() && demande.trouvees
+        && (*demande.trouvees)[static_cast<std::size_t>(place - demande.formes.begin())].load(
+            std::memory_order_relaxed);
 }
 
 // Normalisation composes three characters into one at most, and folding never makes fewer

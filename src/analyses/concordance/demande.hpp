@@ -7,9 +7,11 @@
 #include "mots/regle.hpp"
 #include "socle/sortie.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,12 +40,20 @@ struct Demande_de_concordance {
     // that only the first text's concordance writes.
     std::string texte;
     bool en_tete = true;
+    // Whether each form has been found, shared by the copies of the demand (each text of a
+    // corpus, each thread): so that a word found nowhere is said (Trouver_les_formes).
+    std::shared_ptr<std::vector<std::atomic<bool>>> trouvees;
 };
+
+// The forms found from now on are noted, each once, whatever copies of the demand find them.
+void Noter_les_formes_trouvees(Demande_de_concordance& demande);
+// Whether the form `forme` is one of the demand's, and found.
+bool Forme_trouvee(const Demande_de_concordance& demande, const std::string& forme);
 
 // The demand for the words typed after -k, each made a counted form by the rule.
 Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots);
 
-// The form among those asked that a word's key is, or -1.
+// The form among those asked that a word's key is, or -1; noted found.
 int Mot_cherche(const Demande_de_concordance& demande, const Cle& cle);
 
 // An occurrence: where it is in the text, its length in bytes, the form it is (its index in
