@@ -28,15 +28,16 @@ struct Largeur {
     std::string sortie;
 };
 
-// The contexts share what the number, the word and the spaces leave, 13 columns each at 40.
+// The contexts share what the number, the word and the spaces leave, 13 columns each at 40;
+// each ends at the last word that fits.
 TEST(Concordance, LignesATouteLargeur)
 {
     Dossier dossier;
     dossier.ecrire("t", TROIS_LIGNES);
     const Largeur largeurs[] = {
         {"40",
-         "1                 paquet   un deux troi\n"
-         "2  n deux trois   paquet   quatre cinq \n"
+         "1                 paquet   un deux\n"
+         "2    deux trois   paquet   quatre cinq \n"
          "3   quatre cinq   paquet\n"},
         {"80",
          L("1", 37,
@@ -56,19 +57,29 @@ TEST(Concordance, LignesATouteLargeur)
     }
 }
 
+// A word wider than a whole context is the only one shown cut, at the outer edge, marked.
+TEST(Concordance, UnMotPlusLargeQueLeContexte)
+{
+    Dossier dossier;
+    const std::string long_mot = "anticonstitutionnellementanticonstitutionnellement";
+    dossier.ecrire("t", "x " + long_mot + " chat " + long_mot + " y");
+    EXPECT_EQ(Lancer(dossier, {"-k", "chat", "t"}, "", {"COLUMNS=40"}).sortie,
+              "1  \xe2\x80\xa6ionnellement   chat   anticonstitu\xe2\x80\xa6\n");
+}
+
 // A wide character is never cut; an escape is as wide as it is long; a control character
 // is white space; the line numbers take the width of the largest.
 TEST(Concordance, CaracteresLargesEtEchappes)
 {
     Dossier dossier;
     std::string texte
-        = "\xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1\xe4\xba\xac"
-          "\xe6\x9d\xb1 ab paquet a\\b\x01"
+        = "\xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1\xe4\xba\xac \xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1 \xe4\xba\xac ab "
+          "paquet a\\b\x01"
           "c\xff d paquet";
     texte.append(9, '\n');
     dossier.ecrire("t", texte + "paquet");
     EXPECT_EQ(Lancer(dossier, {"-L", "-k", "paquet", "t"}, "", {"COLUMNS=40"}).sortie,
-              " 1   \xe4\xba\xac\xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1 ab   paquet   a\\\\b c\\xFF d\n"
+              " 1  \xe6\x9d\xb1\xe4\xba\xac\xe6\x9d\xb1 \xe4\xba\xac ab   paquet   a\\\\b c\\xFF d\n"
               " 1  a\\\\b c\\xFF d   paquet   paquet\n"
               "10      d paquet   paquet\n");
 }
@@ -118,7 +129,7 @@ TEST(Concordance, PlusieursMotsEtPremiers)
     dossier.ecrire("t", "Le chat, le CHAT.");
     const std::vector<std::string> arguments = {"-i", "-k", "chat", "-k", "LE", "-k", "le", "t"};
     EXPECT_EQ(Lancer(dossier, arguments, "", {"COLUMNS=40"}).sortie,
-              L("1", 18, "Le   chat, le CHAT\n") + L("1", 13, "Le   chat  , le CHAT.\n")
+              L("1", 18, "Le   chat, le\n") + L("1", 13, "Le   chat  , le CHAT.\n")
                   + L("1", 7, "Le chat,   le   CHAT.\n") + L("1", 4, "Le chat, le   CHAT  .\n"));
     const std::string apres_les_mots = Mots(4) + L("1", 13, "Le   chat  , le CHAT.\n");
     EXPECT_EQ(Lancer(dossier, {"-i", "-n", "1", "-k", "chat", "-m", "t"}, "", {"COLUMNS=40"}).sortie, apres_les_mots);

@@ -37,6 +37,7 @@ bool Ecrire_morceaux(std::FILE* fichier, const Pieces& morceaux)
     const auto octets = static_cast<std::uint32_t>(morceaux.octets.size());
     return Ecrire_valeur(fichier, n) && Ecrire_valeur(fichier, octets)
         && Ecrire_octets(fichier, morceaux.longueurs.data(), n) && Ecrire_octets(fichier, morceaux.colonnes.data(), n)
+        && Ecrire_octets(fichier, morceaux.blancs.data(), n) && Ecrire_valeur(fichier, morceaux.coupe)
         && Ecrire_octets(fichier, morceaux.octets.data(), octets);
 }
 
@@ -48,8 +49,10 @@ bool Lire_morceaux(std::FILE* fichier, Pieces& morceaux)
         return false;
     morceaux.longueurs.resize(n);
     morceaux.colonnes.resize(n);
+    morceaux.blancs.resize(n);
     morceaux.octets.resize(octets);
     return Lire_octets(fichier, morceaux.longueurs.data(), n) && Lire_octets(fichier, morceaux.colonnes.data(), n)
+        && Lire_octets(fichier, morceaux.blancs.data(), n) && Lire_valeur(fichier, morceaux.coupe)
         && Lire_octets(fichier, morceaux.octets.data(), octets);
 }
 

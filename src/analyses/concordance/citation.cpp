@@ -31,16 +31,21 @@ bool Blanc(std::uint32_t cle)
     return u_isUWhiteSpace(c) != 0 || u_charType(c) == U_CONTROL_CHAR;
 }
 
-void Ajouter_piece(Pieces& morceaux, std::string_view texte, int colonnes)
+void Ajouter_piece(Pieces& morceaux, std::string_view texte, int colonnes, bool blanc = false)
 {
     morceaux.octets.append(texte);
     morceaux.longueurs.push_back(static_cast<std::uint8_t>(texte.size()));
     morceaux.colonnes.push_back(static_cast<std::uint8_t>(colonnes));
+    morceaux.blancs.push_back(blanc ? 1 : 0);
 }
 
 // Printable ASCII is itself, one column; the rest as a chart shows its labels.
 void Ajouter_caractere(Pieces& morceaux, std::uint32_t cle)
 {
+    if (cle == ' ') {
+        Ajouter_piece(morceaux, " ", 1, true);
+        return;
+    }
     if (cle > 0x20 && cle < 0x7F && cle != '\\') {
         const char c = static_cast<char>(cle);
         Ajouter_piece(morceaux, {&c, 1}, 1);
@@ -123,6 +128,7 @@ void Remplir(Pieces& morceaux, const std::vector<std::uint32_t>& cles)
     morceaux.octets.clear();
     morceaux.longueurs.clear();
     morceaux.colonnes.clear();
+    morceaux.blancs.clear();
     for (std::uint32_t cle : cles)
         Ajouter_caractere(morceaux, cle);
 }
@@ -130,17 +136,20 @@ void Remplir(Pieces& morceaux, const std::vector<std::uint32_t>& cles)
 // The characters of the context before an occurrence into `cles`, from `octets`, the text's
 // bytes just before it, which reach back to where a context may look (`tout`), or not yet:
 // then false, when it needs more of them.
-bool Avant(std::string_view octets, bool tout, int place, std::vector<std::uint32_t>& cles)
+bool Avant(std::string_view octets, bool tout, int place, std::vector<std::uint32_t>& cles, bool& coupe)
 {
     cles.clear();
+    coupe = false;
     Collecte collecte{cles};
     for (std::size_t i = octets.size(); i > 0;) {
         // A character's first byte may lie up to three bytes further back.
         if (!tout && i <= 4)
             return false;
         const Caractere c = Precedent(octets, i);
-        if (!Prendre(collecte, c.cle, place))
+        if (!Prendre(collecte, c.cle, place)) {
+            coupe = !Blanc(c.cle);
             break;
+        }
         i -= c.octets;
     }
     // A mark without the character it goes on is left out at the edge.
@@ -152,17 +161,20 @@ bool Avant(std::string_view octets, bool tout, int place, std::vector<std::uint3
 
 // The context after it, from the bytes that follow it, up to where a context may look or to
 // the text's end (`tout`).
-bool Apres(std::string_view octets, bool tout, int place, std::vector<std::uint32_t>& cles)
+bool Apres(std::string_view octets, bool tout, int place, std::vector<std::uint32_t>& cles, bool& coupe)
 {
     cles.clear();
+    coupe = false;
     Collecte collecte{cles};
     std::size_t i = 0;
     while (i < octets.size()) {
         const std::optional<Caractere> c = Suivant(octets, i, !tout);
         if (!c)
             return false;
-        if (!Prendre(collecte, c->cle, place))
+        if (!Prendre(collecte, c->cle, place)) {
+            coupe = !Blanc(c->cle);
             break;
+        }
         i += c->octets;
     }
     return i < octets.size() || tout;
@@ -188,8 +200,10 @@ bool Contexte_avant(Lecteur_de_texte lecteur, std::uint64_t debut, int place, Ci
         bool fin = false;
         if (!Lire(lecteur, de, debut, citation.lu, fin))
             return false;
-        if (Avant(citation.lu, de == 0 || portee == PORTEE_DU_CONTEXTE, place, citation.cles)) {
+        bool coupe = false;
+        if (Avant(citation.lu, de == 0 || portee == PORTEE_DU_CONTEXTE, place, citation.cles, coupe)) {
             Remplir(citation.avant, citation.cles);
+            citation.avant.coupe = coupe ? 1 : 0;
             return true;
         }
     }
@@ -202,8 +216,10 @@ bool Contexte_apres(Lecteur_de_texte lecteur, std::uint64_t fin_du_mot, int plac
         bool fin = false;
         if (!Lire(lecteur, fin_du_mot, fin_du_mot + portee, citation.lu, fin))
             return false;
-        if (Apres(citation.lu, fin || portee == PORTEE_DU_CONTEXTE, place, citation.cles)) {
+        bool coupe = false;
+        if (Apres(citation.lu, fin || portee == PORTEE_DU_CONTEXTE, place, citation.cles, coupe)) {
             Remplir(citation.apres, citation.cles);
+            citation.apres.coupe = coupe ? 1 : 0;
             return true;
         }
     }
@@ -230,26 +246,98 @@ void Ajouter_morceaux(Tampon& tampon, const Pieces& morceaux, std::size_t de, st
     Ajouter(tampon, std::string_view(morceaux.octets).substr(octet, fin - octet));
 }
 
-void Ecrire_avant(Tampon& tampon, const Pieces& morceaux, int place)
+constexpr std::string_view POINTS = "\xe2\x80\xa6";
+
+// The first of the last pieces that `place` columns hold, and their columns.
+std::size_t Premier_qui_tient(const Pieces& morceaux, int place, int& colonnes)
 {
     std::size_t premier = morceaux.colonnes.size();
-    int colonnes = 0;
+    colonnes = 0;
     while (premier > 0 && colonnes + morceaux.colonnes[premier - 1] <= place)
         colonnes += morceaux.colonnes[--premier];
-    // As Avant leaves a mark without its character out.
-    while (premier < morceaux.colonnes.size() && morceaux.colonnes[premier] == 0)
-        ++premier;
-    tampon.texte.append(static_cast<std::size_t>(place - colonnes), ' ');
-    Ajouter_morceaux(tampon, morceaux, premier, morceaux.colonnes.size());
+    return premier;
 }
 
-void Ecrire_apres(Tampon& tampon, const Pieces& morceaux, int place)
+// Whether the pieces [premier, ...) begin inside a word that the edge cuts.
+bool Debut_coupe(const Pieces& morceaux, std::size_t premier)
+{
+    if (premier >= morceaux.blancs.size() || morceaux.blancs[premier] != 0)
+        return false;
+    return premier > 0 ? morceaux.blancs[premier - 1] == 0 : morceaux.coupe != 0;
+}
+
+// Whether pieces [de, a) hold anything but white space.
+bool Un_mot_entre(const Pieces& morceaux, std::size_t de, std::size_t a)
+{
+    for (std::size_t i = de; i < a; ++i)
+        if (morceaux.blancs[i] == 0)
+            return true;
+    return false;
+}
+
+void Ecrire_avant(Tampon& tampon, const Pieces& morceaux, int place)
+{
+    const std::size_t n = morceaux.colonnes.size();
+    int colonnes = 0;
+    std::size_t premier = Premier_qui_tient(morceaux, place, colonnes);
+    bool points = false;
+    if (Debut_coupe(morceaux, premier)) {
+        std::size_t blanc = premier;
+        while (blanc < n && morceaux.blancs[blanc] == 0)
+            ++blanc;
+        if (Un_mot_entre(morceaux, blanc + 1, n)) {
+            for (; premier <= blanc; ++premier)
+                colonnes -= morceaux.colonnes[premier];
+        } else {
+            // One word wider than the context: its end, after the mark of the cut.
+            premier = Premier_qui_tient(morceaux, place - 1, colonnes);
+            points = true;
+        }
+    }
+    // As Avant leaves a mark without its character out.
+    while (premier < n && morceaux.colonnes[premier] == 0)
+        ++premier;
+    tampon.texte.append(static_cast<std::size_t>(place - colonnes - (points ? 1 : 0)), ' ');
+    if (points)
+        Ajouter(tampon, POINTS);
+    Ajouter_morceaux(tampon, morceaux, premier, n);
+}
+
+// The end of the first pieces that `place` columns hold.
+std::size_t Dernier_qui_tient(const Pieces& morceaux, int place)
 {
     std::size_t dernier = 0;
     int colonnes = 0;
     while (dernier < morceaux.colonnes.size() && colonnes + morceaux.colonnes[dernier] <= place)
         colonnes += morceaux.colonnes[dernier++];
-    Ajouter_morceaux(tampon, morceaux, 0, dernier);
+    return dernier;
+}
+
+// Whether the pieces [..., dernier) end inside a word that the edge cuts.
+bool Fin_coupee(const Pieces& morceaux, std::size_t dernier)
+{
+    if (dernier == 0 || morceaux.blancs[dernier - 1] != 0)
+        return false;
+    return dernier < morceaux.blancs.size() ? morceaux.blancs[dernier] == 0 : morceaux.coupe != 0;
+}
+
+void Ecrire_apres(Tampon& tampon, const Pieces& morceaux, int place)
+{
+    std::size_t dernier = Dernier_qui_tient(morceaux, place);
+    if (!Fin_coupee(morceaux, dernier)) {
+        Ajouter_morceaux(tampon, morceaux, 0, dernier);
+        return;
+    }
+    std::size_t blanc = dernier;
+    while (blanc > 0 && morceaux.blancs[blanc - 1] == 0)
+        --blanc;
+    if (blanc > 0 && Un_mot_entre(morceaux, 0, blanc - 1)) {
+        Ajouter_morceaux(tampon, morceaux, 0, blanc - 1);
+        return;
+    }
+    // One word wider than the context: its start, then the mark of the cut.
+    Ajouter_morceaux(tampon, morceaux, 0, Dernier_qui_tient(morceaux, place - 1));
+    Ajouter(tampon, POINTS);
 }
 
 // The widest form asked, in columns.

@@ -19,11 +19,15 @@ struct Lecteur_de_texte {
 };
 
 // Display pieces in a row: their bytes one after the other, with each one's length and
-// columns.
+// columns, and whether it is the space of a run of white space.  `coupe`: a character that is
+// no white space stands just past the last piece found (before the first, for a context
+// before an occurrence), so that a word runs on past them.
 struct Pieces {
     std::string octets;
     std::vector<std::uint8_t> longueurs;
     std::vector<std::uint8_t> colonnes;
+    std::vector<std::uint8_t> blancs;  // 1 for the space of a run
+    std::uint8_t coupe = 0;
 };
 
 // An occurrence's line before its layout, its contexts as wide as any layout may want.
@@ -51,7 +55,8 @@ int Colonnes_au_plus(const Demande_de_concordance& demande);
 // error.
 bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes, Citation& citation);
 
-// The line of the text form, in the layout.
+// The line of the text form, in the layout: each context ends, at its outer edge, at the
+// last word that fits, a word wider than the whole context cut and marked with `…`.
 void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& page, const Citation& citation,
                      Tampon& tampon);
 
