@@ -226,9 +226,23 @@ TEST(Concordance, Dispersion)
     texte += " paquet";
     dossier.ecrire("t", texte);
     const Execution resultat = Lancer(dossier, {"-g", "-k", "paquet", "-k", "chat", "t"}, "", {"COLUMNS=40"});
+    // Under the strips, the text's first and last lines where it starts and ends.
     EXPECT_EQ(resultat.sortie,
-              L("paquet \xe2\x96\x88", 29, "\xe2\x96\x84 3\n") + L(L("chat   ", 15, "\xe2\x96\x88"), 15, " 1\n"));
+              L("paquet \xe2\x96\x88", 29, "\xe2\x96\x84 3\n") + L(L("chat   ", 15, "\xe2\x96\x88"), 15, " 1\n")
+                  + L(L("", 7, "1"), 29, "1\n"));
     EXPECT_EQ(resultat.statut, 0);
+    // A last line feed ends the last line; on every core and from a pipe as in one loop.
+    dossier.ecrire("u", "a paquet\nb\n\nc paquet\n");
+    // 31 cells of 22 bytes: paquet at bytes 2 and 14.
+    const std::string lignes
+        = L(L("paquet ", 2, "\xe2\x96\x88"), 17, "\xe2\x96\x88           2\n") + L(L("", 7, "1"), 29, "4\n");
+    for (const std::vector<std::string>& fils :
+         {std::vector<std::string>{"-j", "1", "u"}, std::vector<std::string>{"-j", "3", "--taille-de-plage=4", "u"},
+          std::vector<std::string>{"-"}})
+        EXPECT_EQ(Lancer(dossier, Avec({"-L", "-g", "-k", "paquet"}, fils), "a paquet\nb\n\nc paquet\n", {"COLUMNS=40"})
+                      .sortie,
+                  lignes)
+            << fils[0];
 }
 
 TEST(Concordance, MotsRefuses)

@@ -138,6 +138,9 @@ void Voir_un_bloc(void* contexte, const unsigned char* octets, std::size_t n)
     Concordance& c = *static_cast<Concordance*>(contexte);
     if (c.demande->graphique) {
         c.lu += n;
+        c.sauts += static_cast<std::uint64_t>(std::count(octets, octets + n, '\n'));
+        if (n > 0)
+            c.dernier = octets[n - 1];
         return;
     }
     Raccourcir_l_histoire(c);
@@ -196,6 +199,8 @@ bool Ecrire_les_lignes(Concordance& c)
 bool Ecrire_les_bandes(Concordance& c)
 {
     Dispersion dispersion = Commencer_dispersion(*c.demande, c.lu);
+    dispersion.sauts = c.sauts;
+    dispersion.dernier = c.dernier;
     std::uint64_t debut = 0;
     std::uint32_t mot = 0;
     while (Lire_valeur(c.de_cote, debut) && Lire_valeur(c.de_cote, mot))

@@ -38,7 +38,8 @@ struct Concordance {
     std::uint64_t base = 0;
     std::uint64_t lu = 0;
     std::uint64_t compte = 0;  // line feeds are counted up to here...
-    std::uint64_t sauts = 0;  // ...and are these
+    std::uint64_t sauts = 0;  // ...and are these; under -g, all of them so far
+    unsigned char dernier = 0;  // under -g, the last byte so far
     std::deque<Occurrence> attente;  // found, their text after them not all read yet
     std::uint64_t trouvees = 0;
     std::uint64_t derniere_ligne = 0;

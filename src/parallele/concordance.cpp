@@ -289,6 +289,8 @@ void Chercher_par_le_filtre(int descripteur, const Travail& travail, const Filtr
             += static_cast<std::uint64_t>(std::count(f.octets.begin() + static_cast<std::ptrdiff_t>(debut),
                                                      f.octets.begin() + static_cast<std::ptrdiff_t>(fin), '\n'));
         citee.bilan.lus += fin - debut;
+        if (fin > debut)
+            citee.bilan.dernier = f.octets[fin - 1];
         if (utf8)
             citee.invalides += Octets_hors_utf8(f.octets.data(), f.octets.size(), debut, fin);
     }
@@ -511,6 +513,11 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     if (demande.graphique) {
         for (std::size_t fil = 1; fil < dispersions.size(); ++fil)
             Ajouter_dispersion(dispersions[0], dispersions[fil]);
+        for (const Plage_citee& citee : plages) {
+            dispersions[0].sauts += citee.sauts;
+            if (citee.bilan.lus > 0)
+                dispersions[0].dernier = citee.bilan.dernier;
+        }
         Ecrire_dispersion(demande, dispersions[0]);
         std::fclose(fichier);
         return lecture;

@@ -228,7 +228,7 @@ int Cases_de_bandes(const std::vector<std::vector<std::uint32_t>>& etiquettes, i
     return std::max(1, largeur - Colonne_d_etiquettes(etiquettes, largeur) - 2 - chiffres);
 }
 
-void Ecrire_bandes(const std::vector<Bande>& bandes, int largeur)
+void Ecrire_bandes(const std::vector<Bande>& bandes, int largeur, const std::string& debut, const std::string& fin)
 {
     std::vector<std::vector<std::uint32_t>> etiquettes;
     std::int64_t plus_grand_nombre = 0;
@@ -248,6 +248,17 @@ void Ecrire_bandes(const std::vector<Bande>& bandes, int largeur)
             ligne += Cellule(nombre, plus_grand);
         Aligner_a_droite(ligne, Nombre(b.nombre), static_cast<std::size_t>(chiffres) + 1);
         Ajouter(tampon, ligne);
+        Ajouter(tampon, "\n");
+    }
+    if (!bandes.empty() && !(debut.empty() && fin.empty())) {
+        // The marks are ASCII: a byte is a column.
+        const std::size_t cases = bandes.front().cases.size();
+        std::string axe(static_cast<std::size_t>(colonne) + 1, ' ');
+        axe += debut;
+        axe.append(std::max<std::size_t>(1, cases > debut.size() + fin.size() ? cases - debut.size() - fin.size() : 1),
+                   ' ');
+        axe += fin;
+        Ajouter(tampon, axe);
         Ajouter(tampon, "\n");
     }
     Ecrire(tampon);

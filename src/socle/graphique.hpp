@@ -54,8 +54,10 @@ struct Bande {
 // digits.
 int Cases_de_bandes(const std::vector<std::vector<std::uint32_t>>& etiquettes, int chiffres, int largeur);
 
-// Writes the rows; their cells are as many as Cases_de_bandes gives.
-void Ecrire_bandes(const std::vector<Bande>& bandes, int largeur);
+// Writes the rows; their cells are as many as Cases_de_bandes gives.  With `debut` and `fin`,
+// a line under them marks what the first cell begins with and the last ends with.
+void Ecrire_bandes(const std::vector<Bande>& bandes, int largeur, const std::string& debut = "",
+                   const std::string& fin = "");
 
 // A ranking of signed values (the specificities), drawn around one axis: one row per entry,
 // its label, its bar to the right of the axis for a positive value and to the left for a

@@ -3,6 +3,7 @@
 #include "socle/graphique.hpp"
 
 #include <algorithm>
+#include <string>
 
 // The cells of each possible width of the counts, so that the text is read once.
 Dispersion Commencer_dispersion(const Demande_de_concordance& demande, std::uint64_t taille)
@@ -55,5 +56,9 @@ void Ecrire_dispersion(const Demande_de_concordance& demande, const Dispersion& 
     for (std::size_t mot = 0; mot < demande.formes.size(); ++mot)
         bandes.push_back(
             {Caracteres_du_mot(demande.formes[mot]), dispersion.comptes[chiffres][mot], dispersion.nombres[mot]});
-    Ecrire_bandes(bandes, demande.largeur);
+    // The last line is that of the last byte: a final line feed ends it.
+    const std::uint64_t derniere = dispersion.taille == 0
+        ? 1
+        : 1 + dispersion.sauts - (dispersion.dernier == '\n' && dispersion.sauts > 0 ? 1 : 0);
+    Ecrire_bandes(bandes, demande.largeur, "1", std::to_string(derniere));
 }
