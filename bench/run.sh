@@ -137,6 +137,10 @@ ligne "-e latin1 -L -i -f, contre iconv | -L -i -f" "$(octets latin1-100000000)"
 ligne "-L -i -k paquet, 1 Gio, contre grep -n -w -i" "$(octets reelle-1073741824)" \
     "$programme -L -i -k paquet reelle-1073741824 > .concordance" \
     "grep -n -w -i -F paquet reelle-1073741824 > .concordance" "0.5"
+# The pattern finds paquets and paquetage too: about twice the lines.
+ligne "-L -i -k 'paq*', 1 Gio, contre -k paquet" "$(octets reelle-1073741824)" \
+    "$programme -L -i -k 'paq*' reelle-1073741824 > .concordance" \
+    "$programme -L -i -k paquet reelle-1073741824 > .concordance" "1.2"
 ligne "-L -i -s 2 -n 20, 100 Mo, contre wc -w" "$(octets reelle-100000000)" \
     "$programme -L -i -s 2 -n 20 reelle-100000000" "LC_ALL=C wc -w reelle-100000000" "0.3"
 rm -f .concordance

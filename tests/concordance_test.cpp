@@ -164,6 +164,43 @@ TEST(Concordance, UnMotQuiNApparaitNullePart)
     EXPECT_EQ(Lignes(corpus.sortie).size(), 3U);
 }
 
+// A pattern matches whole counted forms, `*` any run of characters and `?` exactly one, a
+// character beyond ASCII included; each occurrence shown as written; on every core as in one
+// loop.  A backslash makes a joker itself, where the rule lets a word hold it.
+TEST(Concordance, Motifs)
+{
+    Dossier dossier;
+    const std::string t = dossier.ecrire("t", "Le paquet, les Paquets et le paquetage. Un pa\xc3\xa9 ; paq. a*b axb");
+    const struct {
+        std::vector<std::string> regle_et_motif;
+        std::string occurrences;  // the fourth field of each row
+    } cas[] = {
+        {{"-L", "-i", "-k", "paquet*"}, "paquet Paquets paquetage "},
+        {{"-L", "-i", "-k", "paq"}, "paq "},
+        {{"-L", "-i", "-k", "pa?"}, "pa\xc3\xa9 paq "},
+        {{"-L", "-i", "-k", "*e*e"}, "paquetage "},
+        {{"-L", "-i", "-k", "?"}, "a b "},
+        {{"-L", "-i", "-k", "x*"}, ""},
+        {{"-L", "-k", "P*"}, "Paquets "},
+        {{"-k", "a\\*b"}, "a*b "},
+        {{"-k", "a?b"}, "a*b axb "},
+    };
+    for (const auto& c : cas) {
+        for (const std::vector<std::string>& fils :
+             {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{"-j", "4", "--taille-de-plage=8"}}) {
+            const Execution e = Lancer(dossier, Avec(Avec(Avec({"-t"}, fils), c.regle_et_motif), {t}));
+            std::string occurrences;
+            for (std::size_t i = 1; i < Lignes(e.sortie).size(); ++i)
+                occurrences += Champs(Lignes(e.sortie)[i])[3] + " ";
+            EXPECT_EQ(occurrences, c.occurrences) << c.regle_et_motif.back() << " " << fils[1];
+            EXPECT_EQ(e.erreurs.empty(), !c.occurrences.empty()) << e.erreurs;
+        }
+    }
+    // Everything: every word, in text order.
+    const Execution tout = Lancer(dossier, {"-t", "-L", "-k", "*", t});
+    EXPECT_EQ(Lignes(tout.sortie).size(), 14U);
+}
+
 // An elision typed alone finds the elisions that -f counts, never the lone letter; in any
 // case under -i, with either apostrophe, from a file and from a pipe.
 TEST(Concordance, UneElisionTrouveLesElisions)

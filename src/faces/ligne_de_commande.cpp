@@ -103,7 +103,9 @@ constexpr const char* AIDE
       "                       même phrase qui revient, classée comme les mots\n"
       "  -k, --concordance=MOT  chaque occurrence de MOT dans son contexte, une ligne par\n"
       "                       occurrence, dans l'ordre du texte ; -k plusieurs fois : chacun\n"
-      "                       de ces mots ; avec -g, où chacun se trouve dans le texte\n"
+      "                       de ces mots ; avec -g, où chacun se trouve dans le texte ;\n"
+      "                       MOT peut être un motif : * pour toute suite de caractères, ? pour\n"
+      "                       un seul (\\* et \\? pour eux-mêmes)\n"
       "  -S, --specificites=REFERENCE  les spécificités du texte contre la référence : les\n"
       "                       mots que le texte emploie plus, ou moins, que le modèle\n"
       "                       hypergéométrique ne l'attend du tout qu'ils forment\n"
@@ -436,7 +438,15 @@ std::optional<int> Verifier_les_textes(const Options& options)
 std::optional<int> Verifier_concordance(const Options& options)
 {
     for (const std::string& mot : options.concordance) {
-        const std::size_t mots = Mots_selon_la_regle(options.regle, mot).size();
+        Motif motif;
+        if (Est_un_motif(mot)) {
+            if (!Lire_motif(options.regle, mot, motif))
+                return Mal_utilise(
+                    ("-k cherche un motif, et « " + mot + " » ne tient pas dans un mot selon la règle des mots")
+                        .c_str());
+            continue;
+        }
+        const std::size_t mots = Mots_selon_la_regle(options.regle, Sans_echappement(mot)).size();
         if (mots == 0)
             return Mal_utilise(("-k cherche un mot, et « " + mot + " » n'en contient aucun").c_str());
         if (mots > 1)

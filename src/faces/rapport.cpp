@@ -71,11 +71,12 @@ void Dire_les_mots_absents(const Options& options, const Demande_de_concordance&
                            const Formes_des_groupes& formes)
 {
     for (const std::string& mot : options.concordance) {
-        std::vector<std::string> siennes = Demander_concordance(options.regle, {mot}).formes;
-        if (options.groupement)
+        std::vector<std::string> siennes
+            = Est_un_motif(mot) ? std::vector<std::string>{mot} : Demander_concordance(options.regle, {mot}).formes;
+        if (options.groupement && !Est_un_motif(mot))
             siennes = Formes_des_groupes_de(options, siennes, noms, formes);
         if (std::none_of(siennes.begin(), siennes.end(),
-                         [&](const std::string& forme) { return Forme_trouvee(demande, forme); }))
+                         [&](const std::string& forme) { return Forme_vue(demande, forme); }))
             Dire("aucune occurrence de « " + mot + " »");
     }
 }

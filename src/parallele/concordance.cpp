@@ -302,7 +302,7 @@ void Chercher_par_le_filtre(int descripteur, const Travail& travail, const Filtr
     for (std::uint64_t a = plage.mots; a < plage.fin_des_mots && r.erreur == 0;) {
         const std::uint64_t b = std::min(plage.fin_des_mots, a + MORCEAU_FILTRE);
         // The last word of the range may hold what the filter finds past its end.
-        const std::uint64_t jusqua = b == plage.fin_des_mots ? std::min(taille, b + marge) : b;
+        const std::uint64_t jusqua = b == plage.fin_des_mots ? std::min(taille, b + filtre.au_dela) : b;
         const std::uint64_t lo = a > 2 * marge ? a - 2 * marge : 0;
         std::uint64_t hi = std::min(taille, jusqua + 2 * marge);
         if (!Lire_tout(descripteur, lo, hi, f.octets)) {

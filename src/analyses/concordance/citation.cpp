@@ -340,14 +340,25 @@ void Ecrire_apres(Tampon& tampon, const Pieces& morceaux, int place)
     Ajouter(tampon, POINTS);
 }
 
-// The widest form asked, in columns.
+int Colonnes_du_texte(const std::string& texte)
+{
+    int colonnes = 0;
+    for (std::uint32_t cle : Caracteres_du_mot(texte))
+        colonnes += Colonnes_de(cle);
+    return colonnes;
+}
+
+// The widest form asked, in columns; a pattern as wide as its pieces, the least that it
+// matches.
 int Colonnes_des_formes(const Demande_de_concordance& demande)
 {
     int plus_large = 0;
-    for (const std::string& forme : demande.formes) {
-        int colonnes = 0;
-        for (std::uint32_t cle : Caracteres_du_mot(forme))
-            colonnes += Colonnes_de(cle);
+    for (const std::string& forme : demande.formes)
+        plus_large = std::max(plus_large, Colonnes_du_texte(forme));
+    for (const Motif& motif : demande.motifs) {
+        int colonnes = static_cast<int>(std::count(motif.jokers.begin(), motif.jokers.end(), '?'));
+        for (const std::string& morceau : motif.morceaux)
+            colonnes += Colonnes_du_texte(morceau);
         plus_large = std::max(plus_large, colonnes);
     }
     return plus_large;

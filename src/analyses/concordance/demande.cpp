@@ -34,12 +34,149 @@ std::vector<std::string> Formes_du_mot(Formes_selon& decoupe, Regle regle, const
     return Formes_de(decoupe, mot);
 }
 
+bool Est_un_motif(std::string_view mot)
+{
+    for (std::size_t i = 0; i < mot.size(); ++i) {
+        if (mot[i] == '\\' && i + 1 < mot.size() && (mot[i + 1] == '*' || mot[i + 1] == '?'))
+            ++i;
+        else if (mot[i] == '*' || mot[i] == '?')
+            return true;
+    }
+    return false;
+}
+
+std::string Sans_echappement(std::string_view mot)
+{
+    std::string texte;
+    for (std::size_t i = 0; i < mot.size(); ++i) {
+        if (mot[i] == '\\' && i + 1 < mot.size() && (mot[i + 1] == '*' || mot[i + 1] == '?'))
+            ++i;
+        texte += mot[i];
+    }
+    return texte;
+}
+
+namespace {
+
+// A piece between jokers as the rule counts it: one word, or nothing for an empty piece.
+bool Morceau_selon_la_regle(Regle regle, const std::string& morceau, std::string& compte)
+{
+    if (morceau.empty()) {
+        compte.clear();
+        return true;
+    }
+    const std::vector<std::string> formes = Formes_du_mot(regle, morceau);
+    if (formes.size() != 1)
+        return false;
+    compte = formes.front();
+    return true;
+}
+
+// The bytes of the character that begins at f[i].
+std::size_t Longueur_du_caractere(std::string_view f, std::size_t i)
+{
+    const auto octet = static_cast<unsigned char>(f[i]);
+    std::size_t n = octet < 0xC0 ? 1 : octet < 0xE0 ? 2 : octet < 0xF0 ? 3 : 4;
+    n = std::min(n, f.size() - i);
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(f[i + k]) & 0xC0) != 0x80)
+            return k;
+    return n;
+}
+
+}  // namespace
+
+bool Lire_motif(Regle regle, const std::string& mot, Motif& motif)
+{
+    motif = Motif{};
+    motif.texte = mot;
+    std::string morceau;
+    for (std::size_t i = 0; i < mot.size(); ++i) {
+        if (mot[i] == '\\' && i + 1 < mot.size() && (mot[i + 1] == '*' || mot[i + 1] == '?')) {
+            morceau += mot[++i];
+            continue;
+        }
+        if (mot[i] != '*' && mot[i] != '?') {
+            morceau += mot[i];
+            continue;
+        }
+        motif.morceaux.emplace_back();
+        if (!Morceau_selon_la_regle(regle, morceau, motif.morceaux.back()))
+            return false;
+        motif.jokers += mot[i];
+        morceau.clear();
+    }
+    motif.morceaux.emplace_back();
+    return Morceau_selon_la_regle(regle, morceau, motif.morceaux.back());
+}
+
+// The usual match of jokers, the last `*` met taking one character more whenever what follows
+// it fails, over the pattern laid out as its pieces' bytes and its jokers.
+bool Correspond(const Motif& motif, std::string_view forme)
+{
+    if (forme.size() > MOTIF_AU_PLUS)
+        return false;
+    std::size_t k = 0;  // in the pattern: the piece k, its byte b
+    std::size_t b = 0;
+    // The element at (k, b): a byte of a piece, else the joker after it, else the end.
+    const auto joker = [&](std::size_t kk, std::size_t bb) {
+        return bb < motif.morceaux[kk].size() ? '\0' : kk < motif.jokers.size() ? motif.jokers[kk] : '$';
+    };
+    const auto avancer = [&] {
+        if (b < motif.morceaux[k].size()) {
+            ++b;
+        } else {
+            ++k;
+            b = 0;
+        }
+    };
+    std::size_t i = 0;
+    bool etoile = false;
+    std::size_t etoile_k = 0;
+    std::size_t etoile_b = 0;
+    std::size_t reprise = 0;
+    while (i < forme.size()) {
+        const char j = joker(k, b);
+        if (j == '?') {
+            i += Longueur_du_caractere(forme, i);
+            avancer();
+        } else if (j == '\0' && motif.morceaux[k][b] == forme[i]) {
+            ++i;
+            avancer();
+        } else if (j == '*') {
+            avancer();
+            etoile = true;
+            etoile_k = k;
+            etoile_b = b;
+            reprise = i;
+        } else if (etoile) {
+            k = etoile_k;
+            b = etoile_b;
+            reprise += Longueur_du_caractere(forme, reprise);
+            i = reprise;
+        } else {
+            return false;
+        }
+    }
+    while (joker(k, b) == '*')
+        avancer();
+    return joker(k, b) == '$';
+}
+
 Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots)
 {
     Demande_de_concordance demande;
     demande.regle = regle;
     for (const std::string& mot : mots) {
-        const std::vector<std::string> formes = Formes_du_mot(regle, mot);
+        if (Est_un_motif(mot)) {
+            Motif motif;
+            if (Lire_motif(regle, mot, motif)
+                && std::none_of(demande.motifs.begin(), demande.motifs.end(),
+                                [&](const Motif& m) { return m.texte == mot; }))
+                demande.motifs.push_back(std::move(motif));
+            continue;
+        }
+        const std::vector<std::string> formes = Formes_du_mot(regle, Sans_echappement(mot));
         if (formes.size() == 1
             && std::find(demande.formes.begin(), demande.formes.end(), formes.front()) == demande.formes.end())
             demande.formes.push_back(formes.front());
@@ -47,39 +184,78 @@ Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::
     return demande;
 }
 
+namespace {
+
+// Read first: the flag is written once, and no thread then takes its cache line away from
+// the others that keep finding the word.
+void Noter(const Demande_de_concordance& demande, std::size_t mot)
+{
+    if (demande.trouvees && !(*demande.trouvees)[mot].load(std::memory_order_relaxed))
+        (*demande.trouvees)[mot].store(true, std::memory_order_relaxed);
+}
+
+bool Deja_note(const Demande_de_concordance& demande, std::size_t mot)
+{
+    return demande.trouvees && (*demande.trouvees)[mot].load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+// The occurrence is of the first word asked that it is; every other that it is, a pattern,
+// is noted found too, until it is.
 int Mot_cherche(const Demande_de_concordance& demande, const Cle& cle)
 {
+    int premier = -1;
     for (std::size_t i = 0; i < demande.formes.size(); ++i) {
         const std::string& forme = demande.formes[i];
         if (forme.size() != cle.longueur || std::memcmp(forme.data(), cle.texte, cle.longueur) != 0)
             continue;
-        // Read first: the flag is written once, and no thread then takes its cache line away
-        // from the others that keep finding the word.
-        if (demande.trouvees && !(*demande.trouvees)[i].load(std::memory_order_relaxed))
-            (*demande.trouvees)[i].store(true, std::memory_order_relaxed);
-        return static_cast<int>(i);
+        Noter(demande, i);
+        premier = static_cast<int>(i);
+        break;
     }
-    return -1;
+    for (std::size_t k = 0; k < demande.motifs.size(); ++k) {
+        const std::size_t mot = demande.formes.size() + k;
+        if ((premier >= 0 && (!demande.trouvees || Deja_note(demande, mot)))
+            || !Correspond(demande.motifs[k], {cle.texte, cle.longueur}))
+            continue;
+        Noter(demande, mot);
+        if (premier < 0)
+            premier = static_cast<int>(mot);
+    }
+    return premier;
+}
+
+std::size_t Mots_demandes(const Demande_de_concordance& demande)
+{
+    return demande.formes.size() + demande.motifs.size();
+}
+
+std::string Nom_du_mot_demande(const Demande_de_concordance& demande, std::size_t mot)
+{
+    return mot < demande.formes.size() ? demande.formes[mot] : demande.motifs[mot - demande.formes.size()].texte;
 }
 
 void Noter_les_formes_trouvees(Demande_de_concordance& demande)
 {
-    demande.trouvees = std::make_shared<std::vector<std::atomic<bool>>>(demande.formes.size());
+    demande.trouvees = std::make_shared<std::vector<std::atomic<bool>>>(Mots_demandes(demande));
 }
 
-bool Forme_trouvee(const Demande_de_concordance& demande, const std::string& forme)
+bool Forme_vue(const Demande_de_concordance& demande, const std::string& forme)
 {
-    const auto place = std::find(demande.formes.begin(), demande.formes.end(), forme);
-    return place != demande.formes.end() && demande.trouvees
-        && (*demande.trouvees)[static_cast<std::size_t>(place - demande.formes.begin())].load(
-            std::memory_order_relaxed);
+    if (!demande.trouvees)
+        return false;
+    for (std::size_t mot = 0; mot < Mots_demandes(demande); ++mot)
+        if (Nom_du_mot_demande(demande, mot) == forme)
+            return (*demande.trouvees)[mot].load(std::memory_order_relaxed);
+    return false;
 }
 
 // Normalisation composes three characters into one at most, and folding never makes fewer
 // of them: an occurrence holds four bytes for each byte of its form, at most, and a little.
 std::uint64_t Longueur_maximale(const Demande_de_concordance& demande)
 {
-    std::uint64_t plus_longue = 0;
+    std::uint64_t plus_longue = demande.motifs.empty() ? 0 : MOTIF_AU_PLUS;
     for (const std::string& forme : demande.formes)
         plus_longue = std::max<std::uint64_t>(plus_longue, forme.size());
     return 16 * plus_longue + 64;

@@ -27,9 +27,32 @@ std::vector<std::string> Formes_du_mot(Regle regle, const std::string& mot);
 // The same by a splitter made once for many words, by `regle`.
 std::vector<std::string> Formes_du_mot(Formes_selon& decoupe, Regle regle, const std::string& mot);
 
+// A pattern typed after -k: the counted forms that it matches, `*` standing for any run of
+// characters (none included) and `?` for exactly one, `\*` and `\?` for themselves.  Its
+// pieces between the jokers are read by the rule as parts of a word are (folded under -i).
+struct Motif {
+    std::string texte;  // as typed
+    std::vector<std::string> morceaux;  // one more than the jokers, any of them empty
+    std::string jokers;  // '*' or '?', the one between morceaux[i] and morceaux[i + 1]
+};
+
+// A counted form longer than this matches no pattern: the text kept around an occurrence stays
+// bounded.
+constexpr std::size_t MOTIF_AU_PLUS = 4096;
+
+// Whether `mot` holds a joker that no backslash makes itself.
+bool Est_un_motif(std::string_view mot);
+// A word typed without jokers: `\*` and `\?` made `*` and `?`.
+std::string Sans_echappement(std::string_view mot);
+// The pattern `mot` by the rule; false when a piece of it can be no part of one word.
+bool Lire_motif(Regle regle, const std::string& mot, Motif& motif);
+// Whether the counted form `forme` matches `motif`, its jokers standing for whole characters.
+bool Correspond(const Motif& motif, std::string_view forme);
+
 struct Demande_de_concordance {
     Regle regle;
     std::vector<std::string> formes;  // the counted forms asked, each once, in the order given
+    std::vector<Motif> motifs;  // the patterns asked, each once, after the forms
     std::size_t premiers = std::numeric_limits<std::size_t>::max();  // the first occurrences written
     Style style = Style::Texte;
     bool graphique = false;  // the dispersion strips instead of the lines
@@ -45,15 +68,19 @@ struct Demande_de_concordance {
     std::shared_ptr<std::vector<std::atomic<bool>>> trouvees;
 };
 
+// The words asked: the forms, then the patterns; each one's name, as a strip is labelled.
+std::size_t Mots_demandes(const Demande_de_concordance& demande);
+std::string Nom_du_mot_demande(const Demande_de_concordance& demande, std::size_t mot);
+
 // The forms found from now on are noted, each once, whatever copies of the demand find them.
 void Noter_les_formes_trouvees(Demande_de_concordance& demande);
-// Whether the form `forme` is one of the demand's, and found.
-bool Forme_trouvee(const Demande_de_concordance& demande, const std::string& forme);
+// Whether the form `forme`, or the pattern typed `forme`, is one of the demand's, and found.
+bool Forme_vue(const Demande_de_concordance& demande, const std::string& forme);
 
 // The demand for the words typed after -k, each made a counted form by the rule.
 Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots);
 
-// The form among those asked that a word's key is, or -1; noted found.
+// The word asked (Mots_demandes) that a word's key is, or -1; noted found.
 int Mot_cherche(const Demande_de_concordance& demande, const Cle& cle);
 
 // An occurrence: where it is in the text, its length in bytes, the form it is (its index in

@@ -11,17 +11,17 @@ Dispersion Commencer_dispersion(const Demande_de_concordance& demande, std::uint
     Dispersion dispersion;
     dispersion.taille = taille;
     std::vector<std::vector<std::uint32_t>> etiquettes;
-    for (const std::string& forme : demande.formes)
-        etiquettes.push_back(Caracteres_du_mot(forme));
+    for (std::size_t mot = 0; mot < Mots_demandes(demande); ++mot)
+        etiquettes.push_back(Caracteres_du_mot(Nom_du_mot_demande(demande, mot)));
     dispersion.cases.assign(21, 0);
     dispersion.comptes.resize(21);
     for (int chiffres = 1; chiffres <= 20; ++chiffres) {
         dispersion.cases[static_cast<std::size_t>(chiffres)] = Cases_de_bandes(etiquettes, chiffres, demande.largeur);
         dispersion.comptes[static_cast<std::size_t>(chiffres)].assign(
-            demande.formes.size(),
+            Mots_demandes(demande),
             std::vector<std::int64_t>(static_cast<std::size_t>(dispersion.cases[static_cast<std::size_t>(chiffres)])));
     }
-    dispersion.nombres.assign(demande.formes.size(), 0);
+    dispersion.nombres.assign(Mots_demandes(demande), 0);
     return dispersion;
 }
 
@@ -53,9 +53,9 @@ void Ecrire_dispersion(const Demande_de_concordance& demande, const Dispersion& 
         plus_grand = std::max(plus_grand, nombre);
     const auto chiffres = static_cast<std::size_t>(Chiffres(static_cast<std::uint64_t>(plus_grand)));
     std::vector<Bande> bandes;
-    for (std::size_t mot = 0; mot < demande.formes.size(); ++mot)
-        bandes.push_back(
-            {Caracteres_du_mot(demande.formes[mot]), dispersion.comptes[chiffres][mot], dispersion.nombres[mot]});
+    for (std::size_t mot = 0; mot < Mots_demandes(demande); ++mot)
+        bandes.push_back({Caracteres_du_mot(Nom_du_mot_demande(demande, mot)), dispersion.comptes[chiffres][mot],
+                          dispersion.nombres[mot]});
     // The last line is that of the last byte: a final line feed ends it.
     const std::uint64_t derniere = dispersion.taille == 0
         ? 1

@@ -145,11 +145,48 @@ void Ranger(std::vector<std::size_t>& places)
 
 }  // namespace
 
+namespace {
+
+// The bytes that an occurrence of a pattern must hold: its longest piece, which the rule
+// writes as it writes a form.  None for a pattern of jokers alone.
+bool Morceaux_cherches(const Demande_de_concordance& demande, std::vector<std::string>& formes)
+{
+    formes = demande.formes;
+    for (const Motif& motif : demande.motifs) {
+        const auto plus_long
+            = std::max_element(motif.morceaux.begin(), motif.morceaux.end(),
+                               [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        if (plus_long == motif.morceaux.end() || plus_long->empty())
+            return false;
+        formes.push_back(*plus_long);
+    }
+    return true;
+}
+
+Filtre Preparer_filtre_des_formes(const Demande_de_concordance& demande);
+
+}  // namespace
+
+// Patterns are searched by their longest pieces, as forms: a word that the rule makes an
+// occurrence of holds each piece in its counted form.
 Filtre Preparer_filtre(const Demande_de_concordance& demande)
+{
+    Demande_de_concordance des_morceaux;
+    des_morceaux.regle = demande.regle;
+    Filtre filtre;
+    if (Morceaux_cherches(demande, des_morceaux.formes))
+        filtre = Preparer_filtre_des_formes(des_morceaux);
+    filtre.marge = Longueur_maximale(des_morceaux) + 8;
+    filtre.au_dela = Longueur_maximale(demande) + 8;
+    return filtre;
+}
+
+namespace {
+
+Filtre Preparer_filtre_des_formes(const Demande_de_concordance& demande)
 {
     Filtre filtre;
     filtre.casse = demande.regle.ignorer_casse;
-    filtre.marge = Longueur_maximale(demande) + 8;
     filtre.aiguilles = demande.formes;
     if (!demande.regle.lettres) {
         filtre.possible = true;
@@ -165,6 +202,8 @@ Filtre Preparer_filtre(const Demande_de_concordance& demande)
         filtre.aiguilles.emplace_back("\u2019");
     return filtre;
 }
+
+}  // namespace
 
 void Trouver_simplement(const Filtre& filtre, const unsigned char* t, std::size_t n, std::vector<std::size_t>& places)
 {

@@ -21,6 +21,10 @@ struct Filtre {
     bool casse = false;
     std::vector<std::string> aiguilles;
     std::uint64_t marge = 0;  // the bytes each side of a place found that hold its word, if it may be one
+    // How far past a range's end its last word may hold a place: as far as a word that is an
+    // occurrence may reach.  A pattern's words may be longer than `marge`, which only bounds
+    // where the splitting of a place begins: a longer word is split from where it stands.
+    std::uint64_t au_dela = 0;
 };
 Filtre Preparer_filtre(const Demande_de_concordance& demande);
 
