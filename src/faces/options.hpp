@@ -75,10 +75,10 @@ struct Options {
     std::vector<std::string> cooccurrents;
     std::size_t fenetre_gauche = FENETRE_PAR_DEFAUT;
     std::size_t fenetre_droite = FENETRE_PAR_DEFAUT;
-    bool fenetre_donnee = false;
-    Score score = Score::Lafon;
-    bool score_donne = false;
     std::int64_t cofrequence = 2;
+    Score score = Score::Lafon;
+    bool fenetre_donnee = false;
+    bool score_donne = false;
     bool cofrequence_donnee = false;
     bool partiel = false;  // -P: the partial count instead of a report
     bool plage_donnee = false;
