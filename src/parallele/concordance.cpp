@@ -20,7 +20,6 @@
 #include <optional>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -448,25 +447,10 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
 {
     invalides = 0;
     Lecture lecture;
-    std::FILE* fichier = std::fopen(nom.c_str(), "r");
-    if (fichier == nullptr) {
-        lecture.erreur = errno;
+    std::FILE* fichier = Rouvrir(nom, attendue, lecture);
+    if (fichier == nullptr)
         return lecture;
-    }
-    lecture.ouvert = true;
     const int descripteur = fileno(fichier);
-    struct stat etat { };
-    if (fstat(descripteur, &etat) != 0 || !S_ISREG(etat.st_mode)) {
-        lecture.erreur = S_ISDIR(etat.st_mode) ? EISDIR : EINVAL;
-        std::fclose(fichier);
-        return lecture;
-    }
-    lecture.version = Version_du_descripteur(descripteur);
-    if (attendue != nullptr && !Meme_version(*attendue, lecture.version)) {
-        lecture.change = true;
-        std::fclose(fichier);
-        return lecture;
-    }
     const std::uint64_t taille = lecture.version.taille;
     if (travail.regle.lettres)
         Preparer_unicode();

@@ -6,11 +6,9 @@
 #include "socle/equipe.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -83,25 +81,10 @@ Lecture Cooccurrents_en_plages(const std::string& nom, const Travail& travail, C
                                const Version& attendue)
 {
     Lecture lecture;
-    std::FILE* fichier = std::fopen(nom.c_str(), "r");
-    if (fichier == nullptr) {
-        lecture.erreur = errno;
+    std::FILE* fichier = Rouvrir(nom, &attendue, lecture);
+    if (fichier == nullptr)
         return lecture;
-    }
-    lecture.ouvert = true;
     const int descripteur = fileno(fichier);
-    struct stat etat { };
-    if (fstat(descripteur, &etat) != 0 || !S_ISREG(etat.st_mode)) {
-        lecture.erreur = S_ISDIR(etat.st_mode) ? EISDIR : EINVAL;
-        std::fclose(fichier);
-        return lecture;
-    }
-    lecture.version = Version_du_descripteur(descripteur);
-    if (!Meme_version(attendue, lecture.version)) {
-        lecture.change = true;
-        std::fclose(fichier);
-        return lecture;
-    }
     const std::uint64_t taille = lecture.version.taille;
     if (travail.regle.lettres)
         Preparer_unicode();

@@ -19,7 +19,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,6 +73,30 @@ Plage Placer(int descripteur, const Travail& travail, const Encodage* encodage, 
         : Depart{taille, taille, 0};
     bilan.erreur = depart.erreur != 0 ? depart.erreur : suite.erreur;
     return {depart.caracteres, suite.caracteres, depart.mots, suite.mots == AUCUNE ? taille : suite.mots, taille};
+}
+
+std::FILE* Rouvrir(const std::string& nom, const Version* attendue, Lecture& lecture)
+{
+    std::FILE* fichier = std::fopen(nom.c_str(), "r");
+    if (fichier == nullptr) {
+        lecture.erreur = errno;
+        return nullptr;
+    }
+    lecture.ouvert = true;
+    const int descripteur = fileno(fichier);
+    struct stat etat { };
+    if (fstat(descripteur, &etat) != 0 || !S_ISREG(etat.st_mode)) {
+        lecture.erreur = S_ISDIR(etat.st_mode) ? EISDIR : EINVAL;
+        std::fclose(fichier);
+        return nullptr;
+    }
+    lecture.version = Version_du_descripteur(descripteur);
+    if (attendue != nullptr && !Meme_version(*attendue, lecture.version)) {
+        lecture.change = true;
+        std::fclose(fichier);
+        return nullptr;
+    }
+    return fichier;
 }
 
 Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& travail, const Encodage* encodage,

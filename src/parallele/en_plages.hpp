@@ -7,6 +7,8 @@
 #include "entree/lecture.hpp"
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 // The size of the ranges of a text of `taille` bytes: many more than the threads, unless the
 // tests set it.
@@ -20,6 +22,10 @@ std::uint64_t Taille_des_pieces(std::uint64_t taille, const Travail& travail);
 // the file, from `origine` to `taille`, begins where it begins, as a file does at its start.
 Plage Placer(int descripteur, const Travail& travail, const Encodage* encodage, std::uint64_t debut, std::uint64_t fin,
              std::uint64_t taille, Bloc_de_plage& tampon, Bilan& bilan, std::uint64_t origine = 0);
+
+// Opens the regular file `nom` to be read again in ranges, in the state `attendue` when it is
+// given: null, with what went wrong in `lecture` (its error, or that it changed), otherwise.
+std::FILE* Rouvrir(const std::string& nom, const Version* attendue, Lecture& lecture);
 
 // Counts the file open on `descripteur`, of `taille` bytes, in ranges on `travail.fils`
 // threads, into what the single loop would leave; `encodage` when it is converted from a
