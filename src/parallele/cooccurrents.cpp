@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <vector>
 
-
 namespace {
 
 struct Plage_lue {
