@@ -201,6 +201,30 @@ TEST(Concordance, Motifs)
     EXPECT_EQ(Lignes(tout.sortie).size(), 14U);
 }
 
+// --contexte=N: N words each side, runs of white space shown as one space, none at the outer
+// edges; fewer at the text's start and end; wider than the layout, written whole; -t raw.
+TEST(Concordance, ContexteEnMots)
+{
+    Dossier dossier;
+    const std::string texte = "chat un deux,\n\ttrois chat quatre cinq six sept huit neuf dix onze chat";
+    const std::string t = dossier.ecrire("t", texte);
+    const std::string lignes = L("1", 18, "chat   un deux, trois\n")
+        + L("2", 2, "un deux, trois   chat   quatre cinq six\n") + L("2", 2, "neuf dix onze   chat\n");
+    for (const std::vector<std::string>& fils :
+         {std::vector<std::string>{"-j", "1", t}, std::vector<std::string>{"-j", "4", "--taille-de-plage=8", t},
+          std::vector<std::string>{"-"}})
+        EXPECT_EQ(Lancer(dossier, Avec({"-k", "chat", "--contexte=3"}, fils), texte, {"COLUMNS=40"}).sortie, lignes)
+            << fils.back();
+    EXPECT_EQ(Lancer(dossier, {"-t", "-k", "chat", "--contexte=1", t}).sortie,
+              "ligne\toctet\tavant\toccurrence\tapr\xc3\xa8s\n1\t0\t\tchat\t un\n2\t21\ttrois \tchat\t quatre\n"
+              "2\t66\tonze \tchat\t\n");
+    for (const std::vector<std::string>& refus :
+         {std::vector<std::string>{"-k", "chat", "--contexte=0", t},
+          std::vector<std::string>{"-k", "chat", "--contexte=51", t}, std::vector<std::string>{"-m", "--contexte=3", t},
+          std::vector<std::string>{"-g", "-k", "chat", "--contexte=3", t}})
+        EXPECT_EQ(Lancer(dossier, refus).statut, 2) << refus[1];
+}
+
 // An elision typed alone finds the elisions that -f counts, never the lone letter; in any
 // case under -i, with either apostrophe, from a file and from a pipe.
 TEST(Concordance, UneElisionTrouveLesElisions)

@@ -87,7 +87,7 @@ bool Mettre_de_cote(Concordance& c, const Occurrence& o)
         return Ecrire_octets(c.de_cote, tampon.texte.data(), tampon.texte.size());
     }
     Citation citation;
-    Citer(o, lecteur, Colonnes_au_plus(demande), citation);
+    Citer(o, lecteur, Colonnes_au_plus(demande), citation, demande.contexte);
     c.derniere_ligne = o.ligne;
     return Ecrire_valeur(c.de_cote, citation.ligne) && Ecrire_morceaux(c.de_cote, citation.avant)
         && Ecrire_morceaux(c.de_cote, citation.occurrence) && Ecrire_morceaux(c.de_cote, citation.apres);

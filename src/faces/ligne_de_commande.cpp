@@ -46,6 +46,7 @@ const option LONGUES[] = {
     {"tableau", no_argument, nullptr, 'T' + 256},
     {"evolution", required_argument, nullptr, 'v' + 256},
     {"cooccurrents", required_argument, nullptr, 'K' + 256},
+    {"contexte", required_argument, nullptr, 'x' + 256},
     {"fenetre", required_argument, nullptr, 'W' + 256},
     {"score", required_argument, nullptr, 'z' + 256},
     {"cofrequence", required_argument, nullptr, 'c' + 256},
@@ -106,6 +107,8 @@ constexpr const char* AIDE
       "                       de ces mots ; avec -g, où chacun se trouve dans le texte ;\n"
       "                       MOT peut être un motif : * pour toute suite de caractères, ? pour\n"
       "                       un seul (\\* et \\? pour eux-mêmes)\n"
+      "      --contexte=N     N mots de chaque côté de chaque occurrence (1 à 50), au lieu de\n"
+      "                       la largeur partagée, aussi avec -t\n"
       "  -S, --specificites=REFERENCE  les spécificités du texte contre la référence : les\n"
       "                       mots que le texte emploie plus, ou moins, que le modèle\n"
       "                       hypergéométrique ne l'attend du tout qu'ils forment\n"
@@ -593,6 +596,10 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             if (const auto statut = Lire_texte(argv, longue >= 0, c, options.cooccurrents.emplace_back()))
                 return statut;
             break;
+        case 'x' + 256:
+            if (!Lire_nombre(optarg, options.contexte) || options.contexte < 1 || options.contexte > 50)
+                return Mal_utilise("--contexte attend un nombre de mots de 1 à 50 : ", optarg);
+            break;
         case 'W' + 256:
             if (!Lire_fenetre(optarg, options))
                 return Mal_utilise("--fenetre attend N ou G,D, des nombres de mots de 1 à 50 : ", optarg);
@@ -687,6 +694,8 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
     }
     if (const auto statut = Verifier_concordance(options))
         return statut;
+    if (options.contexte > 0 && (options.concordance.empty() || options.graphique))
+        return Mal_utilise("--contexte va avec les lignes de -k, sans -g");
     return Verifier_graphique(options);
 }
 

@@ -433,7 +433,7 @@ void Citer_une_occurrence(void* contexte, const Occurrence& relative)
     if (En_colonnes(c.demande->style)) {
         c.erreur |= !Ligne_tsv(*c.demande, occurrence, lecteur, c.ecriture->tampon);
     } else {
-        c.erreur |= !Citer(occurrence, lecteur, c.page.colonnes, c.citation);
+        c.erreur |= !Citer(occurrence, lecteur, c.page.colonnes, c.citation, c.demande->contexte);
         Ecrire_citation(*c.demande, c.page, c.citation, c.ecriture->tampon);
     }
     if (c.ecriture->tampon.texte.size() >= LIGNES_EN_ATTENTE)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -99,11 +100,16 @@ struct Collecte {
     std::vector<std::uint32_t>& cles;
     int colonnes = 0;
     bool blanc = false;  // the last one is the space of a run of white space
+    // Counting words rather than columns: so many at most, those begun so far.
+    std::size_t mots = 0;
+    std::size_t vus = 0;
 };
 
 // A character met: false once it no longer fits in `place`.
 bool Prendre(Collecte& collecte, std::uint32_t cle, int place)
 {
+    if (collecte.mots > 0 && !Blanc(cle) && (collecte.blanc || collecte.cles.empty()) && ++collecte.vus > collecte.mots)
+        return false;
     if (Blanc(cle)) {
         if (collecte.blanc)
             return true;
@@ -136,11 +142,13 @@ void Remplir(Pieces& morceaux, const std::vector<std::uint32_t>& cles)
 // The characters of the context before an occurrence into `cles`, from `octets`, the text's
 // bytes just before it, which reach back to where a context may look (`tout`), or not yet:
 // then false, when it needs more of them.
-bool Avant(std::string_view octets, bool tout, int place, std::vector<std::uint32_t>& cles, bool& coupe)
+bool Avant(std::string_view octets, bool tout, int place, std::size_t mots, std::vector<std::uint32_t>& cles,
+           bool& coupe)
 {
     cles.clear();
     coupe = false;
     Collecte collecte{cles};
+    collecte.mots = mots;
     for (std::size_t i = octets.size(); i > 0;) {
         // A character's first byte may lie up to three bytes further back.
         if (!tout && i <= 4)
@@ -161,11 +169,13 @@ bool Avant(std::string_view octets, bool tout, int place, std::vector<std::uint3
 
 // The context after it, from the bytes that follow it, up to where a context may look or to
 // the text's end (`tout`).
-bool Apres(std::string_view octets, bool tout, int place, std::vector<std::uint32_t>& cles, bool& coupe)
+bool Apres(std::string_view octets, bool tout, int place, std::size_t mots, std::vector<std::uint32_t>& cles,
+           bool& coupe)
 {
     cles.clear();
     coupe = false;
     Collecte collecte{cles};
+    collecte.mots = mots;
     std::size_t i = 0;
     while (i < octets.size()) {
         const std::optional<Caractere> c = Suivant(octets, i, !tout);
@@ -192,7 +202,16 @@ bool Lire(Lecteur_de_texte lecteur, std::uint64_t de, std::uint64_t a, std::stri
 // A context is looked for in a few bytes first, in more when they do not fill it.
 constexpr std::uint64_t PREMIERE_PORTEE = 256;
 
-bool Contexte_avant(Lecteur_de_texte lecteur, std::uint64_t debut, int place, Citation& citation)
+// Counting words, the space before the first word left out stands at the outer edge, and
+// nothing is cut there.
+void Finir_en_mots(std::vector<std::uint32_t>& cles, bool& coupe)
+{
+    if (!cles.empty() && cles.back() == ' ')
+        cles.pop_back();
+    coupe = false;
+}
+
+bool Contexte_avant(Lecteur_de_texte lecteur, std::uint64_t debut, int place, std::size_t mots, Citation& citation)
 {
     for (std::uint64_t portee = PREMIERE_PORTEE;; portee *= 4) {
         portee = std::min(portee, PORTEE_DU_CONTEXTE);
@@ -201,7 +220,12 @@ bool Contexte_avant(Lecteur_de_texte lecteur, std::uint64_t debut, int place, Ci
         if (!Lire(lecteur, de, debut, citation.lu, fin))
             return false;
         bool coupe = false;
-        if (Avant(citation.lu, de == 0 || portee == PORTEE_DU_CONTEXTE, place, citation.cles, coupe)) {
+        if (Avant(citation.lu, de == 0 || portee == PORTEE_DU_CONTEXTE, place, mots, citation.cles, coupe)) {
+            if (mots > 0) {
+                std::reverse(citation.cles.begin(), citation.cles.end());
+                Finir_en_mots(citation.cles, coupe);
+                std::reverse(citation.cles.begin(), citation.cles.end());
+            }
             Remplir(citation.avant, citation.cles);
             citation.avant.coupe = coupe ? 1 : 0;
             return true;
@@ -209,7 +233,7 @@ bool Contexte_avant(Lecteur_de_texte lecteur, std::uint64_t debut, int place, Ci
     }
 }
 
-bool Contexte_apres(Lecteur_de_texte lecteur, std::uint64_t fin_du_mot, int place, Citation& citation)
+bool Contexte_apres(Lecteur_de_texte lecteur, std::uint64_t fin_du_mot, int place, std::size_t mots, Citation& citation)
 {
     for (std::uint64_t portee = PREMIERE_PORTEE;; portee *= 4) {
         portee = std::min(portee, PORTEE_DU_CONTEXTE);
@@ -217,7 +241,9 @@ bool Contexte_apres(Lecteur_de_texte lecteur, std::uint64_t fin_du_mot, int plac
         if (!Lire(lecteur, fin_du_mot, fin_du_mot + portee, citation.lu, fin))
             return false;
         bool coupe = false;
-        if (Apres(citation.lu, fin || portee == PORTEE_DU_CONTEXTE, place, citation.cles, coupe)) {
+        if (Apres(citation.lu, fin || portee == PORTEE_DU_CONTEXTE, place, mots, citation.cles, coupe)) {
+            if (mots > 0)
+                Finir_en_mots(citation.cles, coupe);
             Remplir(citation.apres, citation.cles);
             citation.apres.coupe = coupe ? 1 : 0;
             return true;
@@ -391,6 +417,44 @@ std::string_view Debut_brut(std::string_view octets, bool caracteres)
     return octets.substr(0, i);
 }
 
+// The raw bytes of the last `mots` words before an occurrence, white space at its edge left
+// out: from the start of the first of them, each word a run of what is no white space.
+std::string_view Fin_en_mots(std::string_view octets, std::size_t mots)
+{
+    std::size_t i = octets.size();
+    std::size_t debut = i;
+    bool dans_un_mot = false;
+    for (std::size_t vus = 0; i > 0;) {
+        const Caractere c = Precedent(octets, i);
+        const bool blanc = Blanc(c.cle);
+        if (!blanc && !dans_un_mot && ++vus > mots)
+            break;
+        dans_un_mot = !blanc;
+        i -= c.octets;
+        if (!blanc)
+            debut = i;
+    }
+    return octets.substr(debut);
+}
+
+std::string_view Debut_en_mots(std::string_view octets, std::size_t mots)
+{
+    std::size_t i = 0;
+    std::size_t fin = 0;
+    bool dans_un_mot = false;
+    for (std::size_t vus = 0; i < octets.size();) {
+        const Caractere c = *Suivant(octets, i, false);
+        const bool blanc = Blanc(c.cle);
+        if (!blanc && !dans_un_mot && ++vus > mots)
+            break;
+        dans_un_mot = !blanc;
+        i += c.octets;
+        if (!blanc)
+            fin = i;
+    }
+    return octets.substr(0, fin);
+}
+
 }  // namespace
 
 int Colonnes_au_plus(const Demande_de_concordance& demande)
@@ -408,10 +472,13 @@ Mise_en_page Mettre_en_page(const Demande_de_concordance& demande, std::uint64_t
     return page;
 }
 
-bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes, Citation& citation)
+bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes, Citation& citation, std::size_t mots)
 {
+    // Counting words, a context is as wide as its words make it.
+    if (mots > 0)
+        colonnes = std::numeric_limits<int>::max() / 2;
     citation.ligne = occurrence.ligne;
-    if (!Contexte_avant(lecteur, occurrence.debut, colonnes, citation))
+    if (!Contexte_avant(lecteur, occurrence.debut, colonnes, mots, citation))
         return false;
     bool fin = false;
     if (!Lire(lecteur, occurrence.debut, occurrence.debut + occurrence.longueur, citation.lu, fin))
@@ -423,7 +490,7 @@ bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes,
         i += c.octets;
     }
     Remplir(citation.occurrence, citation.cles);
-    return Contexte_apres(lecteur, occurrence.debut + occurrence.longueur, colonnes, citation);
+    return Contexte_apres(lecteur, occurrence.debut + occurrence.longueur, colonnes, mots, citation);
 }
 
 void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& page, const Citation& citation,
@@ -437,7 +504,10 @@ void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& 
                         ' ');
     tampon.texte.append(chiffres, longueur);
     Ajouter(tampon, "  ");
-    Ecrire_avant(tampon, citation.avant, page.colonnes);
+    // Counting words, a context wider than the layout's is written whole.
+    const bool en_mots = demande.contexte > 0;
+    Ecrire_avant(tampon, citation.avant,
+                 en_mots ? std::max(page.colonnes, Colonnes_des(citation.avant)) : page.colonnes);
     Ajouter(tampon, demande.gras ? "  \x1b[1m" : "  ");
     Ajouter(tampon, citation.occurrence.octets);
     if (demande.gras)
@@ -447,7 +517,8 @@ void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& 
     if (!citation.apres.octets.empty()) {
         const int reste = demande.largeur - page.chiffres - 6 - page.colonnes - Colonnes_des(citation.occurrence);
         Ajouter(tampon, "  ");
-        Ecrire_apres(tampon, citation.apres, std::max(10, std::min(page.colonnes, reste)));
+        Ecrire_apres(tampon, citation.apres,
+                     en_mots ? Colonnes_des(citation.apres) : std::max(10, std::min(page.colonnes, reste)));
     }
     Ajouter(tampon, "\n");
 }
@@ -465,13 +536,14 @@ bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurren
                Tampon& tampon)
 {
     const std::uint64_t fin_du_mot = occurrence.debut + occurrence.longueur;
-    const std::uint64_t de = occurrence.debut >= OCTETS_DU_TSV ? occurrence.debut - OCTETS_DU_TSV : 0;
+    const std::uint64_t portee = demande.contexte > 0 ? PORTEE_DU_CONTEXTE : OCTETS_DU_TSV;
+    const std::uint64_t de = occurrence.debut >= portee ? occurrence.debut - portee : 0;
     std::string avant;
     std::string mot;
     std::string apres;
     bool fin = false;
     if (!Lire(lecteur, de, occurrence.debut, avant, fin) || !Lire(lecteur, occurrence.debut, fin_du_mot, mot, fin)
-        || !Lire(lecteur, fin_du_mot, fin_du_mot + OCTETS_DU_TSV, apres, fin))
+        || !Lire(lecteur, fin_du_mot, fin_du_mot + portee, apres, fin))
         return false;
     if (!demande.texte.empty()) {
         Ajouter_mot(tampon, demande.texte, demande.style);
@@ -481,11 +553,14 @@ bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurren
     Ajouter(tampon, "\t");
     Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.debut));
     Ajouter(tampon, "\t");
-    Ajouter_mot(tampon, Fin_brute(avant, demande.regle.lettres || demande.utf8), demande.style);
+    const bool caracteres = demande.regle.lettres || demande.utf8;
+    Ajouter_mot(tampon, demande.contexte > 0 ? Fin_en_mots(avant, demande.contexte) : Fin_brute(avant, caracteres),
+                demande.style);
     Ajouter(tampon, "\t");
     Ajouter_mot(tampon, mot, demande.style);
     Ajouter(tampon, "\t");
-    Ajouter_mot(tampon, Debut_brut(apres, demande.regle.lettres || demande.utf8), demande.style);
+    Ajouter_mot(tampon, demande.contexte > 0 ? Debut_en_mots(apres, demande.contexte) : Debut_brut(apres, caracteres),
+                demande.style);
     Ajouter(tampon, "\n");
     return true;
 }

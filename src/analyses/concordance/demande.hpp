@@ -59,6 +59,9 @@ struct Demande_de_concordance {
     bool gras = false;  // the occurrence in bold (a terminal, no NO_COLOR)
     bool utf8 = false;  // -u: the 40 of a -t context are characters, as under -L
     int largeur = 80;
+    // --contexte: so many words each side, cut where white space separates them, instead of
+    // the width shared out (0).
+    std::size_t contexte = 0;
     // A text among several: its name, the first column of each -t line, under a header
     // that only the first text's concordance writes.
     std::string texte;
