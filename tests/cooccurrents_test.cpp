@@ -304,7 +304,8 @@ TEST(Cooccurrents, CeQuiEstRefuse)
         {"--cooccurrents=a", "--cofrequence=0", chemin},
         {"--fenetre=3", "-m", chemin},
         {"--cooccurrents=a b", chemin},
-        {"--cooccurrents=a", chemin, dossier / "u"},
+        {"--cooccurrents=a", chemin, "-"},
+        {"--cooccurrents=a", "--parties", chemin, dossier / "u"},
         {"--cooccurrents=a", "-P", chemin},
         {"--fusionner", "--cooccurrents=a", chemin},
     };
@@ -352,5 +353,28 @@ TEST(Cooccurrents, SurTousLesCoeursCommeLaBoucleSimple)
             const Execution toutes = Lancer(dossier, Avec(Avec({"-j", "4", taille}, demande), {chemin}));
             EXPECT_EQ(toutes.sortie, une.sortie) << taille;
         }
+    }
+}
+
+// A corpus is its texts one after the other, no window going from one to the next: as the
+// single text that a sentence's end joins them into.
+TEST(Cooccurrents, UnCorpusCommeSesTextesBoutABout)
+{
+    Dossier dossier;
+    std::mt19937 hasard(11);
+    const std::string premier = Texte_de(Jetons_au_hasard(hasard, 700));
+    const std::string second = Texte_de(Jetons_au_hasard(hasard, 900));
+    const std::string a = dossier.ecrire("a", premier);
+    const std::string b = dossier.ecrire("b", second);
+    const std::string ab = dossier.ecrire("ab", premier + " . " + second);
+    const std::vector<std::string> demande
+        = {"-t", "--cooccurrents=a", "--score=ll", "--cofrequence=1", "--fenetre=4,2"};
+    const Execution seul = Lancer(dossier, Avec(demande, {ab}));
+    ASSERT_EQ(seul.statut, 0);
+    for (const std::vector<std::string>& fils :
+         {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{"-j", "4", "--taille-de-plage=64"}}) {
+        const Execution corpus = Lancer(dossier, Avec(Avec(fils, demande), {a, b}));
+        EXPECT_EQ(corpus.sortie, seul.sortie) << fils[1];
+        EXPECT_EQ(corpus.statut, 0);
     }
 }

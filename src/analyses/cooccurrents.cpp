@@ -366,6 +366,25 @@ void Ranger_pres(Rassemblement& r, Contexte_du_pivot& p)
 
 }  // namespace
 
+void Ajouter_le_texte(Cooccurrences& corpus, const Cooccurrences& texte)
+{
+    for (std::size_t k = 0; k < corpus.contextes.size(); ++k) {
+        Contexte_du_pivot& tout = corpus.contextes[k];
+        const Contexte_du_pivot& sien = texte.contextes[k];
+        tout.occurrences += sien.occurrences;
+        tout.positions += sien.positions;
+        // Its words in the order of their first occurrence: those new to the corpus come after
+        // the corpus's, as they do in the text that they come after.
+        std::vector<const Mot*> mots;
+        for (const Mot* m = sien.cofrequences.tete; m != nullptr; m = m->suivant)
+            mots.push_back(m);
+        for (auto m = mots.rbegin(); m != mots.rend(); ++m)
+            Ajouter_distances(tout,
+                              Compter_mot_fois(tout.compteur, tout.cofrequences, Faire_cle((*m)->texte), (*m)->nb),
+                              (*m)->nb, Distances_de(sien, *m));
+    }
+}
+
 void Grouper_les_cooccurrents(Contexte_du_pivot& contexte, const Groupement& groupement, const Noms_des_groupes& noms)
 {
     // The sums of distances grouped as the counts are, in a list of their own made in the same

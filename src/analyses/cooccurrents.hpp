@@ -155,6 +155,10 @@ struct Criteres {
 std::vector<Cooccurrent> Classer_les_cooccurrents(const Contexte_du_pivot& contexte, const Liste_mots& texte,
                                                   std::uint64_t mots, const Criteres& criteres);
 
+// The co-occurrences of one more text of a corpus, its windows all decided, added to those of
+// the texts before it: no window goes from one text to the next.
+void Ajouter_le_texte(Cooccurrences& corpus, const Cooccurrences& texte);
+
 // The words of C grouped as the text's are (--racines, --lemmes), named as `noms` names them.
 void Grouper_les_cooccurrents(Contexte_du_pivot& contexte, const Groupement& groupement, const Noms_des_groupes& noms);
 

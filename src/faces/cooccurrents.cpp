@@ -67,6 +67,20 @@ Lecture Lire_les_cooccurrents(const Options& options, const std::string& nom, Co
     return lecture;
 }
 
+bool Lire_les_cooccurrents_du_corpus(const Options& options, const std::vector<Version>& versions,
+                                     Cooccurrences& corpus)
+{
+    for (std::size_t k = 0; k < options.fichiers.size(); ++k) {
+        Cooccurrences texte;
+        Commencer_cooccurrences(texte, corpus.pivots, corpus.gauche, corpus.droite);
+        if (!Lu_en_entier(options.fichiers[k], Lire_les_cooccurrents(options, options.fichiers[k], texte, versions[k])))
+            return false;
+        Finir_les_fenetres(texte);
+        Ajouter_le_texte(corpus, texte);
+    }
+    return true;
+}
+
 void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrences, const Comptes& comptes,
                              const Noms_des_groupes* noms)
 {

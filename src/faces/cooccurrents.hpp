@@ -9,6 +9,7 @@
 #include "faces/options.hpp"
 
 #include <string>
+#include <vector>
 
 // The pivots asked, each the counted form typed, or grouped, every form of its group, shown
 // as the group is (`noms` and `formes` from the text's grouping, null without one).
@@ -20,6 +21,12 @@ void Commencer_les_cooccurrents(const Options& options, Cooccurrences& cooccurre
 // it changed.
 Lecture Lire_les_cooccurrents(const Options& options, const std::string& nom, Cooccurrences& cooccurrences,
                               const Version& attendue);
+
+// The co-occurrents of every text of a corpus, each read again for them, added up in `corpus`
+// (begun with the pivots); false, said, with nothing of them written, when a text could not be
+// read whole in the state that its statistics were counted in (`versions`, in order).
+bool Lire_les_cooccurrents_du_corpus(const Options& options, const std::vector<Version>& versions,
+                                     Cooccurrences& corpus);
 
 // Writes the co-occurrents of each pivot, against the text's words `comptes` (grouped as the
 // options ask, named by `noms`); a pivot that the text never uses is said on standard error.

@@ -474,8 +474,10 @@ std::optional<int> Verifier_cooccurrents(const Options& options)
     }
     if (options.cooccurrents.size() > PIVOTS_AU_PLUS)
         return Mal_utilise("--cooccurrents se donne au plus 64 fois");
-    if (options.fichiers.size() > 1 || Des_parties(options))
-        return Mal_utilise("--cooccurrents lit un seul texte, sans --parties ni --tranches");
+    if (Des_parties(options))
+        return Mal_utilise("--cooccurrents est d'un texte ou d'un corpus entier, sans --parties ni --tranches");
+    if (options.fichiers.size() > 1 && Lit_l_entree_standard(options))
+        return Mal_utilise("--cooccurrents d'un corpus relit chaque texte : des fichiers, non l'entrée standard");
     if (Groupement_demande(options) && (!options.fichier || Lit_l_entree_standard(options)))
         return Mal_utilise("--cooccurrents avec --racines ou --lemmes cherche chaque forme d'un groupe, lue d'abord : "
                            "un fichier, non l'entrée standard");

@@ -454,6 +454,19 @@ int Ecrire_rapport_du_corpus(const Options& options)
     };
     if (!options.parties && !une_lecture && !ensemble())
         return 1;
+    if (!options.cooccurrents.empty()) {
+        // Each text read again, once the corpus's words, and their groups, are known.
+        Cooccurrences pres;
+        Commencer_les_cooccurrents(options, pres, options.groupement ? &noms : nullptr, &formes);
+        std::vector<Version> versions;
+        for (const Texte_lu& texte : textes)
+            versions.push_back(texte.version);
+        if (!Lire_les_cooccurrents_du_corpus(options, versions, pres)) {
+            Fin_de_sortie();
+            return 1;
+        }
+        Ecrire_les_cooccurrents(options, pres, corpus.comptes, options.groupement ? &noms : nullptr);
+    }
     if (options.tranches > 0 && !Couper_en_tranches(options, corpus, textes, partition))
         return 1;
     const bool decoupe = par_cles || options.tranches > 0;
