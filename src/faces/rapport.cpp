@@ -459,6 +459,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
         Cooccurrences pres;
         Commencer_les_cooccurrents(options, pres, options.groupement ? &noms : nullptr, &formes);
         std::vector<Version> versions;
+        versions.reserve(textes.size());
         for (const Texte_lu& texte : textes)
             versions.push_back(texte.version);
         if (!Lire_les_cooccurrents_du_corpus(options, versions, pres)) {
