@@ -24,8 +24,6 @@ std::uint64_t Pivots_du_mot(const Cooccurrences& c, const Cle& cle)
     return pivots;
 }
 
-// Word q of pivot k's context is known on both sides: its nearest occurrence on the right is
-// `droite` words away (LOIN: none in its window).  A pivot's own occurrences never wait.
 // The distance of a word to the nearest occurrence of its window, from the nearest on each
 // side, LOIN when it lies in no window.
 std::uint64_t Distance(const Cooccurrences& c, std::uint64_t gauche, std::uint64_t droite)
