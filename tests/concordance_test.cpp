@@ -225,6 +225,35 @@ TEST(Concordance, ContexteEnMots)
         EXPECT_EQ(Lancer(dossier, refus).statut, 2) << refus[1];
 }
 
+// A phrase: its words one after the other in one sentence, across a line feed and any white
+// space, never across a sentence's end; shown whole, its white space as one space, in text
+// order among the other words asked (after a word that begins where it does); in one loop from a file and from a pipe,
+// under -g.
+TEST(Concordance, Phrases)
+{
+    Dossier dossier;
+    const std::string texte
+        = "La gestion des paquets. La gestion. Des paquets ; Gestion des\npaquets, gestion  des\tpaquets";
+    const std::string t = dossier.ecrire("t", texte);
+    const std::string lignes = "ligne\toctet\tavant\toccurrence\tapr\xc3\xa8s\n"
+                               "1\t3\tLa \tgestion\t des paquets. La gestion. Des paquets ; \n"
+                               "1\t3\tLa \tgestion des paquets\t. La gestion. Des paquets ; Gestion des\\n\n";
+    const std::vector<std::string> demande
+        = {"-t", "-L", "-i", "-n", "2", "-k", "gestion des paquets", "-k", "gestion"};
+    for (const std::vector<std::string>& fils :
+         {std::vector<std::string>{"-j", "1", t}, std::vector<std::string>{"-j", "4", "--taille-de-plage=8", t},
+          std::vector<std::string>{"-"}})
+        EXPECT_EQ(Lancer(dossier, Avec(demande, fils), texte).sortie, lignes) << fils.back();
+    const Execution toutes
+        = Lancer(dossier, {"-L", "-i", "-k", "gestion des paquets", "-k", "chien noir", t}, "", {"COLUMNS=60"});
+    EXPECT_EQ(toutes.sortie,
+              L("1", 16, "La   gestion des paquets  . La gestion. Des\n")
+                  + L("1", 5, "Des paquets ;   Gestion des paquets  , gestion des\n")
+                  + L("2", 6, "des paquets,   gestion des paquets\n"));
+    EXPECT_EQ(toutes.erreurs, "stats-texte: aucune occurrence de « chien noir »\n");
+    EXPECT_EQ(Lignes(Lancer(dossier, {"-g", "-L", "-i", "-k", "gestion des paquets", t}).sortie).size(), 2U);
+}
+
 // An elision typed alone finds the elisions that -f counts, never the lone letter; in any
 // case under -i, with either apostrophe, from a file and from a pipe.
 TEST(Concordance, UneElisionTrouveLesElisions)
@@ -319,8 +348,6 @@ TEST(Concordance, MotsRefuses)
     EXPECT_EQ(erreur({"-L", "-k", "l'homme", "t"}),
               "stats-texte: -k cherche un mot, et « l'homme » en fait 2 selon la règle des mots");
     EXPECT_EQ(erreur({"-L", "-k", "...", "t"}), "stats-texte: -k cherche un mot, et « ... » n'en contient aucun");
-    EXPECT_EQ(erreur({"-k", "le chat", "t"}),
-              "stats-texte: -k cherche un mot, et « le chat » en fait 2 selon la règle des mots");
     // Under the byte rule, l'homme is one word.
     EXPECT_EQ(Lancer(dossier, {"-t", "-k", "l'homme", "t"}).statut, 0);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 #include <unistd.h>
 
@@ -87,7 +88,7 @@ bool Mettre_de_cote(Concordance& c, const Occurrence& o)
         return Ecrire_octets(c.de_cote, tampon.texte.data(), tampon.texte.size());
     }
     Citation citation;
-    Citer(o, lecteur, Colonnes_au_plus(demande), citation, demande.contexte);
+    Citer(o, lecteur, Colonnes_au_plus(demande), citation, demande.contexte, Est_une_phrase_demandee(demande, o.mot));
     c.derniere_ligne = o.ligne;
     return Ecrire_valeur(c.de_cote, citation.ligne) && Ecrire_morceaux(c.de_cote, citation.avant)
         && Ecrire_morceaux(c.de_cote, citation.occurrence) && Ecrire_morceaux(c.de_cote, citation.apres);
@@ -122,9 +123,14 @@ void Raccourcir_l_histoire(Concordance& c)
 {
     const std::uint64_t marge = PORTEE_DU_CONTEXTE + c.longueur_maximale + PLUS_GRAND_BLOC;
     std::uint64_t garder = c.lu > marge ? c.lu - marge : 0;
+    const auto avant = [](std::uint64_t debut) { return debut > PORTEE_DU_CONTEXTE ? debut - PORTEE_DU_CONTEXTE : 0; };
     if (!c.attente.empty())
-        garder = std::min(
-            garder, c.attente.front().debut > PORTEE_DU_CONTEXTE ? c.attente.front().debut - PORTEE_DU_CONTEXTE : 0);
+        garder = std::min(garder, avant(c.attente.front().debut));
+    // A phrase may yet begin at the first of the sentence's last words.
+    if (!c.derniers.empty())
+        garder = std::min(garder, avant(c.derniers.front().debut));
+    if (!c.en_suspens.empty())
+        garder = std::min(garder, avant(c.en_suspens.front().occurrence.debut));
     // Dropped a large piece at a time, so that the bytes kept move seldom.
     if (garder < c.base + 4 * TAILLE_DE_LECTURE)
         return;
@@ -149,14 +155,11 @@ void Voir_un_bloc(void* contexte, const unsigned char* octets, std::size_t n)
     Liberer_l_attente(c, false);
 }
 
-void Voir_un_mot(void* contexte, const Cle& cle, std::uint64_t debut, std::uint64_t fin)
+// An occurrence found, in the order of the text.
+void Garder(Concordance& c, std::uint64_t debut, std::uint64_t fin, std::uint32_t mot)
 {
-    Concordance& c = *static_cast<Concordance*>(contexte);
-    const int mot = Mot_cherche(*c.demande, cle);
-    if (mot < 0)
-        return;
     if (c.demande->graphique) {
-        if (!Ecrire_valeur(c.de_cote, debut) || !Ecrire_valeur(c.de_cote, static_cast<std::uint32_t>(mot)))
+        if (!Ecrire_valeur(c.de_cote, debut) || !Ecrire_valeur(c.de_cote, mot))
             Noter_erreur(c);
         return;
     }
@@ -164,7 +167,78 @@ void Voir_un_mot(void* contexte, const Cle& cle, std::uint64_t debut, std::uint6
         return;
     ++c.trouvees;
     Compter_les_sauts(c, debut);
-    c.attente.push_back({debut, static_cast<std::uint32_t>(fin - debut), static_cast<std::uint32_t>(mot), c.sauts + 1});
+    c.attente.push_back({debut, static_cast<std::uint32_t>(fin - debut), mot, c.sauts + 1});
+}
+
+// The occurrences held whose first word is at most `jusqua`.
+void Rendre_les_suspens(Concordance& c, std::uint64_t jusqua)
+{
+    std::size_t n = 0;
+    while (n < c.en_suspens.size() && c.en_suspens[n].rang <= jusqua) {
+        const Occurrence& o = c.en_suspens[n].occurrence;
+        Garder(c, o.debut, o.debut + o.longueur, o.mot);
+        ++n;
+    }
+    c.en_suspens.erase(c.en_suspens.begin(), c.en_suspens.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void Suspendre(Concordance& c, std::uint64_t debut, std::uint64_t fin, std::size_t mot, std::uint64_t rang)
+{
+    const Concordance::En_suspens suspens{
+        {debut, static_cast<std::uint32_t>(fin - debut), static_cast<std::uint32_t>(mot), 0}, rang};
+    const auto place = std::upper_bound(c.en_suspens.begin(), c.en_suspens.end(), suspens,
+                                        [](const Concordance::En_suspens& a, const Concordance::En_suspens& b) {
+                                            return a.occurrence.debut < b.occurrence.debut;
+                                        });
+    c.en_suspens.insert(place, suspens);
+}
+
+// With phrases, each word joins the sentence's last words; the occurrences that it ends or is
+// wait until no phrase begun before them can end any more.
+void Voir_un_mot_des_phrases(Concordance& c, const Cle& cle, std::uint64_t debut, std::uint64_t fin, int mot)
+{
+    const Demande_de_concordance& demande = *c.demande;
+    const std::size_t longueur = Mots_de_la_plus_longue(demande);
+    c.derniers.push_back({std::string(cle.texte, cle.longueur), debut, fin, c.rang});
+    if (c.derniers.size() > longueur)
+        c.derniers.pop_front();
+    if (mot >= 0)
+        Suspendre(c, debut, fin, static_cast<std::size_t>(mot), c.rang);
+    std::vector<std::string_view> formes;
+    for (const Concordance::Mot_vu& m : c.derniers)
+        formes.emplace_back(m.forme);
+    std::vector<std::size_t> finies;
+    Phrases_finies(demande, formes, finies);
+    for (const std::size_t phrase : finies) {
+        const std::size_t mots = demande.phrases[phrase - demande.formes.size() - demande.motifs.size()].mots.size();
+        const Concordance::Mot_vu& premier = c.derniers[c.derniers.size() - mots];
+        if (fin - premier.debut <= PORTEE_DU_CONTEXTE)
+            Suspendre(c, premier.debut, fin, phrase, premier.rang);
+    }
+    // A phrase found later begins at the word after the longest that ends here, or further.
+    if (c.rang + 1 >= longueur)
+        Rendre_les_suspens(c, c.rang + 1 - longueur);
+    ++c.rang;
+}
+
+void Voir_un_mot(void* contexte, const Cle& cle, std::uint64_t debut, std::uint64_t fin)
+{
+    Concordance& c = *static_cast<Concordance*>(contexte);
+    const int mot = Mot_cherche(*c.demande, cle);
+    if (!c.demande->phrases.empty()) {
+        Voir_un_mot_des_phrases(c, cle, debut, fin, mot);
+        return;
+    }
+    if (mot >= 0)
+        Garder(c, debut, fin, static_cast<std::uint32_t>(mot));
+}
+
+// No phrase goes on past the end of a sentence.
+void Voir_une_fin_de_phrase(void* contexte)
+{
+    Concordance& c = *static_cast<Concordance*>(contexte);
+    c.derniers.clear();
+    Rendre_les_suspens(c, std::numeric_limits<std::uint64_t>::max());
 }
 
 bool Ecrire_les_lignes(Concordance& c)
@@ -228,11 +302,13 @@ bool Commencer_concordance(Concordance& concordance, const Demande_de_concordanc
 
 Observateur Observer_concordance(Concordance& concordance)
 {
-    return {Voir_un_mot, nullptr, Voir_un_bloc, &concordance};
+    return {Voir_un_mot, concordance.demande->phrases.empty() ? nullptr : Voir_une_fin_de_phrase, Voir_un_bloc,
+            &concordance};
 }
 
 bool Finir_concordance(Concordance& concordance)
 {
+    Rendre_les_suspens(concordance, std::numeric_limits<std::uint64_t>::max());
     Liberer_l_attente(concordance, true);
     if (concordance.erreur != 0 || std::fflush(concordance.de_cote) != 0
         || std::fseek(concordance.de_cote, 0, SEEK_SET) != 0) {

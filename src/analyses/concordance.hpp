@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <vector>
 
 // The concordance of a text read once from its start, block by block, as a pipe gives it
 // (its observer in the splitter, Observer_concordance): the text kept as far back as the
@@ -41,6 +42,22 @@ struct Concordance {
     std::uint64_t sauts = 0;  // ...and are these; under -g, all of them so far
     unsigned char dernier = 0;  // under -g, the last byte so far
     std::deque<Occurrence> attente;  // found, their text after them not all read yet
+    // With phrases: the sentence's last words (their counted forms, where they begin and end)
+    // and their number so far, and the occurrences found among them, held in the order of the
+    // text until no phrase that begins before them can still be found.
+    struct Mot_vu {
+        std::string forme;
+        std::uint64_t debut;
+        std::uint64_t fin;
+        std::uint64_t rang;
+    };
+    std::deque<Mot_vu> derniers;
+    std::uint64_t rang = 0;
+    struct En_suspens {
+        Occurrence occurrence;
+        std::uint64_t rang;  // of its first word
+    };
+    std::vector<En_suspens> en_suspens;
     std::uint64_t trouvees = 0;
     std::uint64_t derniere_ligne = 0;
     std::uint64_t longueur_maximale = 0;

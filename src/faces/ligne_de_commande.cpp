@@ -106,7 +106,8 @@ constexpr const char* AIDE
       "                       occurrence, dans l'ordre du texte ; -k plusieurs fois : chacun\n"
       "                       de ces mots ; avec -g, où chacun se trouve dans le texte ;\n"
       "                       MOT peut être un motif : * pour toute suite de caractères, ? pour\n"
-      "                       un seul (\\* et \\? pour eux-mêmes)\n"
+      "                       un seul (\\* et \\? pour eux-mêmes) ; ou une suite de mots séparés\n"
+      "                       par des blancs, trouvés l'un après l'autre dans une phrase\n"
       "      --contexte=N     N mots de chaque côté de chaque occurrence (1 à 50), au lieu de\n"
       "                       la largeur partagée, aussi avec -t\n"
       "  -S, --specificites=REFERENCE  les spécificités du texte contre la référence : les\n"
@@ -450,6 +451,8 @@ std::optional<int> Verifier_concordance(const Options& options)
             continue;
         }
         const std::size_t mots = Mots_selon_la_regle(options.regle, Sans_echappement(mot)).size();
+        if (Est_une_phrase(mot) && mots >= 2)
+            continue;
         if (mots == 0)
             return Mal_utilise(("-k cherche un mot, et « " + mot + " » n'en contient aucun").c_str());
         if (mots > 1)

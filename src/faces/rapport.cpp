@@ -72,9 +72,10 @@ void Dire_les_mots_absents(const Options& options, const Demande_de_concordance&
                            const Formes_des_groupes& formes)
 {
     for (const std::string& mot : options.concordance) {
+        const bool tel_quel = Est_un_motif(mot) || Est_une_phrase(mot);
         std::vector<std::string> siennes
-            = Est_un_motif(mot) ? std::vector<std::string>{mot} : Demander_concordance(options.regle, {mot}).formes;
-        if (options.groupement && !Est_un_motif(mot))
+            = tel_quel ? std::vector<std::string>{mot} : Demander_concordance(options.regle, {mot}).formes;
+        if (options.groupement && !tel_quel)
             siennes = Formes_des_groupes_de(options, siennes, noms, formes);
         if (std::none_of(siennes.begin(), siennes.end(),
                          [&](const std::string& forme) { return Forme_vue(demande, forme); }))
@@ -94,7 +95,8 @@ Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& d
     travail.mots = true;
     travail.compter_mots = false;
     travail.muettes = muettes;
-    if (!options.encodage && muettes == nullptr && En_plages(*options.fichier, travail))
+    // A phrase is followed word after word through its sentence: in one loop.
+    if (!options.encodage && muettes == nullptr && demande.phrases.empty() && En_plages(*options.fichier, travail))
         return Citer_en_plages(*options.fichier, travail, demande, attendue, invalides);
     Concordance concordance;
     Lecture lecture;

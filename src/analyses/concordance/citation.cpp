@@ -375,7 +375,7 @@ int Colonnes_du_texte(const std::string& texte)
 }
 
 // The widest form asked, in columns; a pattern as wide as its pieces, the least that it
-// matches.
+// matches; a phrase as its words and a space between each two.
 int Colonnes_des_formes(const Demande_de_concordance& demande)
 {
     int plus_large = 0;
@@ -385,6 +385,12 @@ int Colonnes_des_formes(const Demande_de_concordance& demande)
         int colonnes = static_cast<int>(std::count(motif.jokers.begin(), motif.jokers.end(), '?'));
         for (const std::string& morceau : motif.morceaux)
             colonnes += Colonnes_du_texte(morceau);
+        plus_large = std::max(plus_large, colonnes);
+    }
+    for (const Phrase& phrase : demande.phrases) {
+        auto colonnes = static_cast<int>(phrase.mots.size()) - 1;
+        for (const std::string& mot : phrase.mots)
+            colonnes += Colonnes_du_texte(mot);
         plus_large = std::max(plus_large, colonnes);
     }
     return plus_large;
@@ -472,7 +478,8 @@ Mise_en_page Mettre_en_page(const Demande_de_concordance& demande, std::uint64_t
     return page;
 }
 
-bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes, Citation& citation, std::size_t mots)
+bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes, Citation& citation, std::size_t mots,
+           bool phrase)
 {
     // Counting words, a context is as wide as its words make it.
     if (mots > 0)
@@ -483,10 +490,14 @@ bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes,
     bool fin = false;
     if (!Lire(lecteur, occurrence.debut, occurrence.debut + occurrence.longueur, citation.lu, fin))
         return false;
+    // A phrase's white space shows as its contexts' does, one space a run.
     citation.cles.clear();
     for (std::size_t i = 0; i < citation.lu.size();) {
         const Caractere c = *Suivant(citation.lu, i, false);
-        citation.cles.push_back(c.cle);
+        if (!phrase || !Blanc(c.cle))
+            citation.cles.push_back(c.cle);
+        else if (citation.cles.empty() || citation.cles.back() != ' ')
+            citation.cles.push_back(' ');
         i += c.octets;
     }
     Remplir(citation.occurrence, citation.cles);

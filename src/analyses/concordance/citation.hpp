@@ -52,9 +52,10 @@ Mise_en_page Mettre_en_page(const Demande_de_concordance& demande, std::uint64_t
 int Colonnes_au_plus(const Demande_de_concordance& demande);
 
 // Builds the pieces of an occurrence's line, its contexts `colonnes` wide, or of `mots` words
-// each when it is not 0.  False on a read error.
+// each when it is not 0; a `phrase` with its runs of white space as one space.  False on a
+// read error.
 bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes, Citation& citation,
-           std::size_t mots = 0);
+           std::size_t mots = 0, bool phrase = false);
 
 // The line of the text form, in the layout: each context ends, at its outer edge, at the
 // last word that fits, a word wider than the whole context cut and marked with `…`.

@@ -163,11 +163,27 @@ bool Correspond(const Motif& motif, std::string_view forme)
     return joker(k, b) == '$';
 }
 
+bool Est_une_phrase(std::string_view mot)
+{
+    const std::size_t debut = mot.find_first_not_of(" \t\n\r\v\f");
+    const std::size_t fin = mot.find_last_not_of(" \t\n\r\v\f");
+    return debut != std::string_view::npos
+        && mot.substr(debut, fin - debut + 1).find_first_of(" \t\n\r\v\f") != std::string_view::npos;
+}
+
 Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots)
 {
     Demande_de_concordance demande;
     demande.regle = regle;
     for (const std::string& mot : mots) {
+        // Typed with white space, a phrase; one that makes one word by the rule is that word.
+        Phrase phrase{mot, Est_une_phrase(mot) ? Mots_selon_la_regle(regle, mot) : std::vector<std::string>{}};
+        if (phrase.mots.size() >= 2) {
+            if (std::none_of(demande.phrases.begin(), demande.phrases.end(),
+                             [&](const Phrase& p) { return p.texte == mot; }))
+                demande.phrases.push_back(std::move(phrase));
+            continue;
+        }
         if (Est_un_motif(mot)) {
             Motif motif;
             if (Lire_motif(regle, mot, motif)
@@ -228,12 +244,45 @@ int Mot_cherche(const Demande_de_concordance& demande, const Cle& cle)
 
 std::size_t Mots_demandes(const Demande_de_concordance& demande)
 {
-    return demande.formes.size() + demande.motifs.size();
+    return demande.formes.size() + demande.motifs.size() + demande.phrases.size();
 }
 
 std::string Nom_du_mot_demande(const Demande_de_concordance& demande, std::size_t mot)
 {
-    return mot < demande.formes.size() ? demande.formes[mot] : demande.motifs[mot - demande.formes.size()].texte;
+    if (mot < demande.formes.size())
+        return demande.formes[mot];
+    mot -= demande.formes.size();
+    if (mot < demande.motifs.size())
+        return demande.motifs[mot].texte;
+    return demande.phrases[mot - demande.motifs.size()].texte;
+}
+
+void Phrases_finies(const Demande_de_concordance& demande, const std::vector<std::string_view>& derniers,
+                    std::vector<std::size_t>& finies)
+{
+    finies.clear();
+    const std::size_t avant = demande.formes.size() + demande.motifs.size();
+    for (std::size_t k = 0; k < demande.phrases.size(); ++k) {
+        const std::vector<std::string>& mots = demande.phrases[k].mots;
+        if (mots.size() > derniers.size()
+            || !std::equal(mots.begin(), mots.end(), derniers.end() - static_cast<std::ptrdiff_t>(mots.size())))
+            continue;
+        Noter(demande, avant + k);
+        finies.push_back(avant + k);
+    }
+}
+
+bool Est_une_phrase_demandee(const Demande_de_concordance& demande, std::uint32_t mot)
+{
+    return mot >= demande.formes.size() + demande.motifs.size();
+}
+
+std::size_t Mots_de_la_plus_longue(const Demande_de_concordance& demande)
+{
+    std::size_t plus_longue = 1;
+    for (const Phrase& phrase : demande.phrases)
+        plus_longue = std::max(plus_longue, phrase.mots.size());
+    return plus_longue;
 }
 
 void Noter_les_formes_trouvees(Demande_de_concordance& demande)
@@ -258,5 +307,5 @@ std::uint64_t Longueur_maximale(const Demande_de_concordance& demande)
     std::uint64_t plus_longue = demande.motifs.empty() ? 0 : MOTIF_AU_PLUS;
     for (const std::string& forme : demande.formes)
         plus_longue = std::max<std::uint64_t>(plus_longue, forme.size());
-    return 16 * plus_longue + 64;
+    return std::max(16 * plus_longue + 64, demande.phrases.empty() ? 0 : PORTEE_DU_CONTEXTE);
 }

@@ -49,10 +49,22 @@ bool Lire_motif(Regle regle, const std::string& mot, Motif& motif);
 // Whether the counted form `forme` matches `motif`, its jokers standing for whole characters.
 bool Correspond(const Motif& motif, std::string_view forme);
 
+// A phrase typed after -k: words separated by white space, each a counted form, found one
+// after the other in one sentence; its occurrence runs from its first word to its last, and
+// is no longer than PORTEE_DU_CONTEXTE.
+struct Phrase {
+    std::string texte;  // as typed
+    std::vector<std::string> mots;
+};
+
+// Whether `mot` is typed as a phrase: white space between words.
+bool Est_une_phrase(std::string_view mot);
+
 struct Demande_de_concordance {
     Regle regle;
     std::vector<std::string> formes;  // the counted forms asked, each once, in the order given
     std::vector<Motif> motifs;  // the patterns asked, each once, after the forms
+    std::vector<Phrase> phrases;  // the phrases asked, each once, after the patterns
     std::size_t premiers = std::numeric_limits<std::size_t>::max();  // the first occurrences written
     Style style = Style::Texte;
     bool graphique = false;  // the dispersion strips instead of the lines
@@ -71,7 +83,8 @@ struct Demande_de_concordance {
     std::shared_ptr<std::vector<std::atomic<bool>>> trouvees;
 };
 
-// The words asked: the forms, then the patterns; each one's name, as a strip is labelled.
+// The words asked: the forms, the patterns, then the phrases; each one's name, as a strip is
+// labelled.
 std::size_t Mots_demandes(const Demande_de_concordance& demande);
 std::string Nom_du_mot_demande(const Demande_de_concordance& demande, std::size_t mot);
 
@@ -83,7 +96,8 @@ bool Forme_vue(const Demande_de_concordance& demande, const std::string& forme);
 // The demand for the words typed after -k, each made a counted form by the rule.
 Demande_de_concordance Demander_concordance(Regle regle, const std::vector<std::string>& mots);
 
-// The word asked (Mots_demandes) that a word's key is, or -1; noted found.
+// The word asked (Mots_demandes) that a word's key is, or -1; noted found.  Phrases are found
+// by what follows the words one after the other (Phrases_finies).
 int Mot_cherche(const Demande_de_concordance& demande, const Cle& cle);
 
 // An occurrence: where it is in the text, its length in bytes, the form it is (its index in
@@ -94,6 +108,15 @@ struct Occurrence {
     std::uint32_t mot = 0;
     std::uint64_t ligne = 0;
 };
+
+// The phrases that the last words of a sentence, `derniers` (the counted forms, the last one
+// just met), end: the index of each among the words asked (Mots_demandes), noted found.
+void Phrases_finies(const Demande_de_concordance& demande, const std::vector<std::string_view>& derniers,
+                    std::vector<std::size_t>& finies);
+// Whether the word asked `mot` (Mots_demandes) is a phrase.
+bool Est_une_phrase_demandee(const Demande_de_concordance& demande, std::uint32_t mot);
+// The words of the longest phrase asked, 1 when there is none.
+std::size_t Mots_de_la_plus_longue(const Demande_de_concordance& demande);
 
 // A word longer than this is no occurrence: the rule never makes one of the forms asked
 // from so many bytes.
