@@ -96,3 +96,47 @@ TEST(Recherche, LesEquivalentsDesFormes)
 }
 
 }  // namespace
+
+namespace {
+
+// The definition of a match, by recursion over the code points of the pattern and the form:
+// `*` any run of characters, `?` exactly one, anything else itself.
+bool Selon_la_definition(const std::vector<std::string>& motif, std::size_t p, const std::vector<std::string>& forme,
+                         std::size_t f)
+{
+    if (p == motif.size())
+        return f == forme.size();
+    if (motif[p] == "*")
+        return Selon_la_definition(motif, p + 1, forme, f)
+            || (f < forme.size() && Selon_la_definition(motif, p, forme, f + 1));
+    if (f == forme.size())
+        return false;
+    return (motif[p] == "?" || motif[p] == forme[f]) && Selon_la_definition(motif, p + 1, forme, f + 1);
+}
+
+}  // namespace
+
+// Jokers stand for whole characters, a star taking as few or as many as the rest needs.
+TEST(Recherche, LesMotifsSelonLaDefinition)
+{
+    std::mt19937 hasard(53);
+    const std::vector<std::string> lettres = {"a", "b", "\xc3\xa9", "\xe2\x82\xac"};
+    const std::vector<std::string> jokers = {"*", "?"};
+    for (int essai = 0; essai < 20000; ++essai) {
+        std::vector<std::string> motif;
+        std::string tape;
+        for (std::size_t i = 0, n = hasard() % 6; i < n; ++i) {
+            motif.push_back(hasard() % 3 == 0 ? jokers[hasard() % 2] : lettres[hasard() % lettres.size()]);
+            tape += motif.back();
+        }
+        std::vector<std::string> forme;
+        std::string texte;
+        for (std::size_t i = 0, n = hasard() % 7; i < n; ++i) {
+            forme.push_back(lettres[hasard() % lettres.size()]);
+            texte += forme.back();
+        }
+        Motif lu;
+        ASSERT_TRUE(Lire_motif(Regle{}, tape, lu)) << tape;
+        EXPECT_EQ(Correspond(lu, texte), Selon_la_definition(motif, 0, forme, 0)) << tape << " " << texte;
+    }
+}
