@@ -573,7 +573,10 @@ int Ecrire_rapport(const Options& options)
         Dire_encodage_detecte(lecture);
         // Grouped, the words of the reference are named as the text's, and each word sought
         // is every form of its group.
-        Grouper_les_mots(options, comptes, nullptr, &noms, &formes);
+        // The groups' names and forms are kept only for what reads them.
+        const bool noms_lus = options.specificites || concordance || cooccurrents;
+        const bool formes_lues = concordance || cooccurrents || (options.tsv && options.frequences);
+        Grouper_les_mots(options, comptes, nullptr, noms_lus ? &noms : nullptr, formes_lues ? &formes : nullptr);
         if (options.groupement && concordance) {
             demande.formes = Formes_des_groupes_de(options, demande.formes, noms, formes);
             Noter_les_formes_trouvees(demande);
