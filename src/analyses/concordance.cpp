@@ -204,11 +204,15 @@ void Voir_un_mot_des_phrases(Concordance& c, const Cle& cle, std::uint64_t debut
         c.derniers.pop_front();
     if (mot >= 0)
         Suspendre(c, debut, fin, static_cast<std::size_t>(mot), c.rang);
-    std::vector<std::string_view> formes;
-    for (const Concordance::Mot_vu& m : c.derniers)
-        formes.emplace_back(m.forme);
+    // Most words end no phrase: only those that end one are looked at with the words before.
     std::vector<std::size_t> finies;
-    Phrases_finies(demande, formes, finies);
+    if (std::any_of(demande.phrases.begin(), demande.phrases.end(),
+                    [&](const Phrase& p) { return p.mots.back() == c.derniers.back().forme; })) {
+        std::vector<std::string_view> formes;
+        for (const Concordance::Mot_vu& m : c.derniers)
+            formes.emplace_back(m.forme);
+        Phrases_finies(demande, formes, finies);
+    }
     for (const std::size_t phrase : finies) {
         const std::size_t mots = demande.phrases[phrase - demande.formes.size() - demande.motifs.size()].mots.size();
         const Concordance::Mot_vu& premier = c.derniers[c.derniers.size() - mots];

@@ -52,18 +52,40 @@ void Commencer_les_cooccurrents(const Options& options, Cooccurrences& cooccurre
     Commencer_cooccurrences(cooccurrences, std::move(pivots), options.fenetre_gauche, options.fenetre_droite);
 }
 
+void Observer_les_cooccurrents(const std::string* nom, Travail& travail, Cooccurrences& pres,
+                               Cooccurrences_des_plages& des_plages)
+{
+    if (nom != nullptr && !travail.encodage && En_plages(*nom, travail)) {
+        Observer_les_plages(des_plages, pres);
+        travail.plages_observees = &des_plages.observation;
+        return;
+    }
+    pres.suite = travail.suite;
+    travail.suite = Observer_cooccurrents(pres);
+}
+
 Lecture Lire_les_cooccurrents(const Options& options, const std::string& nom, Cooccurrences& cooccurrences,
                               const Version& attendue)
 {
     Travail travail = Partage_du_travail(options);
     travail.mots = true;
     travail.compter_mots = false;
-    if (!options.encodage && En_plages(nom, travail))
-        return Cooccurrents_en_plages(nom, travail, cooccurrences, attendue);
-    travail.suite = Observer_cooccurrents(cooccurrences);
-    Comptes comptes;
-    Lecture lecture = Compter_fichier(nom, travail, comptes);
-    lecture.change = lecture.change || !Meme_version(attendue, lecture.version);
+    Cooccurrences_des_plages des_plages;
+    Observer_les_cooccurrents(&nom, travail, cooccurrences, des_plages);
+    const auto lire = [&] {
+        Comptes comptes;
+        Lecture lecture = Compter_fichier(nom, travail, comptes);
+        lecture.change = lecture.change || !Meme_version(attendue, lecture.version);
+        return lecture;
+    };
+    Lecture lecture = lire();
+    // Ranges that no thread counted after all: the file once more, in one loop.
+    if (lecture.erreur == 0 && !lecture.change && travail.plages_observees != nullptr
+        && !Rassembler_les_cooccurrences(des_plages)) {
+        travail.plages_observees = nullptr;
+        travail.suite = Observer_cooccurrents(cooccurrences);
+        lecture = lire();
+    }
     return lecture;
 }
 

@@ -7,6 +7,7 @@
 #include "comptage/passe.hpp"
 #include "entree/lecture.hpp"
 #include "faces/options.hpp"
+#include "parallele/cooccurrents.hpp"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,13 @@
 // as the group is (`noms` and `formes` from the text's grouping, null without one).
 void Commencer_les_cooccurrents(const Options& options, Cooccurrences& cooccurrences,
                                 const Noms_des_groupes* noms = nullptr, const Formes_des_groupes* formes = nullptr);
+
+// Makes the reading that `travail` does count the co-occurrents into `pres`, begun with its
+// pivots: on every core, by the observers of `des_plages`, when the file `nom` is cut into
+// ranges counted as they stand (not converted from another encoding); else in its one loop,
+// after what else observes its words (a pipe: `nom` null).
+void Observer_les_cooccurrents(const std::string* nom, Travail& travail, Cooccurrences& pres,
+                               Cooccurrences_des_plages& des_plages);
 
 // The co-occurrents of a file read for them alone, on every core when it is cut into ranges,
 // in the state `attendue` of the statistics written before them: else the reading says that

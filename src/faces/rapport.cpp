@@ -14,7 +14,6 @@
 #include "mots/lettres.hpp"
 #include "mots/mots.hpp"
 #include "parallele/concordance.hpp"
-#include "parallele/cooccurrents.hpp"
 #include "parallele/corpus.hpp"
 #include "parallele/parallele.hpp"
 #include "partiel/corpus.hpp"
@@ -173,17 +172,11 @@ bool Cooccurrents_dans_la_lecture(const Options& options, Travail& travail, Cooc
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     if (!entree_standard && options.groupement)
         return false;
-    const bool en_plages = !entree_standard && En_plages(*options.fichier, travail);
-    if (en_plages && (options.encodage || options.segments > 0))
+    if (!entree_standard && En_plages(*options.fichier, travail) && (options.encodage || options.segments > 0))
         return false;
     Commencer_les_cooccurrents(options, pres);
-    if (en_plages) {
-        Observer_les_plages(des_plages, pres);
-        travail.plages_observees = &des_plages.observation;
-        return true;
-    }
-    pres.suite = travail.suite;
-    travail.suite = Observer_cooccurrents(pres);
+    Observer_les_cooccurrents(entree_standard ? nullptr : &*options.fichier, travail, pres, des_plages);
+    // What observes a pipe's words may have left them uncounted: here they are needed.
     travail.compter_mots = true;
     return true;
 }
