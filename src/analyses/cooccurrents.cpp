@@ -5,7 +5,6 @@
 #include "socle/graphique.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -186,13 +185,6 @@ void Ajouter_titre(Tampon& tampon, const Pivot& pivot, Style style)
     Ajouter(tampon, "Cooccurrents de ");
     Ajouter_mot(tampon, pivot.nom, style);
     Ajouter(tampon, " :\n");
-}
-
-void Ajouter_deux_decimales(Tampon& tampon, double nombre)
-{
-    char chiffres[400];
-    tampon.texte.append(chiffres,
-                        std::to_chars(chiffres, chiffres + sizeof chiffres, nombre, std::chars_format::fixed, 2).ptr);
 }
 
 }  // namespace
@@ -511,7 +503,7 @@ void Ecrire_cooccurrents(const Pivot& pivot, const std::vector<Cooccurrent>& lis
             Ajouter(tampon, "\t");
             Ajouter_score(tampon, c.score);
             Ajouter(tampon, "\t");
-            Ajouter_deux_decimales(tampon, c.distance);
+            Ajouter_decimal(tampon, c.distance, 2);
             Ajouter(tampon, "\n");
         } else {
             Ajouter(tampon, "Le mot ");

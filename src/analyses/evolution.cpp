@@ -4,8 +4,6 @@
 #include "analyses/specificites.hpp"
 #include "socle/graphique.hpp"
 
-#include <charconv>
-
 namespace {
 
 double Score(const Dans_la_partie& partie, std::int64_t total, std::int64_t mots)
@@ -18,9 +16,7 @@ void Ajouter_frequence(Tampon& tampon, const Dans_la_partie& partie)
 {
     const double pour_10000
         = partie.mots > 0 ? static_cast<double>(partie.nombre) * 10000.0 / static_cast<double>(partie.mots) : 0.0;
-    char chiffres[64];
-    tampon.texte.append(
-        chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, pour_10000, std::chars_format::fixed, 2).ptr);
+    Ajouter_decimal(tampon, pour_10000, 2);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "socle/graphique.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -48,12 +47,9 @@ bool Avant(const Specifique& a, const Specifique& b)
 
 void Ajouter_score(Tampon& tampon, double score)
 {
-    char chiffres[400];
-    char* debut = chiffres;
     if (!std::signbit(score))
-        *debut++ = '+';
-    tampon.texte.append(chiffres,
-                        std::to_chars(debut, chiffres + sizeof chiffres, score, std::chars_format::fixed, 2).ptr);
+        Ajouter(tampon, "+");
+    Ajouter_decimal(tampon, score, 2);
 }
 
 std::string Texte_du_score(double score)

@@ -99,12 +99,12 @@ void Ajouter_entier(Tampon& tampon, std::int64_t nombre)
     tampon.texte.append(chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, nombre).ptr);
 }
 
-// to_chars with a precision of 6 rounds as printf does, to the nearest sixth decimal.
-void Ajouter_decimal(Tampon& tampon, double nombre)
+// to_chars with a precision rounds as printf does, to the nearest last decimal.
+void Ajouter_decimal(Tampon& tampon, double nombre, int decimales)
 {
     char chiffres[400];
-    tampon.texte.append(chiffres,
-                        std::to_chars(chiffres, chiffres + sizeof chiffres, nombre, std::chars_format::fixed, 6).ptr);
+    tampon.texte.append(
+        chiffres, std::to_chars(chiffres, chiffres + sizeof chiffres, nombre, std::chars_format::fixed, decimales).ptr);
 }
 
 void Ajouter_champ(Tampon& tampon, std::string_view champ)

@@ -37,8 +37,8 @@ struct Tampon {
 
 void Ajouter(Tampon& tampon, std::string_view morceau);
 void Ajouter_entier(Tampon& tampon, std::int64_t nombre);
-// Six decimals, exactly as printf's %f writes them.
-void Ajouter_decimal(Tampon& tampon, double nombre);
+// So many decimals (six unless said), exactly as printf's %f writes them.
+void Ajouter_decimal(Tampon& tampon, double nombre, int decimales = 6);
 // A field of a tab-separated row: backslash, tab, line feed and carriage return escaped, so
 // that a word holding a tab or a line feed stays in its column and on its row.
 void Ajouter_champ(Tampon& tampon, std::string_view champ);
