@@ -141,6 +141,17 @@ ligne "-L -i -k paquet, 1 Gio, contre grep -n -w -i" "$(octets reelle-1073741824
 ligne "-L -i -k 'paq*', 1 Gio, contre -k paquet" "$(octets reelle-1073741824)" \
     "$programme -L -i -k 'paq*' reelle-1073741824 > .concordance" \
     "$programme -L -i -k paquet reelle-1073741824 > .concordance" "1.2"
+# Sorted by the two words after it: the keys, the runs spilled and merged.
+ligne "-L -i -k paquet --tri=1D,2D, 1 Gio, contre sans --tri" "$(octets reelle-1073741824)" \
+    "$programme -L -i -k paquet --tri=1D,2D reelle-1073741824 > .concordance" \
+    "$programme -L -i -k paquet reelle-1073741824 > .concordance" "1.5"
+ligne "-L -i -k paquet --tri=1D,2D, 1 Gio, contre grep -n -w -i" "$(octets reelle-1073741824)" \
+    "$programme -L -i -k paquet --tri=1D,2D reelle-1073741824 > .concordance" \
+    "grep -n -w -i -F paquet reelle-1073741824 > .concordance" "0.75"
+# Some 15 million lines: the memory of the sort stays that of its runs and its merge.
+ligne "-L -i -k 'd*' --tri=1D, 1 Gio, contre sans --tri" "$(octets reelle-1073741824)" \
+    "$programme -L -i -k 'd*' --tri=1D reelle-1073741824 > /dev/null" \
+    "$programme -L -i -k 'd*' reelle-1073741824 > /dev/null" "-"
 ligne "-L -i -s 2 -n 20, 100 Mo, contre wc -w" "$(octets reelle-100000000)" \
     "$programme -L -i -s 2 -n 20 reelle-100000000" "LC_ALL=C wc -w reelle-100000000" "0.3"
 rm -f .concordance

@@ -6,7 +6,7 @@ _stats_texte()
     [ "$COMP_CWORD" -gt 0 ] && precedent=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
     case $precedent in
-        -n|--premiers|-j|--fils|--plage|-s|--segments|-k|--concordance|--seuil|--evolution|--cooccurrents|--fenetre|--cofrequence|--contexte) return 0 ;;
+        -n|--premiers|-j|--fils|--plage|-s|--segments|-k|--concordance|--seuil|--evolution|--cooccurrents|--fenetre|--cofrequence|--contexte|--tri) return 0 ;;
         --score) COMPREPLY=($(compgen -W 'lafon mi t ll logdice' -- "$mot")); return 0 ;;
         -e|--encodage|--encodage-reference)
             COMPREPLY=($(compgen -W 'auto latin1 ISO-8859-15 windows-1252 cp850 macintosh UTF-8 UTF-16 UTF-16LE UTF-16BE UTF-32' -- "$mot"))
@@ -14,7 +14,7 @@ _stats_texte()
     esac
     case $mot in
         -*)
-            local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur -r --resume -s --segments= -k --concordance= -S --specificites= --seuil= --parties --parties= --tranches= --mots-vides= --racines --lemmes= --specificites-des-parties --evolution= --contexte= --cooccurrents= --fenetre= --score= --cofrequence= --tableau -g --graphique
+            local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur -r --resume -s --segments= -k --concordance= -S --specificites= --seuil= --parties --parties= --tranches= --mots-vides= --racines --lemmes= --specificites-des-parties --evolution= --contexte= --tri= --cooccurrents= --fenetre= --score= --cofrequence= --tableau -g --graphique
                 -n --premiers= -j --fils= -t --tsv -u --utf8 -e --encodage= --encodage-reference= -L --lettres -i --ignorer-casse -P --partiel --plage= --fusionner --accepter-anciens
                 -h --help -V --version'
             COMPREPLY=($(compgen -W "$options" -- "$mot"))

@@ -335,6 +335,51 @@ TEST(Concordance, Dispersion)
             << fils[0];
 }
 
+// --tri: the lines ordered by the words at the places asked, in their counted forms (folded
+// under -i), by French collation (cote, coté, côte, côté), a missing word (the text's start or
+// end) first, a sentence's end no stop, equal words in text order; the first N of that order;
+// on every core and from a pipe alike.
+TEST(Concordance, Tri)
+{
+    Dossier dossier;
+    const std::string texte = "le côte. Le cote le Côté\nle coté, le COTE le zèbre le";
+    const std::string t = dossier.ecrire("t", texte);
+    const struct {
+        std::vector<std::string> demande;
+        std::string octets;  // the second field of each row
+    } cas[] = {
+        {{"-L", "-i", "-k", "le", "--tri=1D"}, "56 10 38 28 0 18 46 "},
+        {{"-L", "-k", "le", "--tri=1D"}, "56 38 28 0 18 46 "},
+        {{"-L", "-i", "-k", "le", "--tri=1G"}, "0 18 46 38 10 28 56 "},
+        {{"-L", "-i", "-k", "le", "--tri=1D,1G"}, "56 38 10 28 0 18 46 "},
+        {{"-L", "-i", "-k", "c*", "--tri=0"}, "13 41 31 3 21 "},
+        {{"-L", "-i", "-k", "le", "--tri=1D", "-n", "3"}, "56 10 38 "},
+    };
+    for (const auto& c : cas)
+        for (const std::vector<std::string>& fils :
+             {std::vector<std::string>{"-j", "1", t}, std::vector<std::string>{"-j", "4", "--taille-de-plage=8", t},
+              std::vector<std::string>{"-"}}) {
+            const Execution e = Lancer(dossier, Avec(Avec({"-t"}, c.demande), fils), texte);
+            std::string octets;
+            for (std::size_t i = 1; i < Lignes(e.sortie).size(); ++i)
+                octets += Champs(Lignes(e.sortie)[i])[1] + " ";
+            EXPECT_EQ(octets, c.octets) << c.demande[3] << c.demande.back() << " " << fils.back();
+        }
+    // The text form, laid out as in the text's order, the same on every core.
+    for (const std::vector<std::string>& fils :
+         {std::vector<std::string>{"-j", "1", t}, std::vector<std::string>{"-j", "4", "--taille-de-plage=8", t},
+          std::vector<std::string>{"-"}})
+        EXPECT_EQ(
+            Lancer(dossier, Avec({"-L", "-i", "-k", "le", "--tri=1D", "-n", "2"}, fils), texte, {"COLUMNS=40"}).sortie,
+            "2   COTE le z\xc3\xa8"
+            "bre   le\n1        le c\xc3\xb4te.   Le   cote le C\xc3\xb4t\xc3\xa9\n")
+            << fils.back();
+    for (const char* refus : {"--tri=6D", "--tri=", "--tri=1D,", "--tri=1X", "--tri=-1"})
+        EXPECT_EQ(Lancer(dossier, {"-k", "le", refus, t}).statut, 2) << refus;
+    EXPECT_EQ(Lancer(dossier, {"-m", "--tri=1D", t}).statut, 2);
+    EXPECT_EQ(Lancer(dossier, {"-g", "-k", "le", "--tri=1D", t}).statut, 2);
+}
+
 TEST(Concordance, MotsRefuses)
 {
     Dossier dossier;

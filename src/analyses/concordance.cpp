@@ -32,31 +32,6 @@ template <class T> bool Lire_valeur(std::FILE* fichier, T& valeur)
     return std::fread(&valeur, sizeof valeur, 1, fichier) == 1;
 }
 
-bool Ecrire_morceaux(std::FILE* fichier, const Pieces& morceaux)
-{
-    const auto n = static_cast<std::uint32_t>(morceaux.longueurs.size());
-    const auto octets = static_cast<std::uint32_t>(morceaux.octets.size());
-    return Ecrire_valeur(fichier, n) && Ecrire_valeur(fichier, octets)
-        && Ecrire_octets(fichier, morceaux.longueurs.data(), n) && Ecrire_octets(fichier, morceaux.colonnes.data(), n)
-        && Ecrire_octets(fichier, morceaux.blancs.data(), n) && Ecrire_valeur(fichier, morceaux.coupe)
-        && Ecrire_octets(fichier, morceaux.octets.data(), octets);
-}
-
-bool Lire_morceaux(std::FILE* fichier, Pieces& morceaux)
-{
-    std::uint32_t n = 0;
-    std::uint32_t octets = 0;
-    if (!Lire_valeur(fichier, n) || !Lire_valeur(fichier, octets))
-        return false;
-    morceaux.longueurs.resize(n);
-    morceaux.colonnes.resize(n);
-    morceaux.blancs.resize(n);
-    morceaux.octets.resize(octets);
-    return Lire_octets(fichier, morceaux.longueurs.data(), n) && Lire_octets(fichier, morceaux.colonnes.data(), n)
-        && Lire_octets(fichier, morceaux.blancs.data(), n) && Lire_valeur(fichier, morceaux.coupe)
-        && Lire_octets(fichier, morceaux.octets.data(), octets);
-}
-
 // The history holds what the texts around occurrences still to come may need.
 bool Lire_l_histoire(void* contexte, std::uint64_t de, std::uint64_t a, std::string& octets)
 {
@@ -76,22 +51,31 @@ void Compter_les_sauts(Concordance& c, std::uint64_t position)
     c.compte = position;
 }
 
-// An occurrence whose text after it has been read as far as a context may look.
+// An occurrence whose text after it has been read as far as a context may look: its line held
+// aside, a -t line as it is, or its pieces until the layout is known; sorted, with its key.
 bool Mettre_de_cote(Concordance& c, const Occurrence& o)
 {
     const Demande_de_concordance& demande = *c.demande;
     const Lecteur_de_texte lecteur{Lire_l_histoire, &c};
+    Tampon tampon;
     if (En_colonnes(demande.style)) {
-        Tampon tampon;
         if (!Ligne_tsv(demande, o, lecteur, tampon))
             return false;
-        return Ecrire_octets(c.de_cote, tampon.texte.data(), tampon.texte.size());
+    } else {
+        Citer(o, lecteur, Colonnes_au_plus(demande), c.citation, demande.contexte,
+              Est_une_phrase_demandee(demande, o.mot));
+        c.derniere_ligne = std::max(c.derniere_ligne, o.ligne);
+        Garder_citation(c.citation, tampon.texte);
     }
-    Citation citation;
-    Citer(o, lecteur, Colonnes_au_plus(demande), citation, demande.contexte, Est_une_phrase_demandee(demande, o.mot));
-    c.derniere_ligne = o.ligne;
-    return Ecrire_valeur(c.de_cote, citation.ligne) && Ecrire_morceaux(c.de_cote, citation.avant)
-        && Ecrire_morceaux(c.de_cote, citation.occurrence) && Ecrire_morceaux(c.de_cote, citation.apres);
+    if (c.trieur) {
+        if (!Cle_de_tri(*c.trieur, demande, o, lecteur))
+            return false;
+        return Trier(c.tri, c.trieur->cle, tampon.texte);
+    }
+    if (En_colonnes(demande.style))
+        return Ecrire_octets(c.de_cote, tampon.texte.data(), tampon.texte.size());
+    const auto n = static_cast<std::uint32_t>(tampon.texte.size());
+    return Ecrire_valeur(c.de_cote, n) && Ecrire_octets(c.de_cote, tampon.texte.data(), n);
 }
 
 void Noter_erreur(Concordance& c)
@@ -163,7 +147,7 @@ void Garder(Concordance& c, std::uint64_t debut, std::uint64_t fin, std::uint32_
             Noter_erreur(c);
         return;
     }
-    if (c.trouvees >= c.demande->premiers)
+    if (c.trouvees >= Occurrences_cherchees(*c.demande))
         return;
     ++c.trouvees;
     Compter_les_sauts(c, debut);
@@ -245,9 +229,21 @@ void Voir_une_fin_de_phrase(void* contexte)
     Rendre_les_suspens(c, std::numeric_limits<std::uint64_t>::max());
 }
 
+bool Ecrire_les_lignes_triees(Concordance& c)
+{
+    Tampon en_tete;
+    if (En_colonnes(c.demande->style))
+        Ajouter_en_tete(*c.demande, en_tete);
+    Ecrire(en_tete);
+    const Mise_en_page page = Mettre_en_page(*c.demande, c.derniere_ligne);
+    return Ecrire_les_lignes_triees(*c.demande, &page, &c.tri, 1);
+}
+
 bool Ecrire_les_lignes(Concordance& c)
 {
     const Demande_de_concordance& demande = *c.demande;
+    if (c.trieur)
+        return Ecrire_les_lignes_triees(c);
     Tampon tampon;
     if (En_colonnes(demande.style)) {
         Ajouter_en_tete(demande, tampon);
@@ -261,12 +257,11 @@ bool Ecrire_les_lignes(Concordance& c)
         return std::ferror(c.de_cote) == 0;
     }
     const Mise_en_page page = Mettre_en_page(demande, c.derniere_ligne);
-    Citation citation;
-    while (Lire_valeur(c.de_cote, citation.ligne)) {
-        if (!Lire_morceaux(c.de_cote, citation.avant) || !Lire_morceaux(c.de_cote, citation.occurrence)
-            || !Lire_morceaux(c.de_cote, citation.apres))
+    std::string ligne;
+    for (std::uint32_t n = 0; Lire_valeur(c.de_cote, n);) {
+        ligne.resize(n);
+        if (!Lire_octets(c.de_cote, ligne.data(), n) || !Ecrire_ligne_gardee(demande, page, ligne, c.citation, tampon))
             return false;
-        Ecrire_citation(demande, page, citation, tampon);
         if (!Ecrire_si_plein(tampon))
             return true;
     }
@@ -301,6 +296,13 @@ bool Commencer_concordance(Concordance& concordance, const Demande_de_concordanc
         concordance.erreur = errno;
         return false;
     }
+    if (!demande.tri.empty() && !demande.graphique) {
+        concordance.trieur = std::make_unique<Trieur>();
+        if (!Preparer_trieur(*concordance.trieur, demande)) {
+            concordance.erreur = ENOENT;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -330,4 +332,5 @@ void Fermer_concordance(Concordance& concordance)
     if (concordance.de_cote != nullptr)
         std::fclose(concordance.de_cote);
     concordance.de_cote = nullptr;
+    Fermer_le_tri(concordance.tri);
 }

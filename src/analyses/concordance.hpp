@@ -13,19 +13,23 @@
 //
 // The folder concordance/ holds its stages: demande.hpp (the forms asked, the occurrence),
 // prefiltre.hpp (the bytes searched before any word is split), citation.hpp (a line and its
-// contexts), dispersion.hpp (the strips).  This header adds the one-pass loop that a pipe
-// is read by, its lines kept aside in a temporary file until the text's end.
+// contexts), dispersion.hpp (the strips), tri.hpp (the keys that --tri sorts the lines by).
+// This header adds the one-pass loop that a pipe is read by, its lines kept aside in a
+// temporary file until the text's end, or in the sort.
 #pragma once
 
 #include "analyses/concordance/citation.hpp"
 #include "analyses/concordance/demande.hpp"
 #include "analyses/concordance/dispersion.hpp"
 #include "analyses/concordance/prefiltre.hpp"
+#include "analyses/concordance/tri.hpp"
 #include "mots/index.hpp"
+#include "socle/tri.hpp"
 
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,10 @@ struct Concordance {
     std::uint64_t derniere_ligne = 0;
     std::uint64_t longueur_maximale = 0;
     std::FILE* de_cote = nullptr;  // the lines, or under -g the occurrences
+    // Sorted: the lines with their keys, instead of de_cote.
+    std::unique_ptr<Trieur> trieur;
+    Tri tri;
+    Citation citation;
     int erreur = 0;  // errno of the temporary file
 };
 

@@ -47,6 +47,7 @@ const option LONGUES[] = {
     {"evolution", required_argument, nullptr, 'v' + 256},
     {"cooccurrents", required_argument, nullptr, 'K' + 256},
     {"contexte", required_argument, nullptr, 'x' + 256},
+    {"tri", required_argument, nullptr, 't' + 256},
     {"fenetre", required_argument, nullptr, 'W' + 256},
     {"score", required_argument, nullptr, 'z' + 256},
     {"cofrequence", required_argument, nullptr, 'c' + 256},
@@ -110,6 +111,10 @@ constexpr const char* AIDE
       "                       par des blancs, trouvés l'un après l'autre dans une phrase\n"
       "      --contexte=N     N mots de chaque côté de chaque occurrence (1 à 50), au lieu de\n"
       "                       la largeur partagée, aussi avec -t\n"
+      "      --tri=CLES       les lignes de -k triées par les mots qui entourent chaque\n"
+      "                       occurrence : des clés séparées par des virgules, 1G à 5G (le\n"
+      "                       Nième mot à gauche), 0 (l'occurrence), 1D à 5D (à droite),\n"
+      "                       comparés selon l'ordre du français, puis dans l'ordre du texte\n"
       "  -S, --specificites=REFERENCE  les spécificités du texte contre la référence : les\n"
       "                       mots que le texte emploie plus, ou moins, que le modèle\n"
       "                       hypergéométrique ne l'attend du tout qu'ils forment\n"
@@ -605,6 +610,11 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             if (!Lire_nombre(optarg, options.contexte) || options.contexte < 1 || options.contexte > 50)
                 return Mal_utilise("--contexte attend un nombre de mots de 1 à 50 : ", optarg);
             break;
+        case 't' + 256:
+            if (!Lire_les_cles_de_tri(optarg, options.tri))
+                return Mal_utilise("--tri attend des clés séparées par des virgules, de 5G à 1G, 0 et de 1D à 5D : ",
+                                   optarg);
+            break;
         case 'W' + 256:
             if (!Lire_fenetre(optarg, options))
                 return Mal_utilise("--fenetre attend N ou G,D, des nombres de mots de 1 à 50 : ", optarg);
@@ -701,6 +711,8 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         return statut;
     if (options.contexte > 0 && (options.concordance.empty() || options.graphique))
         return Mal_utilise("--contexte va avec les lignes de -k, sans -g");
+    if (!options.tri.empty() && (options.concordance.empty() || options.graphique))
+        return Mal_utilise("--tri va avec les lignes de -k, sans -g");
     return Verifier_graphique(options);
 }
 

@@ -30,6 +30,7 @@ struct Options {
     std::size_t segments = 0;  // -s: the segments of so many words that repeat, 0 for none
     std::vector<std::string> concordance;  // -k: the words whose occurrences are shown, as typed
     std::size_t contexte = 0;  // --contexte: the words each side of an occurrence, 0 for the width
+    std::vector<int> tri;  // --tri: the places of the words that sort the lines of -k
     std::optional<std::string> fichier;  // "-": standard input
     // Every text given, in order: several are counted as one corpus, one after the other.
     std::vector<std::string> fichiers;

@@ -61,6 +61,7 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
     demande.utf8 = options.utf8;
     demande.largeur = Largeur_de_sortie();
     demande.contexte = options.contexte;
+    demande.tri = options.tri;
     Noter_les_formes_trouvees(demande);
     return demande;
 }

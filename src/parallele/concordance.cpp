@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -27,6 +28,9 @@ namespace {
 // What the first search keeps of the occurrences, all ranges together; past it, a range
 // keeps only their number, and is searched again when its lines are written.
 constexpr std::int64_t OCCURRENCES_GARDEES = std::int64_t{1} << 20;
+
+// What the sorts of the lines hold in memory, all threads together, before they spill.
+constexpr std::size_t MEMOIRE_DU_TRI = std::size_t{32} << 20;
 
 struct Plage_citee {
     Plage plage;
@@ -422,7 +426,27 @@ struct Citer_ici {
     Ecriture* ecriture;
     Citation citation;
     bool erreur = false;
+    Tri* tri = nullptr;  // sorted: the thread's, which the lines go to with their keys
+    std::unique_ptr<Trieur> trieur;
+    Tampon ligne;
 };
+
+// A line, written in the layout, and its key into the thread's sort.
+void Trier_une_occurrence(Citer_ici& c, const Occurrence& occurrence, Lecteur_de_texte lecteur)
+{
+    // Without collation (Preparer_trieur failed, said in `erreur`), nothing is sorted.
+    if (c.trieur->collation == nullptr)
+        return;
+    c.ligne.texte.clear();
+    if (En_colonnes(c.demande->style)) {
+        c.erreur |= !Ligne_tsv(*c.demande, occurrence, lecteur, c.ligne);
+    } else {
+        c.erreur |= !Citer(occurrence, lecteur, c.page.colonnes, c.citation, c.demande->contexte);
+        Ecrire_citation(*c.demande, c.page, c.citation, c.ligne);
+    }
+    c.erreur |= !Cle_de_tri(*c.trieur, *c.demande, occurrence, lecteur);
+    c.erreur |= !Trier(*c.tri, c.trieur->cle, c.ligne.texte);
+}
 
 void Citer_une_occurrence(void* contexte, const Occurrence& relative)
 {
@@ -430,6 +454,10 @@ void Citer_une_occurrence(void* contexte, const Occurrence& relative)
     Occurrence occurrence = relative;
     occurrence.ligne = c.lignes_avant + relative.ligne + 1;
     const Lecteur_de_texte lecteur{Lire_en_cache, &c.cache};
+    if (c.trieur) {
+        Trier_une_occurrence(c, occurrence, lecteur);
+        return;
+    }
     if (En_colonnes(c.demande->style)) {
         c.erreur |= !Ligne_tsv(*c.demande, occurrence, lecteur, c.ecriture->tampon);
     } else {
@@ -473,7 +501,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
             return;
         Recherche r;
         r.demande = &demande;
-        r.garder = demande.premiers;
+        r.garder = Occurrences_cherchees(demande);
         r.dispersion = demande.graphique ? &dispersions[fil] : nullptr;
         r.occurrences = &citee.occurrences;
         r.place = &place;
@@ -513,11 +541,13 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         avant[k + 1] = avant[k] + plages[k].trouvees;
         lignes_avant[k + 1] = lignes_avant[k] + plages[k].sauts;
     }
-    const std::uint64_t ecrites = std::min<std::uint64_t>(avant.back(), demande.premiers);
+    const std::uint64_t ecrites = std::min<std::uint64_t>(avant.back(), Occurrences_cherchees(demande));
     // The lines are held in a temporary file until the file is known unchanged, the contexts
     // read again: nothing is written of a text that changed (straight out only when no
     // temporary file can be made).
-    std::FILE* tenu = Fichier_temporaire();
+    // Sorted, they are all held by the sort, and written once the file is known unchanged.
+    const bool trie = !demande.tri.empty();
+    std::FILE* tenu = trie ? nullptr : Fichier_temporaire();
     std::FILE* flux = tenu != nullptr ? tenu : stdout;
     const auto rendre = [&] {
         if (tenu == nullptr)
@@ -528,16 +558,21 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
             lecture.erreur = EIO;
         std::fclose(tenu);
     };
-    if (En_colonnes(demande.style)) {
-        Tampon en_tete;
-        Ajouter_en_tete(demande, en_tete);
-        Ecrire(en_tete, flux);
-    }
+    const auto en_tete = [&] {
+        Tampon tampon;
+        if (En_colonnes(demande.style))
+            Ajouter_en_tete(demande, tampon);
+        Ecrire(tampon, flux);
+    };
+    if (!trie)
+        en_tete();
     std::vector<std::size_t> a_ecrire;
     for (std::size_t k = 0; k < plages.size(); ++k)
         if (plages[k].trouvees > 0 && avant[k] < ecrites)
             a_ecrire.push_back(k);
     if (a_ecrire.empty()) {
+        if (trie)
+            en_tete();
         rendre();
         std::fclose(fichier);
         return lecture;
@@ -563,13 +598,17 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         lecture.erreur = copie.bilan.erreur;
     }
     const Mise_en_page page = Mettre_en_page(demande, lignes_avant[derniere] + ligne + 1);
+    // Each thread sorts its share, in its share of the memory; the shares are merged at the end.
+    std::vector<Tri> tris(trie ? fils : 0);
+    for (Tri& tri : tris)
+        tri.memoire = std::max(MEMOIRE_DU_TRI / fils, std::size_t{1} << 20);
     Sortie_en_ordre sortie;
     sortie.flux = flux;
     sortie.prets.resize(a_ecrire.size());
     sortie.finis.assign(a_ecrire.size(), false);
     sortie.avance = 2 * fils;
     std::atomic<bool> erreur{false};
-    Distribuer(a_ecrire.size(), fils, [&](std::size_t, std::size_t i) {
+    Distribuer(a_ecrire.size(), fils, [&](std::size_t fil, std::size_t i) {
         {
             std::unique_lock garde(sortie.verrou);
             sortie.changement.wait(garde, [&] { return i < sortie.tour + sortie.avance || sortie.echec.load(); });
@@ -577,7 +616,13 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         const std::size_t k = a_ecrire[i];
         Plage_citee& p = plages[k];
         Ecriture ecriture{&sortie, i, {}, false};
-        Citer_ici ici{&demande, page, lignes_avant[k], {descripteur, {}, 0, false}, &ecriture, {}, false};
+        Citer_ici ici{&demande, page, lignes_avant[k], {descripteur, {}, 0, false}, &ecriture, {}, false, nullptr,
+                      {},       {}};
+        if (trie) {
+            ici.tri = &tris[fil];
+            ici.trieur = std::make_unique<Trieur>();
+            ici.erreur = !Preparer_trieur(*ici.trieur, demande);
+        }
         const std::uint64_t garder = std::min<std::uint64_t>(p.trouvees, ecrites - avant[k]);
         if (sortie.echec.load()) {
         } else if (p.gardees) {
@@ -601,6 +646,14 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     if (erreur && lecture.erreur == 0)
         lecture.erreur = EIO;
     lecture.change = lecture.erreur == 0 && !Inchange(lecture.version, descripteur);
+    if (trie && lecture.erreur == 0 && !lecture.change) {
+        Distribuer(fils, fils, [&](std::size_t, std::size_t k) { Trier_la_memoire(tris[k]); });
+        en_tete();
+        if (!Ecrire_les_lignes_triees(demande, nullptr, tris.data(), fils, flux))
+            lecture.erreur = tris[0].erreur != 0 ? tris[0].erreur : EIO;
+    }
+    for (Tri& tri : tris)
+        Fermer_le_tri(tri);
     rendre();
     std::fclose(fichier);
     return lecture;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -461,7 +462,92 @@ std::string_view Debut_en_mots(std::string_view octets, std::size_t mots)
     return octets.substr(0, fin);
 }
 
+// ---- Held aside ----
+
+template <class T> void Garder_valeur(std::string& octets, T valeur)
+{
+    octets.append(reinterpret_cast<const char*>(&valeur), sizeof valeur);
+}
+
+template <class T> bool Reprendre_valeur(std::string_view& octets, T& valeur)
+{
+    if (octets.size() < sizeof valeur)
+        return false;
+    std::memcpy(&valeur, octets.data(), sizeof valeur);
+    octets.remove_prefix(sizeof valeur);
+    return true;
+}
+
+bool Reprendre_octets(std::string_view& octets, std::size_t n, std::string_view& pris)
+{
+    if (octets.size() < n)
+        return false;
+    pris = octets.substr(0, n);
+    octets.remove_prefix(n);
+    return true;
+}
+
+void Garder_morceaux(std::string& octets, const Pieces& morceaux)
+{
+    Garder_valeur(octets, static_cast<std::uint32_t>(morceaux.longueurs.size()));
+    Garder_valeur(octets, static_cast<std::uint32_t>(morceaux.octets.size()));
+    octets.append(morceaux.longueurs.begin(), morceaux.longueurs.end());
+    octets.append(morceaux.colonnes.begin(), morceaux.colonnes.end());
+    octets.append(morceaux.blancs.begin(), morceaux.blancs.end());
+    octets += static_cast<char>(morceaux.coupe);
+    octets += morceaux.octets;
+}
+
+bool Reprendre_morceaux(std::string_view& octets, Pieces& morceaux)
+{
+    std::uint32_t n = 0;
+    std::uint32_t taille = 0;
+    std::string_view longueurs;
+    std::string_view colonnes;
+    std::string_view blancs;
+    std::string_view coupe;
+    std::string_view texte;
+    if (!Reprendre_valeur(octets, n) || !Reprendre_valeur(octets, taille) || !Reprendre_octets(octets, n, longueurs)
+        || !Reprendre_octets(octets, n, colonnes) || !Reprendre_octets(octets, n, blancs)
+        || !Reprendre_octets(octets, 1, coupe) || !Reprendre_octets(octets, taille, texte))
+        return false;
+    morceaux.longueurs.assign(longueurs.begin(), longueurs.end());
+    morceaux.colonnes.assign(colonnes.begin(), colonnes.end());
+    morceaux.blancs.assign(blancs.begin(), blancs.end());
+    morceaux.coupe = static_cast<std::uint8_t>(coupe[0]);
+    morceaux.octets.assign(texte);
+    return true;
+}
+
 }  // namespace
+
+void Garder_citation(const Citation& citation, std::string& octets)
+{
+    octets.clear();
+    Garder_valeur(octets, citation.ligne);
+    Garder_morceaux(octets, citation.avant);
+    Garder_morceaux(octets, citation.occurrence);
+    Garder_morceaux(octets, citation.apres);
+}
+
+bool Reprendre_citation(std::string_view octets, Citation& citation)
+{
+    return Reprendre_valeur(octets, citation.ligne) && Reprendre_morceaux(octets, citation.avant)
+        && Reprendre_morceaux(octets, citation.occurrence) && Reprendre_morceaux(octets, citation.apres);
+}
+
+bool Ecrire_ligne_gardee(const Demande_de_concordance& demande, const Mise_en_page& page, std::string_view ligne,
+                         Citation& citation, Tampon& tampon)
+{
+    if (En_colonnes(demande.style)) {
+        Ajouter(tampon, ligne);
+        return true;
+    }
+    if (!Reprendre_citation(ligne, citation))
+        return false;
+    Ecrire_citation(demande, page, citation, tampon);
+    return true;
+}
 
 int Colonnes_au_plus(const Demande_de_concordance& demande)
 {

@@ -62,6 +62,14 @@ bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes,
 void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& page, const Citation& citation,
                      Tampon& tampon);
 
+// A line's pieces as bytes, to be held aside until its layout is known, and given back.
+void Garder_citation(const Citation& citation, std::string& octets);
+bool Reprendre_citation(std::string_view octets, Citation& citation);
+// A line held aside, a -t line as it is or the pieces that Garder_citation kept, written in
+// the layout; false when they cannot be read back.
+bool Ecrire_ligne_gardee(const Demande_de_concordance& demande, const Mise_en_page& page, std::string_view ligne,
+                         Citation& citation, Tampon& tampon);
+
 // The line of -t (its header: EN_TETE_DE_CONCORDANCE).  False on a read error.
 bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurrence, Lecteur_de_texte lecteur,
                Tampon& tampon);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 std::vector<std::string> Mots_selon_la_regle(Regle regle, std::string_view texte)
 {
@@ -32,6 +33,11 @@ std::vector<std::string> Formes_du_mot(Formes_selon& decoupe, Regle regle, const
         }
     }
     return Formes_de(decoupe, mot);
+}
+
+std::size_t Occurrences_cherchees(const Demande_de_concordance& demande)
+{
+    return demande.tri.empty() ? demande.premiers : std::numeric_limits<std::size_t>::max();
 }
 
 bool Est_un_motif(std::string_view mot)

@@ -74,6 +74,9 @@ struct Demande_de_concordance {
     // --contexte: so many words each side, cut where white space separates them, instead of
     // the width shared out (0).
     std::size_t contexte = 0;
+    // --tri: the places of the words that the lines are sorted by (tri.hpp), none for the
+    // order of the text.
+    std::vector<int> tri;
     // A text among several: its name, the first column of each -t line, under a header
     // that only the first text's concordance writes.
     std::string texte;
@@ -82,6 +85,10 @@ struct Demande_de_concordance {
     // corpus, each thread): so that a word found nowhere is said (Trouver_les_formes).
     std::shared_ptr<std::vector<std::atomic<bool>>> trouvees;
 };
+
+// The occurrences that are looked for: the first ones to be written, or all of them when the
+// lines are sorted (the first ones in the order of the sort are written).
+std::size_t Occurrences_cherchees(const Demande_de_concordance& demande);
 
 // The words asked: the forms, the patterns, then the phrases; each one's name, as a strip is
 // labelled.
