@@ -75,6 +75,34 @@ TEST(Groupes, LesLemmesDUneTable)
         };
         EXPECT_EQ(Formes(e.sortie), attendu) << entete;
     }
+    // A table large enough to be sorted in pieces on several threads: a form's first lemma is
+    // still the one kept, wherever its lines fall.
+    std::string table;
+    const auto ligne = [&](std::size_t k) {
+        if (k == 10)
+            table += "est\t\xc3\xaatre\n";
+        else if (k == 20000)
+            table += "suis\tsuivre\n";
+        else if (k == 50000)
+            table += "venu\tvenir\n";
+        else if (k == 60000)
+            table += "suis\t\xc3\xaatre\n";
+        else if (k == 79999)
+            table += "es\t\xc3\xaatre\nvenue\tvenir\n";
+    };
+    for (std::size_t k = 0; k < 80000; ++k) {
+        ligne(k);
+        std::string forme;
+        for (std::size_t n = k; forme.size() < 4; n /= 26)
+            forme += static_cast<char>('a' + n % 26);
+        table += forme + "q\t" + forme + "\n";
+    }
+    dossier.ecrire("grande", table);
+    const Execution e = Lancer(dossier, {"-L", "-i", "--lemmes=grande", "-t", "-f", "-j", "4", "t"});
+    ASSERT_EQ(e.statut, 0) << e.erreurs;
+    EXPECT_EQ(Formes(e.sortie).at("suis"), "suis:2");
+    EXPECT_EQ(Formes(e.sortie).at("est"), "est:1,es:1");
+    EXPECT_EQ(Formes(e.sortie).at("venu"), "venu:1,venue:1");
 }
 
 // -k finds every form of the group of its word; the same on every thread and from partial

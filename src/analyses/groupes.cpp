@@ -142,13 +142,30 @@ bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement,
     for (std::size_t k = 0; k < lignes.size(); ++k)
         if (gardees[k] != 0)
             rangs.push_back({Prefixe(vue(formes[k].first, formes[k].second)), static_cast<std::uint32_t>(k)});
-    std::sort(rangs.begin(), rangs.end(), [&](const Rang& a, const Rang& b) {
+    const auto avant = [&](const Rang& a, const Rang& b) {
         if (a.prefixe != b.prefixe)
             return a.prefixe < b.prefixe;
         const int ordre = vue(formes[a.ligne].first, formes[a.ligne].second)
                               .compare(vue(formes[b.ligne].first, formes[b.ligne].second));
         return ordre != 0 ? ordre < 0 : a.ligne < b.ligne;
-    });
+    };
+    // Sorted a piece a thread, the pieces then merged two by two, each round on every core.
+    const std::size_t pieces
+        = std::clamp<std::size_t>(rangs.size() / PAR_MORCEAU, 1, static_cast<std::size_t>(std::max(1, fils)));
+    std::vector<std::size_t> bornes(pieces + 1);
+    for (std::size_t k = 0; k <= pieces; ++k)
+        bornes[k] = rangs.size() * k / pieces;
+    const auto debut = [&](std::size_t k) { return rangs.begin() + static_cast<std::ptrdiff_t>(bornes[k]); };
+    Distribuer(pieces, pieces, [&](std::size_t, std::size_t k) { std::sort(debut(k), debut(k + 1), avant); });
+    for (std::size_t pas = 1; pas < pieces; pas *= 2) {
+        const std::size_t paires = (pieces + 2 * pas - 1) / (2 * pas);
+        Distribuer(paires, std::min(paires, pieces), [&](std::size_t, std::size_t p) {
+            const std::size_t de = 2 * pas * p;
+            const std::size_t milieu = std::min(pieces, de + pas);
+            const std::size_t a = std::min(pieces, de + 2 * pas);
+            std::inplace_merge(debut(de), debut(milieu), debut(a), avant);
+        });
+    }
     groupement.lemmes.clear();
     groupement.lemmes.reserve(rangs.size());
     for (const Rang& rang : rangs) {

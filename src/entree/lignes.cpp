@@ -15,6 +15,31 @@ namespace {
 
 constexpr std::size_t LIGNE_LA_PLUS_LONGUE = std::size_t{1} << 20;
 
+// Whether eight bytes hold one that is zero or above 0x7F.
+bool Zero_ou_haut(std::uint64_t huit)
+{
+    constexpr std::uint64_t UNS = 0x0101010101010101;
+    constexpr std::uint64_t HAUTS = 0x8080808080808080;
+    return (((huit - UNS) | huit) & HAUTS) != 0;
+}
+
+// A list's lines are mostly ASCII: eight bytes at a time until one may be a zero or begin a
+// sequence, which the plain checks below then look at.
+bool Ascii_sans_zero(std::string_view texte)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= texte.size(); i += 8) {
+        std::uint64_t huit = 0;
+        std::memcpy(&huit, texte.data() + i, 8);
+        if (Zero_ou_haut(huit))
+            return false;
+    }
+    for (; i < texte.size(); ++i)
+        if (texte[i] == '\0' || static_cast<unsigned char>(texte[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 bool Utf8_valide(std::string_view texte)
 {
     const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
@@ -37,6 +62,8 @@ std::string Defaut(std::string_view ligne, const char* quoi)
 {
     if (ligne.size() > LIGNE_LA_PLUS_LONGUE)
         return std::string("ligne de plus de 1 Mio : ce n'est pas ") + quoi;
+    if (Ascii_sans_zero(ligne))
+        return {};
     if (ligne.find('\0') != std::string_view::npos)
         return std::string("octet nul : ce n'est pas ") + quoi;
     if (!Utf8_valide(ligne))
