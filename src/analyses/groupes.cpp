@@ -192,11 +192,21 @@ Liste_mots Grouper(const Liste_mots& liste, const Groupement& groupement, const 
     for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
         mots.push_back(mot);
     std::reverse(mots.begin(), mots.end());
-    const Racineur racineur = Nouveau_racineur(groupement);
+    // Each word's key, a piece of the vocabulary a thread, each with a stemmer of its own.
+    constexpr std::size_t MOTS_PAR_MORCEAU = 2048;
+    std::vector<std::string> cles(mots.size());
+    Distribuer((mots.size() + MOTS_PAR_MORCEAU - 1) / MOTS_PAR_MORCEAU,
+               static_cast<std::size_t>(std::max(1, groupement.fils)), [&](std::size_t, std::size_t morceau) {
+                   const Racineur racineur = Nouveau_racineur(groupement);
+                   const std::size_t fin = std::min(mots.size(), (morceau + 1) * MOTS_PAR_MORCEAU);
+                   for (std::size_t k = morceau * MOTS_PAR_MORCEAU; k < fin; ++k)
+                       cles[k] = Cle_par(groupement, racineur.get(), mots[k]->texte);
+               });
     std::vector<En_cours> groupes;
     std::unordered_map<std::string, std::size_t> index;
-    for (const Mot* mot : mots) {
-        std::string cle = Cle_par(groupement, racineur.get(), mot->texte);
+    for (std::size_t k = 0; k < mots.size(); ++k) {
+        const Mot* mot = mots[k];
+        std::string cle = std::move(cles[k]);
         const auto [place, nouveau] = index.try_emplace(cle, groupes.size());
         if (nouveau)
             groupes.push_back({std::move(cle), 0, nullptr, {}});

@@ -20,6 +20,7 @@ struct Groupement {
     // their bytes in `octets`, so that half a million forms make no million blocks.
     std::string octets;
     std::vector<std::pair<std::string_view, std::string_view>> lemmes;
+    int fils = 1;  // the threads that the groups' keys are found on
 };
 
 // Whether words are grouped.

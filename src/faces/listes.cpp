@@ -53,6 +53,7 @@ bool Charger_le_groupement(Options& options, Regle regle, int& statut)
         return true;
     auto groupement = std::make_shared<Groupement>();
     groupement->racines = options.racines;
+    groupement->fils = Fils(options);
     std::string erreur;
     if (!options.table_des_lemmes.empty()
         && !Lire_lemmes(options.table_des_lemmes, regle, *groupement, erreur, Fils(options))) {
