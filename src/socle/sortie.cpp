@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -160,6 +162,21 @@ std::FILE* Fichier_temporaire()
 bool Recopier(std::FILE* source, std::FILE* destination)
 {
     std::rewind(source);
+    // The kernel copies the bytes itself, which a long concordance feels.  Where it cannot, or
+    // fails (a reader gone, a full disk), the copy goes on through a buffer from where it
+    // stopped, so that the stream keeps the failure for Fin_de_sortie as it does any other.
+    struct stat etat { };
+    off_t position = 0;
+    if (std::fflush(destination) == 0 && fstat(fileno(source), &etat) == 0) {
+        while (position < etat.st_size) {
+            const ssize_t n = sendfile(fileno(destination), fileno(source), &position,
+                                       static_cast<std::size_t>(etat.st_size - position));
+            if (n <= 0)
+                break;
+        }
+        if (std::fseek(source, position, SEEK_SET) != 0)
+            return false;
+    }
     char tampon[65536];
     for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, source)) > 0;)
         if (std::fwrite(tampon, 1, n, destination) != n)
