@@ -365,6 +365,16 @@ TEST(Concordance, Tri)
                 octets += Champs(Lignes(e.sortie)[i])[1] + " ";
             EXPECT_EQ(octets, c.octets) << c.demande[3] << c.demande.back() << " " << fils.back();
         }
+    // Under the byte rule too, words are compared as French collation has them, never as bytes:
+    // small letters before capitals, œ as oe, é beside e, Zoo after ovale.
+    const std::string b = dossier.ecrire("b",
+                                         "le ovale le \xc5\x93uvre le oeuvre le Chat le chat le ch\xc3\xa2teau le Zoo "
+                                         "le \xc3\xa9t\xc3\xa9 le ete le f");
+    std::string octets;
+    const Execution octet = Lancer(dossier, {"-t", "-k", "le", "--tri=1D", b});
+    for (std::size_t i = 1; i < Lignes(octet.sortie).size(); ++i)
+        octets += Champs(Lignes(octet.sortie)[i])[1] + " ";
+    EXPECT_EQ(octets, "37 29 45 73 64 80 19 9 0 57 ");
     // The text form, laid out as in the text's order, the same on every core.
     for (const std::vector<std::string>& fils :
          {std::vector<std::string>{"-j", "1", t}, std::vector<std::string>{"-j", "4", "--taille-de-plage=8", t},
