@@ -138,6 +138,13 @@ TEST(Groupes, LesUsagesRefuses)
          2},
         {{"-L", "--lemmes=absente", "-f", "t"}, "stats-texte: absente: No such file or directory\n", 1},
         {{"-L", "--lemmes=latin1", "-f", "t"}, "stats-texte: latin1:2: ce n'est pas de l'UTF-8\n", 1},
+        // An endless line is refused once it passes the bound, never read to its end.
+        {{"-L", "--lemmes=/dev/zero", "-f", "t"},
+         "stats-texte: /dev/zero:1: ligne de plus de 1 Mio : ce n'est pas une table de lemmes\n",
+         1},
+        {{"-L", "--mots-vides=/dev/zero", "-f", "t"},
+         "stats-texte: /dev/zero:1: ligne de plus de 1 Mio : ce n'est pas une liste de mots\n",
+         1},
         {{"-L", "--racines", "-k", "texte", "-"},
          "stats-texte: -k avec --racines ou --lemmes cherche chaque forme d'un groupe, lue d'abord : un fichier, "
          "non l'entrée standard\n",

@@ -79,23 +79,28 @@ bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement,
         std::size_t longueur_de_lemme;
     };
     std::vector<Ligne> lignes;
+    // The table's own bytes hold its forms and lemmas, each line found in them where it is.
     std::string& octets = groupement.octets;
-    const auto chaque = [&](std::string_view ligne, std::size_t numero) {
+    if (!Lire_le_texte(chemin, chemin, "une table de lemmes", octets, erreur))
+        return false;
+    const std::string_view texte(octets);
+    for (std::size_t debut = 0, numero = 1; debut < texte.size(); ++numero) {
+        const std::size_t saut = std::min(texte.find('\n', debut), texte.size());
+        std::string_view ligne = texte.substr(debut, saut - debut);
+        const std::size_t ici = debut;
+        debut = saut + 1;
         const std::size_t tab = ligne.find('\t');
         if (tab == std::string_view::npos || tab == 0)
-            return true;
+            continue;
         const std::string_view forme = ligne.substr(0, tab);
         std::string_view lemme = ligne.substr(tab + 1);
-        lemme = lemme.substr(0, lemme.find('\t'));
+        lemme = lemme.substr(0, std::min(lemme.find('\t'), lemme.size()));
+        if (!lemme.empty() && lemme.back() == '\r')
+            lemme.remove_suffix(1);
         if (lemme.empty() || (numero == 1 && (forme == "forme" || forme == "ortho")))
-            return true;
-        lignes.push_back({octets.size(), forme.size(), octets.size() + forme.size(), lemme.size()});
-        octets.append(forme);
-        octets.append(lemme);
-        return true;
-    };
-    if (!Lire_les_lignes(chemin, chemin, "une table de lemmes", chaque, erreur))
-        return false;
+            continue;
+        lignes.push_back({ici, forme.size(), ici + tab + 1, lemme.size()});
+    }
     // Each form as the rule counts it, found on every core: a lexical database holds hundreds
     // of thousands; most are counted as they stand.
     constexpr std::size_t PAR_MORCEAU = 16384;

@@ -73,9 +73,36 @@ std::string Defaut(std::string_view ligne, const char* quoi)
 
 }  // namespace
 
-bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const char* quoi,
-                     const std::function<bool(std::string_view ligne, std::size_t numero)>& chaque, std::string& erreur)
+namespace {
+
+// A line of `texte` from `debut` (its line feed and a carriage return before it dropped), and
+// where the next one begins.
+std::string_view Ligne_a(std::string_view texte, std::size_t debut, std::size_t& suivante)
 {
+    const std::size_t saut = texte.find('\n', debut);
+    const std::size_t fin = saut == std::string_view::npos ? texte.size() : saut;
+    suivante = saut == std::string_view::npos ? texte.size() : saut + 1;
+    std::string_view ligne = texte.substr(debut, fin - debut);
+    if (!ligne.empty() && ligne.back() == '\r')
+        ligne.remove_suffix(1);
+    return ligne;
+}
+
+void Dire_la_ligne(std::string& erreur, const std::string& nom, std::size_t numero, const std::string& defaut)
+{
+    erreur = nom;
+    erreur += ':';
+    erreur += std::to_string(numero);
+    erreur += ": ";
+    erreur += defaut;
+}
+
+}  // namespace
+
+bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char* quoi, std::string& texte,
+                   std::string& erreur)
+{
+    texte.clear();
     const std::unique_ptr<std::FILE, Fermer> flux(std::fopen(chemin.c_str(), "r"));
     struct stat etat { };
     const int echec = !flux                     ? errno
@@ -86,34 +113,49 @@ bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const ch
         erreur = nom + ": " + std::strerror(echec);
         return false;
     }
-    char* lue = nullptr;
-    std::size_t capacite = 0;
-    bool bon = true;
-    for (std::size_t numero = 1; bon; ++numero) {
-        const ssize_t n = getline(&lue, &capacite, flux.get());
-        if (n < 0)
-            break;
-        std::string_view ligne(lue, static_cast<std::size_t>(n));
-        if (!ligne.empty() && ligne.back() == '\n')
-            ligne.remove_suffix(1);
-        if (!ligne.empty() && ligne.back() == '\r')
-            ligne.remove_suffix(1);
-        if (const std::string defaut = Defaut(ligne, quoi); !defaut.empty()) {
-            erreur = nom;
-            erreur += ':';
-            erreur += std::to_string(numero);
-            erreur += ": ";
-            erreur += defaut;
-            bon = false;
-        } else {
-            bon = chaque(ligne, numero);
+    if (S_ISREG(etat.st_mode))
+        texte.reserve(static_cast<std::size_t>(etat.st_size));
+    // Read a large block at a time, each line checked once whole: an endless line, or a zero
+    // byte, is refused as soon as it shows, never read to its end.
+    constexpr std::size_t BLOC = std::size_t{1} << 20;
+    std::size_t verifie = 0;  // the lines before are checked
+    std::size_t numero = 1;  // of the line that begins there
+    for (bool fin = false; !fin;) {
+        const std::size_t avant = texte.size();
+        texte.resize(avant + BLOC);
+        const std::size_t lus = std::fread(texte.data() + avant, 1, BLOC, flux.get());
+        texte.resize(avant + lus);
+        fin = lus < BLOC;
+        const std::string_view vue(texte);
+        const std::size_t dernier_saut = vue.rfind('\n');
+        const std::size_t jusqua = fin ? vue.size() : dernier_saut == std::string_view::npos ? 0 : dernier_saut + 1;
+        for (std::size_t suivante = verifie; verifie < jusqua; verifie = suivante, ++numero)
+            if (const std::string defaut = Defaut(Ligne_a(vue.substr(0, jusqua), verifie, suivante), quoi);
+                !defaut.empty()) {
+                Dire_la_ligne(erreur, nom, numero, defaut);
+                return false;
+            }
+        if (vue.size() - verifie > LIGNE_LA_PLUS_LONGUE + 2) {
+            Dire_la_ligne(erreur, nom, numero, std::string("ligne de plus de 1 Mio : ce n'est pas ") + quoi);
+            return false;
         }
     }
-    const int lecture = std::ferror(flux.get()) != 0 ? errno : 0;
-    std::free(lue);
-    if (bon && lecture != 0) {
-        erreur = nom + ": " + std::strerror(lecture);
-        bon = false;
+    if (std::ferror(flux.get()) != 0) {
+        erreur = nom + ": " + std::strerror(errno);
+        return false;
     }
-    return bon;
+    return true;
+}
+
+bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const char* quoi,
+                     const std::function<bool(std::string_view ligne, std::size_t numero)>& chaque, std::string& erreur)
+{
+    std::string texte;
+    if (!Lire_le_texte(chemin, nom, quoi, texte, erreur))
+        return false;
+    std::size_t numero = 1;
+    for (std::size_t debut = 0, suivante = 0; debut < texte.size(); debut = suivante, ++numero)
+        if (!chaque(Ligne_a(texte, debut, suivante), numero))
+            return false;
+    return true;
 }

@@ -15,3 +15,8 @@
 bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const char* quoi,
                      const std::function<bool(std::string_view ligne, std::size_t numero)>& chaque,
                      std::string& erreur);
+
+// The whole of the file `chemin` in `texte`, each of its lines checked as above, for a
+// reader that walks them itself.
+bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char* quoi, std::string& texte,
+                   std::string& erreur);
