@@ -109,9 +109,19 @@ struct Collecte {
 // A character met: false once it no longer fits in `place`.
 bool Prendre(Collecte& collecte, std::uint32_t cle, int place)
 {
-    if (collecte.mots > 0 && !Blanc(cle) && (collecte.blanc || collecte.cles.empty()) && ++collecte.vus > collecte.mots)
+    // Most characters of a context are printable ASCII: one column, no white space.
+    if (cle > 0x20 && cle < 0x7F && cle != '\\' && collecte.mots == 0) {
+        if (collecte.colonnes + 1 > place)
+            return false;
+        collecte.cles.push_back(cle);
+        collecte.colonnes += 1;
+        collecte.blanc = false;
+        return true;
+    }
+    const bool blanc = Blanc(cle);
+    if (collecte.mots > 0 && !blanc && (collecte.blanc || collecte.cles.empty()) && ++collecte.vus > collecte.mots)
         return false;
-    if (Blanc(cle)) {
+    if (blanc) {
         if (collecte.blanc)
             return true;
         if (collecte.colonnes + 1 > place)
@@ -136,8 +146,23 @@ void Remplir(Pieces& morceaux, const std::vector<std::uint32_t>& cles)
     morceaux.longueurs.clear();
     morceaux.colonnes.clear();
     morceaux.blancs.clear();
-    for (std::uint32_t cle : cles)
-        Ajouter_caractere(morceaux, cle);
+    // Printable ASCII, most of a context, is one byte, one column and no white space a piece:
+    // laid down at once, the rest piece by piece.
+    for (std::size_t i = 0; i < cles.size();) {
+        std::size_t j = i;
+        while (j < cles.size() && cles[j] > 0x20 && cles[j] < 0x7F && cles[j] != '\\')
+            ++j;
+        if (j > i) {
+            for (std::size_t k = i; k < j; ++k)
+                morceaux.octets.push_back(static_cast<char>(cles[k]));
+            morceaux.longueurs.insert(morceaux.longueurs.end(), j - i, 1);
+            morceaux.colonnes.insert(morceaux.colonnes.end(), j - i, 1);
+            morceaux.blancs.insert(morceaux.blancs.end(), j - i, 0);
+            i = j;
+            continue;
+        }
+        Ajouter_caractere(morceaux, cles[i++]);
+    }
 }
 
 // The characters of the context before an occurrence into `cles`, from `octets`, the text's
