@@ -34,9 +34,15 @@ std::string Cle_par(const Groupement& groupement, sb_stemmer* racineur, std::str
         return std::string(reinterpret_cast<const char*>(racine),
                            static_cast<std::size_t>(sb_stemmer_length(racineur)));
     }
-    const auto trouve = std::lower_bound(groupement.lemmes.begin(), groupement.lemmes.end(), mot,
+    // Looked up beforehand (Connaitre), under the lock of `connus`.
+    const Lemmes_connus& connus = *groupement.connus;
+    if (!connus.indexee) {
+        const auto connu = connus.lemmes.find(std::string(mot));
+        return connu != connus.lemmes.end() ? connu->second : std::string(mot);
+    }
+    const auto trouve = std::lower_bound(connus.index.begin(), connus.index.end(), mot,
                                          [](const auto& entree, std::string_view cle) { return entree.first < cle; });
-    return trouve != groupement.lemmes.end() && trouve->first == mot ? std::string(trouve->second) : std::string(mot);
+    return trouve != connus.index.end() && trouve->first == mot ? std::string(trouve->second) : std::string(mot);
 }
 
 // A form of small letters of ASCII is counted as it stands by either rule, folded or not: no
@@ -66,76 +72,159 @@ struct En_cours {
 
 bool Groupe(const Groupement& groupement)
 {
-    return groupement.racines || !groupement.lemmes.empty();
+    return groupement.racines || groupement.table;
 }
 
-bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur, int fils)
+namespace {
+
+// A line of the table: where it begins, its form and its lemma; false for a line that pairs
+// none (no tab, nothing before or after it, the header).
+bool Ligne_de_la_table(std::string_view texte, std::size_t debut, std::size_t& suivante, std::string_view& forme,
+                       std::string_view& lemme)
 {
-    // Each line's form and lemma, their bytes one after the other in `octets`.
+    const std::size_t saut = std::min(texte.find('\n', debut), texte.size());
+    suivante = saut + 1;
+    const std::string_view ligne = texte.substr(debut, saut - debut);
+    const std::size_t tab = ligne.find('\t');
+    if (tab == std::string_view::npos || tab == 0)
+        return false;
+    forme = ligne.substr(0, tab);
+    lemme = ligne.substr(tab + 1);
+    lemme = lemme.substr(0, std::min(lemme.find('\t'), lemme.size()));
+    if (!lemme.empty() && lemme.back() == '\r')
+        lemme.remove_suffix(1);
+    return !lemme.empty() && !(debut == 0 && (forme == "forme" || forme == "ortho"));
+}
+
+// The table cut into so many pieces of whole lines, one a thread: where each begins.
+std::vector<std::size_t> Morceaux_de_la_table(std::string_view texte, std::size_t morceaux)
+{
+    std::vector<std::size_t> bornes{0};
+    for (std::size_t k = 1; k < morceaux; ++k) {
+        const std::size_t saut = texte.find('\n', std::max(bornes.back(), texte.size() * k / morceaux));
+        if (saut == std::string_view::npos)
+            break;
+        bornes.push_back(saut + 1);
+    }
+    bornes.push_back(texte.size());
+    return bornes;
+}
+
+// A form as the rule counts it, in `comptee` when it is not as written; false when the rule
+// splits it, so that no counted word can be it.
+bool Forme_comptee(Formes_selon& decoupe, bool& prete, Regle regle, std::string_view forme, std::string& comptee)
+{
+    comptee.clear();
+    if (Deja_comptee(forme))
+        return true;
+    if (!prete)
+        Preparer_formes(decoupe, regle);
+    prete = true;
+    std::vector<std::string> formes = Formes_du_mot(decoupe, regle, std::string(forme));
+    if (formes.size() != 1)
+        return false;
+    if (formes.front() != forme)
+        comptee = std::move(formes.front());
+    return true;
+}
+
+// The lemmas of `mots`, in one walk of the table on every core: of each word, the lemma of its
+// first line; itself when none names it.
+void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std::string>& mots)
+{
+    std::unordered_map<std::string_view, std::size_t> voulus;
+    for (std::size_t k = 0; k < mots.size(); ++k)
+        voulus.emplace(mots[k], k);
+    const std::string_view texte(groupement.octets);
+    const std::vector<std::size_t> bornes
+        = Morceaux_de_la_table(texte, static_cast<std::size_t>(std::max(1, groupement.fils)) * 4);
+    struct Trouve {
+        std::size_t mot;
+        std::size_t ligne;
+        std::string_view lemme;
+    };
+    std::vector<std::vector<Trouve>> trouves(bornes.size() - 1);
+    if (groupement.regle.lettres)
+        Preparer_unicode();
+    Distribuer(trouves.size(), static_cast<std::size_t>(std::max(1, groupement.fils)), [&](std::size_t, std::size_t m) {
+        Formes_selon decoupe;
+        bool prete = false;
+        std::string comptee;
+        std::string_view forme;
+        std::string_view lemme;
+        for (std::size_t debut = bornes[m], suivante = 0; debut < bornes[m + 1]; debut = suivante) {
+            if (!Ligne_de_la_table(texte, debut, suivante, forme, lemme)
+                || !Forme_comptee(decoupe, prete, groupement.regle, forme, comptee))
+                continue;
+            const auto voulu = voulus.find(comptee.empty() ? forme : std::string_view(comptee));
+            if (voulu != voulus.end())
+                trouves[m].push_back({voulu->second, debut, lemme});
+        }
+    });
+    std::vector<const Trouve*> premier(mots.size(), nullptr);
+    for (const std::vector<Trouve>& morceau : trouves)
+        for (const Trouve& t : morceau)
+            if (premier[t.mot] == nullptr || t.ligne < premier[t.mot]->ligne)
+                premier[t.mot] = &t;
+    Lemmes_connus& connus = *groupement.connus;
+    for (std::size_t k = 0; k < mots.size(); ++k)
+        connus.lemmes.emplace(mots[k], premier[k] != nullptr ? std::string(premier[k]->lemme) : mots[k]);
+}
+
+// Every form of the table as the rule counts it, with the lemma of its first line, sorted by
+// form: found on every core, sorted a piece a thread, the pieces merged two by two.
+void Indexer_la_table(const Groupement& groupement)
+{
     struct Ligne {
         std::size_t forme;
         std::size_t longueur_de_forme;
         std::size_t lemme;
         std::size_t longueur_de_lemme;
     };
-    std::vector<Ligne> lignes;
-    // The table's own bytes hold its forms and lemmas, each line found in them where it is.
-    std::string& octets = groupement.octets;
-    if (!Lire_le_texte(chemin, chemin, "une table de lemmes", octets, erreur))
-        return false;
-    const std::string_view texte(octets);
-    for (std::size_t debut = 0, numero = 1; debut < texte.size(); ++numero) {
-        const std::size_t saut = std::min(texte.find('\n', debut), texte.size());
-        std::string_view ligne = texte.substr(debut, saut - debut);
-        const std::size_t ici = debut;
-        debut = saut + 1;
-        const std::size_t tab = ligne.find('\t');
-        if (tab == std::string_view::npos || tab == 0)
-            continue;
-        const std::string_view forme = ligne.substr(0, tab);
-        std::string_view lemme = ligne.substr(tab + 1);
-        lemme = lemme.substr(0, std::min(lemme.find('\t'), lemme.size()));
-        if (!lemme.empty() && lemme.back() == '\r')
-            lemme.remove_suffix(1);
-        if (lemme.empty() || (numero == 1 && (forme == "forme" || forme == "ortho")))
-            continue;
-        lignes.push_back({ici, forme.size(), ici + tab + 1, lemme.size()});
-    }
-    // Each form as the rule counts it, found on every core: a lexical database holds hundreds
-    // of thousands; most are counted as they stand.
-    constexpr std::size_t PAR_MORCEAU = 16384;
-    std::vector<std::string> comptees(lignes.size());
-    std::vector<char> gardees(lignes.size(), 1);
-    if (regle.lettres)
+    const std::string_view texte(groupement.octets);
+    const auto fils = static_cast<std::size_t>(std::max(1, groupement.fils));
+    const std::vector<std::size_t> bornes = Morceaux_de_la_table(texte, fils * 4);
+    std::vector<std::vector<Ligne>> lignes(bornes.size() - 1);
+    std::vector<std::string> comptees(bornes.size() - 1);
+    if (groupement.regle.lettres)
         Preparer_unicode();
-    Distribuer((lignes.size() + PAR_MORCEAU - 1) / PAR_MORCEAU, static_cast<std::size_t>(std::max(1, fils)),
-               [&](std::size_t, std::size_t morceau) {
-                   Formes_selon decoupe;
-                   Preparer_formes(decoupe, regle);
-                   const std::size_t fin = std::min(lignes.size(), (morceau + 1) * PAR_MORCEAU);
-                   for (std::size_t k = morceau * PAR_MORCEAU; k < fin; ++k) {
-                       const std::string_view forme(octets.data() + lignes[k].forme, lignes[k].longueur_de_forme);
-                       if (Deja_comptee(forme))
-                           continue;
-                       // A form that the rule splits can be no counted word.
-                       std::vector<std::string> formes = Formes_du_mot(decoupe, regle, std::string(forme));
-                       gardees[k] = formes.size() == 1 ? 1 : 0;
-                       if (formes.size() == 1 && formes.front() != forme)
-                           comptees[k] = std::move(formes.front());
-                   }
-               });
-    // The forms counted otherwise than written join the bytes; then the pairs, sorted by form,
-    // the first lemma of a form kept (a lemma names its group, never shown: as written).
-    std::vector<std::pair<std::size_t, std::size_t>> formes(lignes.size());
-    for (std::size_t k = 0; k < lignes.size(); ++k) {
-        formes[k] = {lignes[k].forme, lignes[k].longueur_de_forme};
-        if (!comptees[k].empty()) {
-            formes[k] = {octets.size(), comptees[k].size()};
-            octets.append(comptees[k]);
+    Distribuer(lignes.size(), fils, [&](std::size_t, std::size_t m) {
+        Formes_selon decoupe;
+        bool prete = false;
+        std::string comptee;
+        std::string_view forme;
+        std::string_view lemme;
+        for (std::size_t debut = bornes[m], suivante = 0; debut < bornes[m + 1]; debut = suivante) {
+            if (!Ligne_de_la_table(texte, debut, suivante, forme, lemme)
+                || !Forme_comptee(decoupe, prete, groupement.regle, forme, comptee))
+                continue;
+            const auto lemme_a = static_cast<std::size_t>(lemme.data() - texte.data());
+            if (comptee.empty()) {
+                lignes[m].push_back({debut, forme.size(), lemme_a, lemme.size()});
+                continue;
+            }
+            // Counted otherwise than written: its form among the piece's, past the table's bytes.
+            lignes[m].push_back({texte.size() + comptees[m].size(), comptee.size(), lemme_a, lemme.size()});
+            comptees[m] += comptee;
         }
+    });
+    Lemmes_connus& connus = *groupement.connus;
+    std::vector<std::size_t> decalages(lignes.size(), 0);
+    for (std::size_t m = 0; m < lignes.size(); ++m) {
+        decalages[m] = connus.comptees.size();
+        connus.comptees += comptees[m];
     }
-    const auto vue
-        = [&](std::size_t debut, std::size_t longueur) { return std::string_view(octets.data() + debut, longueur); };
+    std::vector<Ligne> toutes;
+    for (std::size_t m = 0; m < lignes.size(); ++m)
+        for (Ligne l : lignes[m]) {
+            if (l.forme >= texte.size())
+                l.forme = texte.size() + decalages[m] + (l.forme - texte.size());
+            toutes.push_back(l);
+        }
+    const auto vue = [&](std::size_t debut, std::size_t longueur) {
+        return debut < texte.size() ? texte.substr(debut, longueur)
+                                    : std::string_view(connus.comptees).substr(debut - texte.size(), longueur);
+    };
     // Sorted by the first eight bytes of the form as one number, which settles most
     // comparisons; equal forms by their line, the first kept.
     struct Rang {
@@ -143,47 +232,87 @@ bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement,
         std::uint32_t ligne;
     };
     std::vector<Rang> rangs;
-    rangs.reserve(lignes.size());
-    for (std::size_t k = 0; k < lignes.size(); ++k)
-        if (gardees[k] != 0)
-            rangs.push_back({Prefixe(vue(formes[k].first, formes[k].second)), static_cast<std::uint32_t>(k)});
+    rangs.reserve(toutes.size());
+    for (std::size_t k = 0; k < toutes.size(); ++k)
+        rangs.push_back({Prefixe(vue(toutes[k].forme, toutes[k].longueur_de_forme)), static_cast<std::uint32_t>(k)});
     const auto avant = [&](const Rang& a, const Rang& b) {
         if (a.prefixe != b.prefixe)
             return a.prefixe < b.prefixe;
-        const int ordre = vue(formes[a.ligne].first, formes[a.ligne].second)
-                              .compare(vue(formes[b.ligne].first, formes[b.ligne].second));
+        const int ordre = vue(toutes[a.ligne].forme, toutes[a.ligne].longueur_de_forme)
+                              .compare(vue(toutes[b.ligne].forme, toutes[b.ligne].longueur_de_forme));
         return ordre != 0 ? ordre < 0 : a.ligne < b.ligne;
     };
-    // Sorted a piece a thread, the pieces then merged two by two, each round on every core.
-    const std::size_t pieces
-        = std::clamp<std::size_t>(rangs.size() / PAR_MORCEAU, 1, static_cast<std::size_t>(std::max(1, fils)));
-    std::vector<std::size_t> bornes(pieces + 1);
+    const std::size_t pieces = std::clamp<std::size_t>(rangs.size() / 16384, 1, fils);
+    std::vector<std::size_t> limites(pieces + 1);
     for (std::size_t k = 0; k <= pieces; ++k)
-        bornes[k] = rangs.size() * k / pieces;
-    const auto debut = [&](std::size_t k) { return rangs.begin() + static_cast<std::ptrdiff_t>(bornes[k]); };
+        limites[k] = rangs.size() * k / pieces;
+    const auto debut = [&](std::size_t k) { return rangs.begin() + static_cast<std::ptrdiff_t>(limites[k]); };
     Distribuer(pieces, pieces, [&](std::size_t, std::size_t k) { std::sort(debut(k), debut(k + 1), avant); });
     for (std::size_t pas = 1; pas < pieces; pas *= 2) {
         const std::size_t paires = (pieces + 2 * pas - 1) / (2 * pas);
         Distribuer(paires, std::min(paires, pieces), [&](std::size_t, std::size_t p) {
             const std::size_t de = 2 * pas * p;
-            const std::size_t milieu = std::min(pieces, de + pas);
-            const std::size_t a = std::min(pieces, de + 2 * pas);
-            std::inplace_merge(debut(de), debut(milieu), debut(a), avant);
+            std::inplace_merge(debut(de), debut(std::min(pieces, de + pas)), debut(std::min(pieces, de + 2 * pas)),
+                               avant);
         });
     }
-    groupement.lemmes.clear();
-    groupement.lemmes.reserve(rangs.size());
+    connus.index.clear();
+    connus.index.reserve(rangs.size());
     for (const Rang& rang : rangs) {
-        const std::string_view forme = vue(formes[rang.ligne].first, formes[rang.ligne].second);
-        if (!groupement.lemmes.empty() && groupement.lemmes.back().first == forme)
+        const Ligne& l = toutes[rang.ligne];
+        const std::string_view forme = vue(l.forme, l.longueur_de_forme);
+        if (!connus.index.empty() && connus.index.back().first == forme)
             continue;
-        groupement.lemmes.emplace_back(forme, vue(lignes[rang.ligne].lemme, lignes[rang.ligne].longueur_de_lemme));
+        connus.index.emplace_back(forme, texte.substr(l.lemme, l.longueur_de_lemme));
     }
+    connus.indexee = true;
+    connus.lemmes.clear();
+}
+
+// A table walked once for the text and once more (the reference, a part) is walked no more:
+// the parts of a corpus look their words up in its index.
+constexpr int PARCOURS_AVANT_L_INDEX = 2;
+
+// Before `mots` are looked up, with the lock of `connus` held: those not yet known found.
+void Connaitre(const Groupement& groupement, const std::vector<std::string>& mots)
+{
+    Lemmes_connus& connus = *groupement.connus;
+    if (!groupement.table || connus.indexee)
+        return;
+    std::vector<std::string> nouveaux;
+    for (const std::string& mot : mots)
+        if (connus.lemmes.find(mot) == connus.lemmes.end())
+            nouveaux.push_back(mot);
+    if (nouveaux.empty())
+        return;
+    if (++connus.parcours > PARCOURS_AVANT_L_INDEX)
+        Indexer_la_table(groupement);
+    else
+        Chercher_dans_la_table(groupement, nouveaux);
+}
+
+}  // namespace
+
+bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur, int fils)
+{
+    groupement.regle = regle;
+    groupement.fils = fils;
+    if (!Lire_le_texte(chemin, chemin, "une table de lemmes", groupement.octets, erreur))
+        return false;
+    // An empty table, or one that pairs no form with a lemma, groups nothing.
+    const std::string_view texte(groupement.octets);
+    std::string_view forme;
+    std::string_view lemme;
+    groupement.table = false;
+    for (std::size_t debut = 0, suivante = 0; debut < texte.size() && !groupement.table; debut = suivante)
+        groupement.table = Ligne_de_la_table(texte, debut, suivante, forme, lemme);
     return true;
 }
 
 std::string Cle_du_groupe(const Groupement& groupement, std::string_view mot)
 {
+    const std::lock_guard garde(groupement.connus->verrou);
+    Connaitre(groupement, {std::string(mot)});
     const Racineur racineur = Nouveau_racineur(groupement);
     return Cle_par(groupement, racineur.get(), mot);
 }
@@ -197,6 +326,14 @@ Liste_mots Grouper(const Liste_mots& liste, const Groupement& groupement, const 
     for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
         mots.push_back(mot);
     std::reverse(mots.begin(), mots.end());
+    const std::lock_guard garde(groupement.connus->verrou);
+    if (groupement.table) {
+        std::vector<std::string> textes;
+        textes.reserve(mots.size());
+        for (const Mot* mot : mots)
+            textes.emplace_back(mot->texte);
+        Connaitre(groupement, textes);
+    }
     // Each word's key, a piece of the vocabulary a thread, each with a stemmer of its own.
     constexpr std::size_t MOTS_PAR_MORCEAU = 2048;
     std::vector<std::string> cles(mots.size());

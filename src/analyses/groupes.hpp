@@ -8,19 +8,35 @@
 #include "mots/regle.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+// What the words looked up in a table of lemmas are grouped as, found as they are asked for,
+// a whole vocabulary in one walk of the table; once the table has been walked often (the parts
+// of a corpus), every form of it, sorted.  Guarded: the copies of the options share it.
+struct Lemmes_connus {
+    std::mutex verrou;
+    std::unordered_map<std::string, std::string> lemmes;  // a word's lemma, itself when it has none
+    int parcours = 0;
+    bool indexee = false;
+    std::string comptees;  // the forms that the rule counts otherwise than written
+    std::vector<std::pair<std::string_view, std::string_view>> index;
+};
+
 struct Groupement {
     bool racines = false;  // by the Snowball stemmer for French
-    // By a table of lemmas: each form (as the rule counts it) with its lemma, sorted by form,
-    // their bytes in `octets`, so that half a million forms make no million blocks.
+    // By a table of lemmas: its bytes as read, its forms read by `regle`; `table` when it pairs
+    // at least one form with a lemma.
     std::string octets;
-    std::vector<std::pair<std::string_view, std::string_view>> lemmes;
+    Regle regle;
+    bool table = false;
     int fils = 1;  // the threads that the groups' keys are found on
+    std::unique_ptr<Lemmes_connus> connus = std::make_unique<Lemmes_connus>();
 };
 
 // Whether words are grouped.
@@ -30,8 +46,8 @@ bool Groupe(const Groupement& groupement);
 // a first line whose first field is `forme` or `ortho` a header; a form given twice keeps its
 // first lemma; a form that the rule splits into several words is left out, since no counted
 // word can be it.  False, with the message in `erreur`, for a table that cannot be read or is
-// no text (a folder, not UTF-8, a zero byte, a line over 1 MiB).  Its forms are read on
-// `fils` threads.
+// no text (a folder, not UTF-8, a zero byte, a line over 1 MiB).  Its forms are read by the
+// rule only when words are looked up, on `fils` threads.
 bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur, int fils);
 
 // The key of the group of `mot`, a counted form: its stem, or its lemma (itself if the table
