@@ -1,6 +1,8 @@
 // The letter rule: a table of what a reader counts as words, the fast splitting held to a
 // plain reading of the rule on random texts cut into random blocks, and the vector scan held
-// to its plain loop.
+// to its plain loop; the forms of a table that need no splitting.
+#include "analyses/concordance/demande.hpp"
+#include "analyses/groupes.hpp"
 #include "listes.hpp"
 #include "mots/lettres.hpp"
 #include "mots/mots.hpp"
@@ -206,6 +208,35 @@ TEST(RegleDesLettres, LongueurEnPointsDeCode)
     EXPECT_EQ(Points_de_code("été"), 3u);
     EXPECT_EQ(Points_de_code("aujourd'hui"), 11u);
     EXPECT_EQ(Points_de_code("😀東"), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// What a table's forms are taken as without a splitter is what every rule counts them as:
+// every pair of the letters it takes, in a word, by both rules, folded or not.
+TEST(Lettres, LesFormesCompteesTellesQuelles)
+{
+    std::vector<std::string> lettres;
+    for (char c = 'a'; c <= 'z'; ++c)
+        lettres.emplace_back(1, c);
+    for (int b = 0xA0; b <= 0xBF; ++b)
+        if (b != 0xB7)
+            lettres.push_back(std::string("\xc3") + static_cast<char>(b));
+    lettres.emplace_back("\xc5\x93");
+    for (const bool selon_les_lettres : {false, true})
+        for (const bool casse : {false, true})
+            for (const std::string& a : lettres)
+                for (const std::string& b : lettres) {
+                    const std::string mot = a + b + "x" + a;
+                    ASSERT_TRUE(Comptee_telle_quelle(mot)) << mot;
+                    EXPECT_EQ(Formes_du_mot(Regle{selon_les_lettres, casse}, mot), std::vector<std::string>{mot})
+                        << mot << " " << selon_les_lettres << casse;
+                }
+    // Capitals, ß (folded to ss), ÷, µ, an apostrophe, a hyphen, a broken sequence: read by the rule.
+    for (const std::string mot : {"A", "\xc3\x9f", "\xc3\xb7", "\xc2\xb5", "l'a", "a-b", "\xc3", "\xc3\x89t\xc3\xa9"})
+        EXPECT_FALSE(Comptee_telle_quelle(mot)) << mot;
 }
 
 }  // namespace

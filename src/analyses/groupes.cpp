@@ -45,12 +45,24 @@ std::string Cle_par(const Groupement& groupement, sb_stemmer* racineur, std::str
     return trouve != connus.index.end() && trouve->first == mot ? std::string(trouve->second) : std::string(mot);
 }
 
-// A form of small letters of ASCII is counted as it stands by either rule, folded or not: no
-// splitting needed, as for most of the forms of a table.
-bool Deja_comptee(std::string_view forme)
+}  // namespace
+
+bool Comptee_telle_quelle(std::string_view forme)
 {
-    return std::all_of(forme.begin(), forme.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    for (std::size_t i = 0; i < forme.size(); ++i) {
+        const auto c = static_cast<unsigned char>(forme[i]);
+        if (c >= 'a' && c <= 'z')
+            continue;
+        if (i + 1 == forme.size())
+            return false;
+        const auto d = static_cast<unsigned char>(forme[++i]);
+        if (!((c == 0xC3 && d >= 0xA0 && d <= 0xBF && d != 0xB7) || (c == 0xC5 && d == 0x93)))
+            return false;
+    }
+    return true;
 }
+
+namespace {
 
 // The first eight bytes of a text as one number, in the order of the bytes.
 std::uint64_t Prefixe(std::string_view texte)
@@ -115,7 +127,7 @@ std::vector<std::size_t> Morceaux_de_la_table(std::string_view texte, std::size_
 bool Forme_comptee(Formes_selon& decoupe, bool& prete, Regle regle, std::string_view forme, std::string& comptee)
 {
     comptee.clear();
-    if (Deja_comptee(forme))
+    if (Comptee_telle_quelle(forme))
         return true;
     if (!prete)
         Preparer_formes(decoupe, regle);
@@ -297,10 +309,34 @@ bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement,
 {
     groupement.regle = regle;
     groupement.fils = fils;
-    if (!Lire_le_texte(chemin, chemin, "une table de lemmes", groupement.octets, erreur))
+    constexpr const char* QUOI = "une table de lemmes";
+    if (!Lire_le_texte(chemin, chemin, QUOI, groupement.octets, erreur, false))
         return false;
-    // An empty table, or one that pairs no form with a lemma, groups nothing.
+    // Its lines checked a piece a thread, each counting its own; the first fault is said.
     const std::string_view texte(groupement.octets);
+    const std::vector<std::size_t> bornes
+        = Morceaux_de_la_table(texte, static_cast<std::size_t>(std::max(1, fils)) * 4);
+    struct Verifie {
+        std::size_t lignes = 0;
+        std::size_t faute = 0;  // the number of its first faulty line, 0 for none
+        std::string defaut;
+    };
+    std::vector<Verifie> verifies(bornes.size() - 1);
+    Distribuer(verifies.size(), static_cast<std::size_t>(std::max(1, fils)), [&](std::size_t, std::size_t m) {
+        Verifie& v = verifies[m];
+        const auto debut = texte.begin() + static_cast<std::ptrdiff_t>(bornes[m]);
+        v.lignes = static_cast<std::size_t>(
+            std::count(debut, texte.begin() + static_cast<std::ptrdiff_t>(bornes[m + 1]), '\n'));
+        std::size_t numero = 1;
+        if (!Verifier_les_lignes(texte, bornes[m], bornes[m + 1], QUOI, numero, v.defaut))
+            v.faute = numero;
+    });
+    for (std::size_t m = 0, avant = 0; m < verifies.size(); avant += verifies[m++].lignes)
+        if (verifies[m].faute != 0) {
+            erreur = Message_de_ligne(chemin, avant + verifies[m].faute, verifies[m].defaut);
+            return false;
+        }
+    // An empty table, or one that pairs no form with a lemma, groups nothing.
     std::string_view forme;
     std::string_view lemme;
     groupement.table = false;

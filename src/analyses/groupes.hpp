@@ -39,6 +39,11 @@ struct Groupement {
     std::unique_ptr<Lemmes_connus> connus = std::make_unique<Lemmes_connus>();
 };
 
+// Whether a form of a table is counted as it stands by every rule, folded or not, so that no
+// splitter need read it: small letters of ASCII, and the small letters of Latin-1 (à to ÿ,
+// but ÷) and œ, which folding keeps and NFC composes already.  Most forms of a table are.
+bool Comptee_telle_quelle(std::string_view forme);
+
 // Whether words are grouped.
 bool Groupe(const Groupement& groupement);
 

@@ -2,6 +2,7 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -99,8 +100,24 @@ void Dire_la_ligne(std::string& erreur, const std::string& nom, std::size_t nume
 
 }  // namespace
 
+bool Verifier_les_lignes(std::string_view texte, std::size_t de, std::size_t a, const char* quoi, std::size_t& numero,
+                         std::string& defaut)
+{
+    for (std::size_t suivante = de; de < a; de = suivante, ++numero)
+        if (defaut = Defaut(Ligne_a(texte.substr(0, a), de, suivante), quoi); !defaut.empty())
+            return false;
+    return true;
+}
+
+std::string Message_de_ligne(const std::string& nom, std::size_t numero, const std::string& defaut)
+{
+    std::string message;
+    Dire_la_ligne(message, nom, numero, defaut);
+    return message;
+}
+
 bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char* quoi, std::string& texte,
-                   std::string& erreur)
+                   std::string& erreur, bool verifier)
 {
     texte.clear();
     const std::unique_ptr<std::FILE, Fermer> flux(std::fopen(chemin.c_str(), "r"));
@@ -129,13 +146,17 @@ bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char
         const std::string_view vue(texte);
         const std::size_t dernier_saut = vue.rfind('\n');
         const std::size_t jusqua = fin ? vue.size() : dernier_saut == std::string_view::npos ? 0 : dernier_saut + 1;
-        for (std::size_t suivante = verifie; verifie < jusqua; verifie = suivante, ++numero)
-            if (const std::string defaut = Defaut(Ligne_a(vue.substr(0, jusqua), verifie, suivante), quoi);
-                !defaut.empty()) {
-                Dire_la_ligne(erreur, nom, numero, defaut);
-                return false;
-            }
+        if (std::string defaut; verifier && !Verifier_les_lignes(vue, verifie, jusqua, quoi, numero, defaut)) {
+            Dire_la_ligne(erreur, nom, numero, defaut);
+            return false;
+        }
+        verifie = jusqua;
         if (vue.size() - verifie > LIGNE_LA_PLUS_LONGUE + 2) {
+            // Unchecked, the lines before are counted only now.
+            if (!verifier)
+                numero = 1
+                    + static_cast<std::size_t>(
+                             std::count(vue.begin(), vue.begin() + static_cast<std::ptrdiff_t>(verifie), '\n'));
             Dire_la_ligne(erreur, nom, numero, std::string("ligne de plus de 1 Mio : ce n'est pas ") + quoi);
             return false;
         }

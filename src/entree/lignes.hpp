@@ -17,6 +17,15 @@ bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const ch
                      std::string& erreur);
 
 // The whole of the file `chemin` in `texte`, each of its lines checked as above, for a
-// reader that walks them itself.
+// reader that walks them itself; unless `verifier` is false: the reader then checks them
+// (Verifier_les_lignes), a piece on each core if it will, and only a line too long ever to end
+// is refused as it is read.
 bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char* quoi, std::string& texte,
-                   std::string& erreur);
+                   std::string& erreur, bool verifier = true);
+
+// Checks the whole lines of texte[de, a), the first numbered `numero`: false, with the number
+// of the first that is no line of such a text in `numero`, and why in `defaut`.
+bool Verifier_les_lignes(std::string_view texte, std::size_t de, std::size_t a, const char* quoi, std::size_t& numero,
+                         std::string& defaut);
+// The message of a line that Verifier_les_lignes refuses, in the file named `nom`.
+std::string Message_de_ligne(const std::string& nom, std::size_t numero, const std::string& defaut);
