@@ -145,9 +145,21 @@ bool Forme_comptee(Formes_selon& decoupe, bool& prete, Regle regle, std::string_
 void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std::string>& mots)
 {
     std::unordered_map<std::string_view, std::size_t> voulus;
-    for (std::size_t k = 0; k < mots.size(); ++k)
+    // Most forms of a table are no word of the text: a bit each word sets, by a cheap hash,
+    // turns them away before the map is looked in.
+    constexpr std::size_t BITS = std::size_t{1} << 20;
+    std::vector<std::uint64_t> filtre(BITS / 64, 0);
+    const auto bit = [](std::string_view mot) {
+        std::uint64_t h = 0xcbf29ce484222325;
+        for (const char c : mot)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3;
+        return static_cast<std::size_t>(h >> 44) % BITS;
+    };
+    for (std::size_t k = 0; k < mots.size(); ++k) {
         voulus.emplace(mots[k], k);
-    const std::string_view texte(groupement.octets);
+        filtre[bit(mots[k]) / 64] |= std::uint64_t{1} << (bit(mots[k]) % 64);
+    }
+    const std::string_view texte(groupement.octets.data(), groupement.octets.size());
     const std::vector<std::size_t> bornes
         = Morceaux_de_la_table(texte, static_cast<std::size_t>(std::max(1, groupement.fils)) * 4);
     struct Trouve {
@@ -168,7 +180,10 @@ void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std:
             if (!Ligne_de_la_table(texte, debut, suivante, forme, lemme)
                 || !Forme_comptee(decoupe, prete, groupement.regle, forme, comptee))
                 continue;
-            const auto voulu = voulus.find(comptee.empty() ? forme : std::string_view(comptee));
+            const std::string_view cle = comptee.empty() ? forme : std::string_view(comptee);
+            if ((filtre[bit(cle) / 64] >> (bit(cle) % 64) & 1) == 0)
+                continue;
+            const auto voulu = voulus.find(cle);
             if (voulu != voulus.end())
                 trouves[m].push_back({voulu->second, debut, lemme});
         }
@@ -193,7 +208,7 @@ void Indexer_la_table(const Groupement& groupement)
         std::size_t lemme;
         std::size_t longueur_de_lemme;
     };
-    const std::string_view texte(groupement.octets);
+    const std::string_view texte(groupement.octets.data(), groupement.octets.size());
     const auto fils = static_cast<std::size_t>(std::max(1, groupement.fils));
     const std::vector<std::size_t> bornes = Morceaux_de_la_table(texte, fils * 4);
     std::vector<std::vector<Ligne>> lignes(bornes.size() - 1);
@@ -313,7 +328,7 @@ bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement,
     if (!Lire_le_texte(chemin, chemin, QUOI, groupement.octets, erreur, false))
         return false;
     // Its lines checked a piece a thread, each counting its own; the first fault is said.
-    const std::string_view texte(groupement.octets);
+    const std::string_view texte(groupement.octets.data(), groupement.octets.size());
     const std::vector<std::size_t> bornes
         = Morceaux_de_la_table(texte, static_cast<std::size_t>(std::max(1, fils)) * 4);
     struct Verifie {

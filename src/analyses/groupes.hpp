@@ -4,6 +4,7 @@
 #pragma once
 
 #include "analyses/vides.hpp"
+#include "entree/lignes.hpp"
 #include "mots/liste.hpp"
 #include "mots/regle.hpp"
 
@@ -32,7 +33,7 @@ struct Groupement {
     bool racines = false;  // by the Snowball stemmer for French
     // By a table of lemmas: its bytes as read, its forms read by `regle`; `table` when it pairs
     // at least one form with a lemma.
-    std::string octets;
+    Texte_lu octets;
     Regle regle;
     bool table = false;
     int fils = 1;  // the threads that the groups' keys are found on

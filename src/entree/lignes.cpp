@@ -116,7 +116,7 @@ std::string Message_de_ligne(const std::string& nom, std::size_t numero, const s
     return message;
 }
 
-bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char* quoi, std::string& texte,
+bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char* quoi, Texte_lu& texte,
                    std::string& erreur, bool verifier)
 {
     texte.clear();
@@ -130,11 +130,11 @@ bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char
         erreur = nom + ": " + std::strerror(echec);
         return false;
     }
-    if (S_ISREG(etat.st_mode))
-        texte.reserve(static_cast<std::size_t>(etat.st_size));
     // Read a large block at a time, each line checked once whole: an endless line, or a zero
     // byte, is refused as soon as it shows, never read to its end.
     constexpr std::size_t BLOC = std::size_t{1} << 20;
+    if (S_ISREG(etat.st_mode))
+        texte.reserve(static_cast<std::size_t>(etat.st_size) + BLOC);
     std::size_t verifie = 0;  // the lines before are checked
     std::size_t numero = 1;  // of the line that begins there
     for (bool fin = false; !fin;) {
@@ -143,7 +143,7 @@ bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char
         const std::size_t lus = std::fread(texte.data() + avant, 1, BLOC, flux.get());
         texte.resize(avant + lus);
         fin = lus < BLOC;
-        const std::string_view vue(texte);
+        const std::string_view vue(texte.data(), texte.size());
         const std::size_t dernier_saut = vue.rfind('\n');
         const std::size_t jusqua = fin ? vue.size() : dernier_saut == std::string_view::npos ? 0 : dernier_saut + 1;
         if (std::string defaut; verifier && !Verifier_les_lignes(vue, verifie, jusqua, quoi, numero, defaut)) {
@@ -171,9 +171,10 @@ bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char
 bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const char* quoi,
                      const std::function<bool(std::string_view ligne, std::size_t numero)>& chaque, std::string& erreur)
 {
-    std::string texte;
-    if (!Lire_le_texte(chemin, nom, quoi, texte, erreur))
+    Texte_lu lu;
+    if (!Lire_le_texte(chemin, nom, quoi, lu, erreur))
         return false;
+    const std::string_view texte(lu.data(), lu.size());
     std::size_t numero = 1;
     for (std::size_t debut = 0, suivante = 0; debut < texte.size(); debut = suivante, ++numero)
         if (!chaque(Ligne_a(texte, debut, suivante), numero))

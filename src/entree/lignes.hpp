@@ -3,10 +3,13 @@
 // line where it shows, before any of it is used.
 #pragma once
 
+#include "socle/memoire.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Hands each line of the file `chemin` to chaque(ligne, numero), its line feed and a carriage
 // return before it dropped, until it returns false.  False, with the message in `erreur`
@@ -20,7 +23,10 @@ bool Lire_les_lignes(const std::string& chemin, const std::string& nom, const ch
 // reader that walks them itself; unless `verifier` is false: the reader then checks them
 // (Verifier_les_lignes), a piece on each core if it will, and only a line too long ever to end
 // is refused as it is read.
-bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char* quoi, std::string& texte,
+// Its bytes are taken from the system, in huge pages where the kernel gives them: a table of
+// lemmas runs to megabytes, whose pages of 4 KiB would each cost a fault.
+using Texte_lu = std::vector<char, Allocateur_systeme<char>>;
+bool Lire_le_texte(const std::string& chemin, const std::string& nom, const char* quoi, Texte_lu& texte,
                    std::string& erreur, bool verifier = true);
 
 // Checks the whole lines of texte[de, a), the first numbered `numero`: false, with the number
