@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -82,8 +85,25 @@ struct En_cours {
 
 }  // namespace
 
+namespace {
+
+// Before the table is looked at, with the lock of `connus` held: the thread that reads it done.
+void Attendre(const Groupement& groupement)
+{
+    Lemmes_connus& connus = *groupement.connus;
+    connus.lecture.reset();
+    if (connus.echec)
+        std::rethrow_exception(std::exchange(connus.echec, nullptr));
+}
+
+}  // namespace
+
 bool Groupe(const Groupement& groupement)
 {
+    {
+        const std::lock_guard garde(groupement.connus->verrou);
+        Attendre(groupement);
+    }
     return groupement.racines || groupement.table;
 }
 
@@ -360,9 +380,38 @@ bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement,
     return true;
 }
 
+void Lire_lemmes_en_fond(const std::string& chemin, Regle regle, Groupement& groupement, int fils)
+{
+    Lemmes_connus& connus = *groupement.connus;
+    const auto lire = [chemin, regle, &groupement, fils] {
+        try {
+            if (!Lire_lemmes(chemin, regle, groupement, groupement.connus->erreur, fils))
+                groupement.table = false;
+        } catch (const std::bad_alloc&) {
+            groupement.table = false;
+            groupement.connus->echec = std::current_exception();
+        }
+    };
+    try {
+        connus.lecture = Lancer_fil(lire);
+    } catch (const std::system_error&) {
+        // No thread to be had: read now.
+        lire();
+    }
+}
+
+bool Attendre_les_lemmes(const Groupement& groupement, std::string& erreur)
+{
+    const std::lock_guard garde(groupement.connus->verrou);
+    Attendre(groupement);
+    erreur = groupement.connus->erreur;
+    return erreur.empty();
+}
+
 std::string Cle_du_groupe(const Groupement& groupement, std::string_view mot)
 {
     const std::lock_guard garde(groupement.connus->verrou);
+    Attendre(groupement);
     Connaitre(groupement, {std::string(mot)});
     const Racineur racineur = Nouveau_racineur(groupement);
     return Cle_par(groupement, racineur.get(), mot);
@@ -378,6 +427,7 @@ Liste_mots Grouper(const Liste_mots& liste, const Groupement& groupement, const 
         mots.push_back(mot);
     std::reverse(mots.begin(), mots.end());
     const std::lock_guard garde(groupement.connus->verrou);
+    Attendre(groupement);
     if (groupement.table) {
         std::vector<std::string> textes;
         textes.reserve(mots.size());

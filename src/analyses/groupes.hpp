@@ -7,8 +7,10 @@
 #include "entree/lignes.hpp"
 #include "mots/liste.hpp"
 #include "mots/regle.hpp"
+#include "socle/equipe.hpp"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +29,11 @@ struct Lemmes_connus {
     bool indexee = false;
     std::string comptees;  // the forms that the rule counts otherwise than written
     std::vector<std::pair<std::string_view, std::string_view>> index;
+    // A table read while the text is counted (Lire_lemmes_en_fond): the thread, joined at the
+    // first look at the table, and what it found wrong.
+    Fil_lance lecture;
+    std::string erreur;
+    std::exception_ptr echec;  // memory exhausted there, thrown again here
 };
 
 struct Groupement {
@@ -55,6 +62,13 @@ bool Groupe(const Groupement& groupement);
 // no text (a folder, not UTF-8, a zero byte, a line over 1 MiB).  Its forms are read by the
 // rule only when words are looked up, on `fils` threads.
 bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur, int fils);
+
+// The same on a thread of its own, so that the table is read while the text is counted: the
+// first look at the table waits for it; Attendre_les_lemmes says whether it was read.
+void Lire_lemmes_en_fond(const std::string& chemin, Regle regle, Groupement& groupement, int fils);
+// Waits for the table that Lire_lemmes_en_fond reads; false, with the message in `erreur`, when
+// it could not be read, and then groups nothing.
+bool Attendre_les_lemmes(const Groupement& groupement, std::string& erreur);
 
 // The key of the group of `mot`, a counted form: its stem, or its lemma (itself if the table
 // lacks it).

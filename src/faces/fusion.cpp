@@ -100,7 +100,7 @@ int Ecrire_la_fusion(const Options& options)
             return false;
         }
         if (!selon.parties)
-            Ecrire_statistiques(selon, fusion.comptes, fusion.octets, selon.groupement ? &formes : nullptr);
+            Ecrire_statistiques(selon, fusion.comptes, fusion.octets, Groupes_de_mots(selon) ? &formes : nullptr);
         return !options.specificites || Ecrire_contre_la_reference(selon, fusion, groupes);
     };
     if (!selon.parties && !ensemble()) {

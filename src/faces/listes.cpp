@@ -46,7 +46,7 @@ bool Charger_les_mots_vides(Options& options, Regle regle, int& statut)
     return true;
 }
 
-bool Charger_le_groupement(Options& options, Regle regle, int& statut)
+bool Charger_le_groupement(Options& options, Regle regle, int& statut, bool en_fond)
 {
     statut = 0;
     if (!options.racines && options.table_des_lemmes.empty())
@@ -54,6 +54,11 @@ bool Charger_le_groupement(Options& options, Regle regle, int& statut)
     auto groupement = std::make_shared<Groupement>();
     groupement->racines = options.racines;
     groupement->fils = Fils(options);
+    if (en_fond && !options.table_des_lemmes.empty()) {
+        Lire_lemmes_en_fond(options.table_des_lemmes, regle, *groupement, Fils(options));
+        options.groupement = std::move(groupement);
+        return true;
+    }
     std::string erreur;
     if (!options.table_des_lemmes.empty()
         && !Lire_lemmes(options.table_des_lemmes, regle, *groupement, erreur, Fils(options))) {
@@ -92,9 +97,25 @@ std::vector<std::string> Formes_des_groupes_de(const Options& options, const std
     return toutes;
 }
 
-bool Charger_les_listes(Options& options, Regle regle, int& statut)
+bool Attendre_les_listes(const Options& options, int& statut)
 {
-    if (!Charger_les_mots_vides(options, regle, statut) || !Charger_le_groupement(options, regle, statut))
+    statut = 0;
+    std::string erreur;
+    if (!options.groupement || Attendre_les_lemmes(*options.groupement, erreur))
+        return true;
+    Dire(erreur);
+    statut = 1;
+    return false;
+}
+
+bool Groupes_de_mots(const Options& options)
+{
+    return options.groupement && Groupe(*options.groupement);
+}
+
+bool Charger_les_listes(Options& options, Regle regle, int& statut, bool en_fond)
+{
+    if (!Charger_les_mots_vides(options, regle, statut) || !Charger_le_groupement(options, regle, statut, en_fond))
         return false;
     options.liste_vide.clear();
     options.table_des_lemmes.clear();

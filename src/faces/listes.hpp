@@ -18,10 +18,17 @@ bool Charger_les_mots_vides(Options& options, Regle regle, int& statut);
 
 // The grouping that --racines or --lemmes asks into options.groupement, the table read by
 // `regle`.  False, said, with the status to end with in `statut`.
-bool Charger_le_groupement(Options& options, Regle regle, int& statut);
+bool Charger_le_groupement(Options& options, Regle regle, int& statut, bool en_fond = false);
 
-// Both, once: the options that named them then name nothing more to read.
-bool Charger_les_listes(Options& options, Regle regle, int& statut);
+// Both, once: the options that named them then name nothing more to read.  `en_fond`: the
+// table of lemmas read while the text is counted, the face then waiting for it
+// (Attendre_les_listes) before it writes anything.
+bool Charger_les_listes(Options& options, Regle regle, int& statut, bool en_fond = false);
+// Waits for a table read in the background; false, said, with the status to end with.
+bool Attendre_les_listes(const Options& options, int& statut);
+// Whether the words are grouped, a table read in the background waited for: an empty table
+// groups nothing.
+bool Groupes_de_mots(const Options& options);
 
 // The words of `comptes` grouped as the options ask (nothing when they ask none), each group
 // named as `noms` names it if given; the names given go to `donnes`, the forms to `formes`.

@@ -440,7 +440,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
             return false;
         }
         if (!options.parties)
-            Ecrire_statistiques(options, corpus.comptes, corpus.octets, options.groupement ? &formes : nullptr);
+            Ecrire_statistiques(options, corpus.comptes, corpus.octets, Groupes_de_mots(options) ? &formes : nullptr);
         if (options.specificites) {
             Grouper_les_mots(options, reference, &noms);
             Autre_indexe autre = Indexer(Autre{&reference.liste, false});
@@ -528,7 +528,9 @@ int Ecrire_rapport(const Options& options)
     if (!options.liste_vide.empty() || Groupement_demande(options)) {
         Options avec_les_listes = options;
         int statut = 0;
-        if (!Charger_les_listes(avec_les_listes, options.regle, statut))
+        // A text of its own has its table of lemmas read while it is counted.
+        const bool en_fond = options.fichiers.size() <= 1 && !Des_parties(options);
+        if (!Charger_les_listes(avec_les_listes, options.regle, statut, en_fond))
             return statut;
         return Ecrire_rapport(avec_les_listes);
     }
@@ -559,8 +561,9 @@ int Ecrire_rapport(const Options& options)
     if (Des_statistiques(options) || entree_standard) {
         lecture = entree_standard ? Compter_descripteur(STDIN_FILENO, travail, comptes)
                                   : Compter_fichier(*options.fichier, travail, comptes);
-        // Nothing is written of a text that was not read to its end, or changed meanwhile.
-        if (!Lu_en_entier(quoi, lecture)) {
+        // Nothing is written of a text that was not read to its end, or changed meanwhile, nor
+        // with a table of lemmas that could not be read.
+        if (int statut = 0; !Lu_en_entier(quoi, lecture) || !Attendre_les_listes(options, statut)) {
             Fermer_concordance(de_l_entree);
             return 1;
         }
@@ -575,7 +578,7 @@ int Ecrire_rapport(const Options& options)
             demande.formes = Formes_des_groupes_de(options, demande.formes, noms, formes);
             Noter_les_formes_trouvees(demande);
         }
-        Ecrire_statistiques(options, comptes, lecture.taille, options.groupement ? &formes : nullptr);
+        Ecrire_statistiques(options, comptes, lecture.taille, Groupes_de_mots(options) ? &formes : nullptr);
         if (options.specificites) {
             Grouper_les_mots(options, reference, &noms);
             Autre_indexe autre = Indexer(Autre{&reference.liste, false});
