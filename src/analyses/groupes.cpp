@@ -40,7 +40,7 @@ std::string Cle_par(const Groupement& groupement, sb_stemmer* racineur, std::str
     // Looked up beforehand (Connaitre), under the lock of `connus`.
     const Lemmes_connus& connus = *groupement.connus;
     if (!connus.indexee) {
-        const auto connu = connus.lemmes.find(std::string(mot));
+        const auto connu = connus.lemmes.find(mot);
         return connu != connus.lemmes.end() ? connu->second : std::string(mot);
     }
     const auto trouve = std::lower_bound(connus.index.begin(), connus.index.end(), mot,
@@ -162,7 +162,7 @@ bool Forme_comptee(Formes_selon& decoupe, bool& prete, Regle regle, std::string_
 
 // The lemmas of `mots`, in one walk of the table on every core: of each word, the lemma of its
 // first line; itself when none names it.
-void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std::string>& mots)
+void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std::string_view>& mots)
 {
     std::unordered_map<std::string_view, std::size_t> voulus;
     // Most forms of a table are no word of the text: a bit each word sets, by a cheap hash,
@@ -214,8 +214,9 @@ void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std:
             if (premier[t.mot] == nullptr || t.ligne < premier[t.mot]->ligne)
                 premier[t.mot] = &t;
     Lemmes_connus& connus = *groupement.connus;
+    connus.lemmes.reserve(connus.lemmes.size() + mots.size());
     for (std::size_t k = 0; k < mots.size(); ++k)
-        connus.lemmes.emplace(mots[k], premier[k] != nullptr ? std::string(premier[k]->lemme) : mots[k]);
+        connus.lemmes.emplace(mots[k], premier[k] != nullptr ? premier[k]->lemme : mots[k]);
 }
 
 // Every form of the table as the rule counts it, with the lemma of its first line, sorted by
@@ -321,13 +322,13 @@ void Indexer_la_table(const Groupement& groupement)
 constexpr int PARCOURS_AVANT_L_INDEX = 2;
 
 // Before `mots` are looked up, with the lock of `connus` held: those not yet known found.
-void Connaitre(const Groupement& groupement, const std::vector<std::string>& mots)
+void Connaitre(const Groupement& groupement, const std::vector<std::string_view>& mots)
 {
     Lemmes_connus& connus = *groupement.connus;
     if (!groupement.table || connus.indexee)
         return;
-    std::vector<std::string> nouveaux;
-    for (const std::string& mot : mots)
+    std::vector<std::string_view> nouveaux;
+    for (const std::string_view mot : mots)
         if (connus.lemmes.find(mot) == connus.lemmes.end())
             nouveaux.push_back(mot);
     if (nouveaux.empty())
@@ -412,7 +413,7 @@ std::string Cle_du_groupe(const Groupement& groupement, std::string_view mot)
 {
     const std::lock_guard garde(groupement.connus->verrou);
     Attendre(groupement);
-    Connaitre(groupement, {std::string(mot)});
+    Connaitre(groupement, {mot});
     const Racineur racineur = Nouveau_racineur(groupement);
     return Cle_par(groupement, racineur.get(), mot);
 }
@@ -429,7 +430,7 @@ Liste_mots Grouper(const Liste_mots& liste, const Groupement& groupement, const 
     const std::lock_guard garde(groupement.connus->verrou);
     Attendre(groupement);
     if (groupement.table) {
-        std::vector<std::string> textes;
+        std::vector<std::string_view> textes;
         textes.reserve(mots.size());
         for (const Mot* mot : mots)
             textes.emplace_back(mot->texte);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,7 +25,12 @@
 // of a corpus), every form of it, sorted.  Guarded: the copies of the options share it.
 struct Lemmes_connus {
     std::mutex verrou;
-    std::unordered_map<std::string, std::string> lemmes;  // a word's lemma, itself when it has none
+    // Looked up by views of the words, without a string made for each.
+    struct Hacher {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view mot) const { return std::hash<std::string_view>{}(mot); }
+    };
+    std::unordered_map<std::string, std::string, Hacher, std::equal_to<>> lemmes;  // itself when it has none
     int parcours = 0;
     bool indexee = false;
     std::string comptees;  // the forms that the rule counts otherwise than written
