@@ -87,6 +87,13 @@ std::int64_t Total(const std::vector<Entree>& entrees, int silencieux)
 // byte is shown as -g labels it: a character below 0x80, a byte of no character above.
 void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Style style)
 {
+    // In JSON, a byte alone above 0x7F is the byte of no character.
+    if (style == Style::Json) {
+        Ajouter(tampon, "\"");
+        Ajouter_caractere_json(tampon, utf8 || cle < 0x80 ? cle : INVALIDE + cle);
+        Ajouter(tampon, "\"");
+        return;
+    }
     if (utf8)
         return Ajouter_caractere_utf8(tampon, cle, style);
     if (style == Style::Terminal || style == Style::Tsv_lisible)
@@ -100,6 +107,16 @@ void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Style style
 
 void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total, bool utf8, Style style)
 {
+    if (style == Style::Json) {
+        Ajouter(tampon, "{\"caractere\": ");
+        Ajouter_caractere(tampon, entree.cle, utf8, style);
+        Ajouter(tampon, ", \"nombre\": ");
+        Ajouter_entier(tampon, entree.nb);
+        Ajouter(tampon, ", \"pourcentage\": ");
+        Ajouter_entier(tampon, Pourcentage(entree.nb, total));
+        Ajouter(tampon, "}");
+        return;
+    }
     if (En_colonnes(style)) {
         Ajouter_caractere(tampon, entree.cle, utf8, style);
         Ajouter(tampon, "\t");
@@ -126,14 +143,24 @@ void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, b
     Tampon tampon;
     if (En_colonnes(style))
         Ajouter(tampon, "caractere\tnombre\tpourcentage\n");
+    if (style == Style::Json) {
+        Ajouter_membre_json(tampon, "occurrences");
+        Ajouter(tampon, "[");
+    }
     std::size_t ecrites = 0;
     for (const Entree& entree : entrees) {
         if (Est_muet(entree.cle))
             continue;
         if (ecrites++ == limite)
             break;
+        if (style == Style::Json)
+            Ajouter(tampon, ecrites == 1 ? "\n" : ",\n");
         Ligne_de_caractere(tampon, entree, total, utf8, style);
+        if (!Ecrire_si_plein(tampon))
+            return;
     }
+    if (style == Style::Json)
+        Ajouter(tampon, ecrites > 0 ? "\n]" : "]");
     Ecrire(tampon);
 }
 
@@ -160,7 +187,9 @@ void Dessiner_classement(const std::vector<Entree>& entrees, std::size_t limite,
 
 void Ecrire_total_caracteres(std::int64_t total, Style style)
 {
-    if (En_colonnes(style))
+    if (style == Style::Json)
+        std::printf(",\n\"caracteres\": %" PRId64, total);
+    else if (En_colonnes(style))
         std::printf("caracteres\t%" PRId64 "\n", total);
     else if (total == 0)
         std::printf("Le fichier est vide !!!\n\n");

@@ -65,6 +65,7 @@ const option LONGUES[] = {
     {"encodage", required_argument, nullptr, 'e'},
     {"encodage-reference", required_argument, nullptr, 'E' + 256},
     {"tsv", no_argument, nullptr, 't'},
+    {"json", no_argument, nullptr, 'J' + 256},
     {"utf8", no_argument, nullptr, 'u'},
     {"lettres", no_argument, nullptr, 'L'},
     {"ignorer-casse", no_argument, nullptr, 'i'},
@@ -157,6 +158,8 @@ constexpr const char* AIDE
       "                       les 20 premières entrées sauf -n\n"
       "  -t, --tsv            pour les scripts : champs séparés par des tabulations, une ligne\n"
       "                       d'en-tête par classement ; \\\\, \\t, \\n et \\r échappés\n"
+      "      --json           pour les programmes : -c, -o, -m, -f, -l, -r et -s en un document\n"
+      "                       JSON, un membre par statistique, la règle des mots en tête\n"
       "  -j, --fils=N         le texte est compté sur N fils d'exécution (aussi dans le\n"
       "                       dialogue) ; 0, par défaut, tous les processeurs permis ; 1 une\n"
       "                       seule boucle ; les résultats ne changent pas\n"
@@ -343,6 +346,22 @@ std::optional<int> Verifier_graphique(const Options& options)
 bool Lit_l_entree_standard(const Options& options)
 {
     return std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
+}
+
+// --json writes the statistics of a text or of a corpus, in one form only.
+std::optional<int> Verifier_json(const Options& options)
+{
+    if (!options.json)
+        return std::nullopt;
+    if (options.tsv || options.graphique)
+        return Mal_utilise("--json, -t et -g ne vont pas ensemble : un seul format de sortie");
+    if (options.partiel || options.fusionner || !options.concordance.empty() || options.specificites
+        || !options.cooccurrents.empty() || Des_parties(options) || options.tranches > 0 || !options.cle.empty())
+        return Mal_utilise("--json écrit -c, -o, -m, -f, -l, -r et -s d'un texte ou d'un corpus, sans -P, --fusionner, "
+                           "-k, -S, --cooccurrents ni parties");
+    if (!Cote_caracteres(options) && !Cote_mots(options) && options.segments == 0)
+        return Mal_utilise("--json va avec une statistique (-c, -o, -m, -f, -l, -r ou -s)");
+    return std::nullopt;
 }
 
 std::optional<int> Verifier_partiel(const Options& options)
@@ -563,6 +582,7 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
             break;
         case 'g': options.graphique = true; break;
         case 't': options.tsv = true; break;
+        case 'J' + 256: options.json = true; break;
         case 'u': options.utf8 = true; break;
         case 'e':
         case 'E' + 256:
@@ -667,6 +687,8 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         default: return Refus(argv);
         }
     }
+    if (const auto statut = Verifier_json(options))
+        return statut;
     if (options.fusionner) {
         options.partiels.insert(options.partiels.end(), argv + optind, argv + argc);
         return Verifier_fusion(options);

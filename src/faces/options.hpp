@@ -43,6 +43,7 @@ struct Options {
     Regle regle;  // -L, -i: how the word side cuts and folds words
     bool utf8 = false;  // -u: the character side reads UTF-8
     bool tsv = false;  // -t
+    bool json = false;  // --json
     bool premiers_donne = false;
     // The statistics asked, always written in this order.
     bool caracteres = false;  // -c

@@ -572,7 +572,7 @@ int Ecrire_rapport(const Options& options)
         // is every form of its group.
         // The groups' names and forms are kept only for what reads them.
         const bool noms_lus = options.specificites || concordance || cooccurrents;
-        const bool formes_lues = concordance || cooccurrents || (options.tsv && options.frequences);
+        const bool formes_lues = concordance || cooccurrents || ((options.tsv || options.json) && options.frequences);
         Grouper_les_mots(options, comptes, nullptr, noms_lus ? &noms : nullptr, formes_lues ? &formes : nullptr);
         if (options.groupement && concordance) {
             demande.formes = Formes_des_groupes_de(options, demande.formes, noms, formes);

@@ -46,6 +46,19 @@ void Ecrire_les_formes(Tampon& tampon, const Mot* mot, const void* contexte, Sty
 {
     const auto& formes = *static_cast<const Formes_des_groupes*>(contexte);
     const auto groupe = formes.find(mot->texte);
+    if (style == Style::Json) {
+        // An array of the forms, each with its count.
+        Ajouter(tampon, "[");
+        for (std::size_t k = 0; groupe != formes.end() && k < groupe->second.size(); ++k) {
+            Ajouter(tampon, k > 0 ? ", {\"forme\": " : "{\"forme\": ");
+            Ajouter_chaine_json(tampon, groupe->second[k].first);
+            Ajouter(tampon, ", \"nombre\": ");
+            Ajouter_entier(tampon, groupe->second[k].second);
+            Ajouter(tampon, "}");
+        }
+        Ajouter(tampon, "]");
+        return;
+    }
     if (groupe == formes.end())
         return;
     for (std::size_t k = 0; k < groupe->second.size(); ++k) {
@@ -63,13 +76,13 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint
     const Style style = Style_du_rapport(options);
     // The sentence that the word menu writes under itself for an empty file, before what
     // its choices write.
-    if (vide && !En_colonnes(style) && (options.mots || options.frequences || options.longueur))
+    if (vide && !En_colonnes(style) && style != Style::Json && (options.mots || options.frequences || options.longueur))
         Ecrire_texte_vide();
     if (options.mots)
         Ecrire_nombre_de_mots(Nb_mot(liste, 1), style);
     if (options.frequences && options.graphique)
         Dessiner_frequences(liste, Premiers(options));
-    else if (options.frequences && formes != nullptr && En_colonnes(style)) {
+    else if (options.frequences && formes != nullptr && (En_colonnes(style) || style == Style::Json)) {
         const Colonne_en_plus colonne{"formes", Ecrire_les_formes, formes};
         Ecrire_frequences(liste, options.premiers, style, &colonne);
     } else if (options.frequences)
@@ -91,13 +104,34 @@ Style Style_du_rapport(const Options& options)
 {
     if (options.style)
         return *options.style;
+    if (options.json)
+        return Style::Json;
     if (options.tsv)
         return isatty(STDOUT_FILENO) == 1 ? Style::Tsv_lisible : Style::Tsv;
     return isatty(STDOUT_FILENO) == 1 ? Style::Terminal : Style::Texte;
 }
 
-void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille,
-                         const Formes_des_groupes* formes)
+namespace {
+
+// The document of --json opens on the rule that its statistics were counted by.
+void Ouvrir_le_document(const Options& options)
+{
+    Tampon tampon;
+    Ajouter(tampon, "{\"regle\": {\"mots\": ");
+    Ajouter(tampon, options.regle.lettres ? "\"lettres\"" : "\"octets\"");
+    Ajouter(tampon, ", \"casse\": ");
+    Ajouter(tampon, options.regle.ignorer_casse ? "\"ignoree\"" : "\"gardee\"");
+    Ajouter(tampon, ", \"caracteres\": ");
+    Ajouter(tampon, options.utf8 ? "\"utf8\"" : "\"octets\"");
+    if (options.segments > 0) {
+        Ajouter(tampon, ", \"segments\": ");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(options.segments));
+    }
+    Ajouter(tampon, "}");
+    Ecrire(tampon);
+}
+
+void Ecrire_le_reste(const Options& options, Comptes& comptes, std::uint64_t taille, const Formes_des_groupes* formes)
 {
     Ecrire_caracteres(options, comptes.octets, comptes.utf8);
     if (options.vides) {
@@ -110,6 +144,19 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
         Dessiner_segments(comptes.segments, Premiers(options));
     else if (options.segments > 0)
         Ecrire_segments(comptes.segments, options.premiers, Style_du_rapport(options));
+}
+
+}  // namespace
+
+void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille,
+                         const Formes_des_groupes* formes)
+{
+    const bool json = Style_du_rapport(options) == Style::Json;
+    if (json)
+        Ouvrir_le_document(options);
+    Ecrire_le_reste(options, comptes, taille, formes);
+    if (json)
+        std::fputs("\n}\n", stdout);
 }
 
 void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Autre_indexe& autre,

@@ -42,10 +42,52 @@ void Ligne_de_frequence(Tampon& tampon, const Mot* mot, const Tampon& fin, Style
     Ajouter(tampon, fin.texte);
 }
 
+// The ranking as a member of a JSON document: `nom`, an array of objects, each entry's
+// `champ`, nombre and pourcentage (and the extra column's), one a line.
+void Ecrire_un_classement_json(Liste_mots& liste, std::size_t limite, const char* nom, const char* champ,
+                               std::int64_t minimum, const Colonne_en_plus* plus)
+{
+    const std::int64_t total = Nb_mot(liste, 1);
+    Tampon tampon;
+    Ajouter_membre_json(tampon, nom);
+    Ajouter(tampon, "[");
+    const Ordre ordre = Ordre_frequence(liste);
+    std::size_t i = 0;
+    for (; i < ordre.size() && i < limite && ordre[i]->nb >= minimum; ++i) {
+        Mot* mot = ordre[i];
+        mot->deja_affiche = 1;
+        Ajouter(tampon, i == 0 ? "\n{\"" : ",\n{\"");
+        Ajouter(tampon, champ);
+        Ajouter(tampon, "\": ");
+        Ajouter_chaine_json(tampon, mot->texte);
+        Ajouter(tampon, ", \"nombre\": ");
+        Ajouter_entier(tampon, mot->nb);
+        Ajouter(tampon, ", \"pourcentage\": ");
+        Ajouter_decimal_json(tampon, static_cast<double>(mot->nb) * 100.0 / static_cast<double>(total));
+        if (plus != nullptr) {
+            Ajouter(tampon, ", \"");
+            Ajouter(tampon, plus->titre);
+            Ajouter(tampon, "\": ");
+            plus->ecrire(tampon, mot, plus->contexte, Style::Json);
+        }
+        Ajouter(tampon, "}");
+        if (!Ecrire_si_plein(tampon))
+            return;
+    }
+    Ajouter(tampon, i > 0 ? "\n]" : "]");
+    Ecrire(tampon);
+}
+
 // The ranking of the words, or of the segments, those that occur `minimum` times at least.
 void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Style style, const char* debut, const char* en_tete,
                           std::int64_t minimum, const Colonne_en_plus* plus = nullptr)
 {
+    if (style == Style::Json) {
+        const std::string_view champ(en_tete, std::string_view(en_tete).find('\t'));
+        Ecrire_un_classement_json(liste, limite, champ == "mot" ? "frequences" : "segments", std::string(champ).c_str(),
+                                  minimum, plus);
+        return;
+    }
     const std::int64_t total = Nb_mot(liste, 1);
     Tampon tampon;
     if (En_colonnes(style) && plus == nullptr)
@@ -131,7 +173,9 @@ std::int64_t Nb_mot(const Liste_mots& liste, int silencieux)
 
 void Ecrire_nombre_de_mots(std::int64_t total, Style style)
 {
-    if (En_colonnes(style))
+    if (style == Style::Json)
+        std::printf(",\n\"mots\": %" PRId64, total);
+    else if (En_colonnes(style))
         std::printf("mots\t%" PRId64 "\n", total);
     else
         std::printf("Le texte contient %" PRId64 " mots au total.\n", total);
@@ -225,6 +269,34 @@ void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, R
     }
     const std::int64_t mots = Nb_mot(liste, 1);
     Tampon tampon;
+    if (style == Style::Json) {
+        Ajouter_membre_json(tampon, "resume");
+        Ajouter(tampon, "{\"lignes\": ");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(lignes));
+        Ajouter(tampon, ", \"mots\": ");
+        Ajouter_entier(tampon, mots);
+        Ajouter(tampon, ", \"mots_distincts\": ");
+        Ajouter_entier(tampon, distincts);
+        Ajouter(tampon, ", \"hapax\": ");
+        Ajouter_entier(tampon, hapax);
+        if (vides) {
+            Ajouter(tampon, ", \"mots_vides\": ");
+            Ajouter_entier(tampon, laisses);
+        }
+        Ajouter(tampon, ", \"plus_long\": ");
+        if (plus_long == nullptr) {
+            Ajouter(tampon, "null");
+        } else {
+            Ajouter(tampon, "{\"mot\": ");
+            Ajouter_chaine_json(tampon, plus_long->texte);
+            Ajouter(tampon, ", \"longueur\": ");
+            Ajouter_entier(tampon, static_cast<std::int64_t>(longueur));
+            Ajouter(tampon, "}");
+        }
+        Ajouter(tampon, "}");
+        Ecrire(tampon);
+        return;
+    }
     const bool tsv = En_colonnes(style);
     Ajouter(tampon, tsv ? "lignes\t" : "Lignes : ");
     Ajouter_entier(tampon, static_cast<std::int64_t>(lignes));
@@ -264,7 +336,12 @@ void Ecrire_moyenne(const Liste_mots& liste, Style style, Regle regle)
     for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
         somme += static_cast<std::int64_t>(Longueur(mot, regle)) * mot->nb;
     // A script reads the mean of no word as 0 rather than as a NaN.
-    if (En_colonnes(style))
+    if (style == Style::Json) {
+        Tampon tampon;
+        Ajouter_membre_json(tampon, "longueur");
+        Ajouter_decimal_json(tampon, total == 0 ? 0.0 : Diviser(somme, total));
+        Ecrire(tampon);
+    } else if (En_colonnes(style))
         std::printf("longueur\t%f\n", total == 0 ? 0.0 : Diviser(somme, total));
     else
         std::printf("La moyenne de caractères par mot est %f\n", Diviser(somme, total));

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,9 +79,71 @@ std::string Lisible(std::string_view texte)
     return std::move(tampon.texte);
 }
 
+void Ajouter_caractere_json(Tampon& tampon, std::uint32_t cle)
+{
+    if (cle >= INVALIDE)
+        return Ajouter_echappe(tampon, "\\udc", cle - INVALIDE);
+    switch (cle) {
+    case '"': return Ajouter(tampon, "\\\"");
+    case '\\': return Ajouter(tampon, "\\\\");
+    case '\n': return Ajouter(tampon, "\\n");
+    case '\t': return Ajouter(tampon, "\\t");
+    case '\r': return Ajouter(tampon, "\\r");
+    default: break;
+    }
+    // Escaped too, so that a document shown on a terminal acts on it no more than the report:
+    // the C1 controls and the bidirectional ones.
+    if (cle < 0x20 || (cle >= 0x7F && cle < 0xA0))
+        return Ajouter_echappe(tampon, "\\u00", cle);
+    if (cle == 0x2028 || cle == 0x2029 || u_hasBinaryProperty(static_cast<UChar32>(cle), UCHAR_BIDI_CONTROL) != 0)
+        return Ajouter_echappe(tampon, "\\u", cle);
+    Ajouter_utf8(tampon.texte, cle);
+}
+
+void Ajouter_chaine_json(Tampon& tampon, std::string_view texte)
+{
+    Ajouter(tampon, "\"");
+    const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
+    const auto n = static_cast<std::int64_t>(texte.size());
+    for (std::int64_t i = 0; i < n;) {
+        // Plain ASCII, most of a word, as it stands.
+        if (octets[i] >= 0x20 && octets[i] < 0x80 && octets[i] != '"' && octets[i] != '\\') {
+            tampon.texte += static_cast<char>(octets[i++]);
+            continue;
+        }
+        const std::int64_t debut = i;
+        UChar32 c = 0;
+        U8_NEXT(octets, i, n, c);
+        if (c >= 0) {
+            Ajouter_caractere_json(tampon, static_cast<std::uint32_t>(c));
+            continue;
+        }
+        for (std::int64_t j = debut; j < i; ++j)
+            Ajouter_caractere_json(tampon, INVALIDE + octets[j]);
+    }
+    Ajouter(tampon, "\"");
+}
+
+void Ajouter_membre_json(Tampon& tampon, std::string_view nom)
+{
+    Ajouter(tampon, ",\n\"");
+    Ajouter(tampon, nom);
+    Ajouter(tampon, "\": ");
+}
+
+void Ajouter_decimal_json(Tampon& tampon, double nombre, int decimales)
+{
+    if (!std::isfinite(nombre))
+        Ajouter(tampon, "null");
+    else
+        Ajouter_decimal(tampon, nombre, decimales);
+}
+
 void Ajouter_mot(Tampon& tampon, std::string_view mot, Style style)
 {
-    if (style == Style::Tsv)
+    if (style == Style::Json)
+        Ajouter_chaine_json(tampon, mot);
+    else if (style == Style::Tsv)
         Ajouter_champ(tampon, mot);
     else if (style == Style::Tsv_lisible)
         Ajouter_lisible(tampon, mot, Style::Tsv);

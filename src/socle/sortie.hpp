@@ -20,7 +20,8 @@
 //
 // Tsv_lisible is -t on a terminal: the rows of Tsv, with whatever in a field would act on the
 // terminal escaped as Terminal escapes it.
-enum class Style { Texte, Tsv, Terminal, Tsv_lisible };
+// Json is --json: one JSON document, each word a string of it (Ajouter_chaine_json).
+enum class Style { Texte, Tsv, Terminal, Tsv_lisible, Json };
 
 // Tab-separated rows, in a file or on a terminal.
 inline bool En_colonnes(Style style)
@@ -51,8 +52,21 @@ void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Style style);
 // as \xHH.
 void Ajouter_lisible(Tampon& tampon, std::string_view texte, Style style = Style::Texte);
 std::string Lisible(std::string_view texte);
-// A word in a line of the style: raw in text, a field in TSV, made readable on a terminal.
+// A word in a line of the style: raw in text, a field in TSV, made readable on a terminal, a
+// string in JSON.
 void Ajouter_mot(Tampon& tampon, std::string_view mot, Style style);
+
+// A JSON string (RFC 8259) of `texte`, between quotes: `"` and `\` escaped, the controls as
+// \n, \t, \r or \u00XX (DEL and the C1 controls too), U+2028, U+2029 and the bidirectional
+// controls as \uXXXX, so that a document acts on no terminal; each byte of a broken UTF-8
+// sequence as \udcXX, the lone surrogate U+DC00 + the byte (Python's surrogateescape), so
+// that a reader gets the bytes back exactly.  A character key (utf8.hpp), alone, likewise.
+void Ajouter_chaine_json(Tampon& tampon, std::string_view texte);
+void Ajouter_caractere_json(Tampon& tampon, std::uint32_t cle);
+// A member of the document after the first: a comma, a new line, its name and a colon.
+void Ajouter_membre_json(Tampon& tampon, std::string_view nom);
+// A number as JSON writes it: a NaN or an infinity (an empty text's mean) as null.
+void Ajouter_decimal_json(Tampon& tampon, double nombre, int decimales = 6);
 
 // Writes out what was gathered, on standard output or `flux`, once it passes a large block;
 // `Ecrire` writes it all.  Both return false once the output has failed, so that a long

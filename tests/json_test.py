@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""--json against -t: for several texts (hostile ones among them) and every rule, each
+statistic's values are those of the tab-separated rows, every document parses as JSON
+(RFC 8259), and a word's bytes come back exactly from its string (surrogateescape)."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+PROGRAMME = sys.argv[1]
+
+TEXTES = {
+    "prose": "Le chat dort. Le chat mange, le chat dort.\nL'été, l'homme et LE CHAT.\n".encode(),
+    # Markup, quotes, backslashes, controls, a broken sequence, U+2028, a bidi control.
+    "hostile": b'<script>alert(1)</script> "a" b\\c d\x01e \xff\xfe f\xe2\x80\xa8g \xe2\x80\xaeh \xc2\x85i </style> ]]>\n"a"\n',
+    "vide": b"",
+    "tabulations": b"un\tdeux\ttrois un\r\ndeux\n",
+}
+REGLES = [[], ["-L"], ["-L", "-i"], ["-u"], ["-L", "-i", "-u"]]
+STATISTIQUES = ["-c", "-o", "-m", "-f", "-l", "-r", "-s", "2"]
+
+
+def lancer(arguments):
+    r = subprocess.run([PROGRAMME] + arguments, capture_output=True, check=False)
+    assert r.returncode == 0, (arguments, r.stderr)
+    return r.stdout
+
+
+def champ_tsv(octets):
+    """A field of -t, its escapes read back."""
+    sortie = bytearray()
+    i = 0
+    while i < len(octets):
+        if octets[i:i + 1] == b"\\" and i + 1 < len(octets):
+            sortie += {b"t": b"\t", b"n": b"\n", b"r": b"\r", b"\\": b"\\"}[octets[i + 1:i + 2]]
+            i += 2
+        else:
+            sortie += octets[i:i + 1]
+            i += 1
+    return bytes(sortie)
+
+
+def lire_tsv(sortie):
+    """The rows of -t, by statistic: scalars, and the three rankings."""
+    scalaires, listes, courante = {}, {}, None
+    for ligne in sortie.split(b"\n")[:-1]:
+        champs = ligne.split(b"\t")
+        if champs[1:] == [b"nombre", b"pourcentage"]:
+            courante = {b"caractere": "occurrences", b"mot": "frequences", b"segment": "segments"}[champs[0]]
+            listes[courante] = []
+        elif courante is not None and len(champs) == 3 and champs[0] not in (b"plus_long",):
+            listes[courante].append(champs)
+        else:
+            courante = None
+            scalaires.setdefault(champs[0].decode(), []).append(champs[1:])
+    return scalaires, listes
+
+
+def octets_json(chaine):
+    return chaine.encode("utf-8", "surrogateescape")
+
+
+def comparer(nom, regle, document, tsv):
+    scalaires, listes = lire_tsv(tsv)
+    d = json.loads(document)
+    quoi = (nom, regle)
+    assert d["regle"]["mots"] == ("lettres" if "-L" in regle else "octets"), quoi
+    assert d["regle"]["casse"] == ("ignoree" if "-i" in regle else "gardee"), quoi
+    assert d["regle"]["caracteres"] == ("utf8" if "-u" in regle else "octets"), quoi
+    assert d["caracteres"] == int(scalaires["caracteres"][0][0]), quoi
+    # -m and -r both write « mots » in -t: once at the top of the document, once in the summary.
+    assert d["mots"] == int(scalaires["mots"][0][0]) == d["resume"]["mots"], quoi
+    assert f'{d["longueur"]:.6f}' == scalaires["longueur"][0][0].decode(), quoi
+    resume = d["resume"]
+    for cle in ("lignes", "mots_distincts", "hapax"):
+        assert resume[cle] == int(scalaires[cle][0][0]), (quoi, cle)
+    long_tsv = scalaires["plus_long"][0]
+    if resume["plus_long"] is None:
+        assert long_tsv == [b"", b"0"], quoi
+    else:
+        assert octets_json(resume["plus_long"]["mot"]) == champ_tsv(long_tsv[0]), quoi
+        assert resume["plus_long"]["longueur"] == int(long_tsv[1]), quoi
+    for liste, champ in (("frequences", "mot"), ("segments", "segment")):
+        lignes = listes.get(liste, [])
+        assert len(d[liste]) == len(lignes), (quoi, liste)
+        for entree, ligne in zip(d[liste], lignes):
+            assert octets_json(entree[champ]) == champ_tsv(ligne[0]), (quoi, entree, ligne)
+            assert entree["nombre"] == int(ligne[1]), quoi
+            assert f'{entree["pourcentage"]:.6f}' == ligne[2].decode(), quoi
+    lignes = listes.get("occurrences", [])
+    assert len(d["occurrences"]) == len(lignes), quoi
+    for entree, ligne in zip(d["occurrences"], lignes):
+        assert entree["nombre"] == int(ligne[1]) and entree["pourcentage"] == int(ligne[2]), quoi
+        # -u escapes in -t what would act on a terminal; a byte alone stands as it is.
+        if "-u" not in regle:
+            assert octets_json(entree["caractere"]) == champ_tsv(ligne[0]), (quoi, entree, ligne)
+        elif b"\\" not in ligne[0]:
+            assert octets_json(entree["caractere"]) == ligne[0], (quoi, entree, ligne)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as dossier:
+        for nom, octets in TEXTES.items():
+            chemin = os.path.join(dossier, nom)
+            with open(chemin, "wb") as f:
+                f.write(octets)
+            for regle in REGLES:
+                document = lancer(["--json"] + regle + STATISTIQUES + [chemin])
+                tsv = lancer(["-t"] + regle + STATISTIQUES + [chemin])
+                comparer(nom, regle, document, tsv)
+                # RFC 8259 leaves no raw control in a string, and the text is UTF-8 (surrogates
+                # escaped, never raw).
+                assert all(c >= 0x20 or c == 0x0A for c in document), (nom, regle)
+                # Nor what would act on a terminal: a bidi control, a C1 control.
+                assert b"\xe2\x80\xae" not in document and b"\xc2\x85" not in document, (nom, regle)
+                document.decode("utf-8")
+        # A corpus is one document, its statistics those of the whole.
+        a, b = os.path.join(dossier, "prose"), os.path.join(dossier, "tabulations")
+        comparer("corpus", [], lancer(["--json"] + STATISTIQUES + [a, b]), lancer(["-t"] + STATISTIQUES + [a, b]))
+        # Grouped, each word's forms are an array of objects.
+        d = json.loads(lancer(["--json", "-L", "--racines", "-f", os.path.join(dossier, "prose")]))
+        assert d["frequences"][0]["formes"][0] == {"forme": "chat", "nombre": 4}, d["frequences"][0]
+        # With what it does not write, or with another form, it is refused.
+        for refus in (["-t"], ["-g"], ["-k", "chat"], ["-P"], ["-S", a]):
+            r = subprocess.run([PROGRAMME, "--json", "-f"] + refus + [a], capture_output=True, check=False)
+            assert r.returncode == 2 and r.stdout == b"", (refus, r)
+    print("json : tout concorde")
+
+
+main()
