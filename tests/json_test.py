@@ -118,11 +118,22 @@ def main():
         # A corpus is one document, its statistics those of the whole.
         a, b = os.path.join(dossier, "prose"), os.path.join(dossier, "tabulations")
         comparer("corpus", [], lancer(["--json"] + STATISTIQUES + [a, b]), lancer(["-t"] + STATISTIQUES + [a, b]))
+        # The specificities of a text against a reference, each row as -t writes it.
+        for regle in ([], ["-L", "-i"]):
+            arguments = regle + ["-S", b, "--seuil=0", a]
+            d = json.loads(lancer(["--json"] + arguments))
+            lignes = [l.split(b"\t") for l in lancer(["-t"] + arguments).split(b"\n")[1:-1]]
+            assert len(d["specificites"]) == len(lignes) > 0, regle
+            for entree, ligne in zip(d["specificites"], lignes):
+                assert octets_json(entree["mot"]) == champ_tsv(ligne[0]), (entree, ligne)
+                assert [entree["nombre"], entree["reference"]] == [int(ligne[1]), int(ligne[2])], (entree, ligne)
+                assert f'{entree["attendu"]:.6f}' == ligne[3].decode(), (entree, ligne)
+                assert f'{entree["specificite"]:+.2f}' == ligne[4].decode(), (entree, ligne)
         # Grouped, each word's forms are an array of objects.
         d = json.loads(lancer(["--json", "-L", "--racines", "-f", os.path.join(dossier, "prose")]))
         assert d["frequences"][0]["formes"][0] == {"forme": "chat", "nombre": 4}, d["frequences"][0]
         # With what it does not write, or with another form, it is refused.
-        for refus in (["-t"], ["-g"], ["-k", "chat"], ["-P"], ["-S", a]):
+        for refus in (["-t"], ["-g"], ["-k", "chat"], ["-P"], ["--cooccurrents=chat"], ["--tableau"]):
             r = subprocess.run([PROGRAMME, "--json", "-f"] + refus + [a], capture_output=True, check=False)
             assert r.returncode == 2 and r.stdout == b"", (refus, r)
     print("json : tout concorde")

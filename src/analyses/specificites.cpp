@@ -140,9 +140,26 @@ void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limit
         Ajouter(tampon,
                 nom != nullptr ? "partie\tmot\tnombre\treference\tattendu\tspecificite\n"
                                : "mot\tnombre\treference\tattendu\tspecificite\n");
-    for (std::size_t i = 0; i < liste.size() && i < limite; ++i) {
+    if (style == Style::Json) {
+        Ajouter_membre_json(tampon, "specificites");
+        Ajouter(tampon, "[");
+    }
+    std::size_t i = 0;
+    for (; i < liste.size() && i < limite; ++i) {
         const Specifique& s = liste[i];
-        if (En_colonnes(style)) {
+        if (style == Style::Json) {
+            Ajouter(tampon, i == 0 ? "\n{\"mot\": " : ",\n{\"mot\": ");
+            Ajouter_chaine_json(tampon, s.mot->texte);
+            Ajouter(tampon, ", \"nombre\": ");
+            Ajouter_entier(tampon, s.nombre);
+            Ajouter(tampon, ", \"reference\": ");
+            Ajouter_entier(tampon, s.ailleurs);
+            Ajouter(tampon, ", \"attendu\": ");
+            Ajouter_decimal_json(tampon, s.attendu);
+            Ajouter(tampon, ", \"specificite\": ");
+            Ajouter_decimal_json(tampon, s.score, 2);
+            Ajouter(tampon, "}");
+        } else if (En_colonnes(style)) {
             if (nom != nullptr) {
                 Ajouter_mot(tampon, *nom, style);
                 Ajouter(tampon, "\t");
@@ -171,6 +188,8 @@ void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limit
         if (!Ecrire_si_plein(tampon))
             return;
     }
+    if (style == Style::Json)
+        Ajouter(tampon, i > 0 ? "\n]" : "]");
     Ecrire(tampon);
 }
 

@@ -504,6 +504,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
             texte = Texte_de(citee, cites);
         }
     }
+    Fermer_le_document(options);
     const int statut = Fin_de_sortie();
     Dire_les_mots_absents(options, demande, noms, formes);
     std::vector<std::uint64_t> invalides;
@@ -623,6 +624,7 @@ int Ecrire_rapport(const Options& options)
             invalides = cites;
         }
     }
+    Fermer_le_document(options);
     const int statut = Fin_de_sortie();
     Dire_les_mots_absents(options, demande, noms, formes);
     Dire_sequences_indefinies(quoi, lecture);

@@ -155,7 +155,13 @@ void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t
     if (json)
         Ouvrir_le_document(options);
     Ecrire_le_reste(options, comptes, taille, formes);
-    if (json)
+}
+
+void Fermer_le_document(const Options& options)
+{
+    // Not by Style_du_rapport, whose isatty would leave errno that of no terminal, where
+    // Fin_de_sortie next says why the output failed.
+    if (options.json)
         std::fputs("\n}\n", stdout);
 }
 

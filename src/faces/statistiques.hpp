@@ -23,6 +23,9 @@ std::size_t Premiers(const Options& options);
 // grouped, their ranking in -t with a last column, each group's `formes`.
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille,
                          const Formes_des_groupes* formes = nullptr);
+// Under --json, the end of the document that Ecrire_statistiques opened, once the report has
+// written every member of it.
+void Fermer_le_document(const Options& options);
 
 // The line over what is written of one text or part: `Partie a.txt :`, `Texte a.txt :`, the
 // name escaped as the style asks.
