@@ -129,11 +129,22 @@ def main():
                 assert [entree["nombre"], entree["reference"]] == [int(ligne[1]), int(ligne[2])], (entree, ligne)
                 assert f'{entree["attendu"]:.6f}' == ligne[3].decode(), (entree, ligne)
                 assert f'{entree["specificite"]:+.2f}' == ligne[4].decode(), (entree, ligne)
+        # The co-occurrents of two pivots, each row as -t writes it.
+        arguments = ["-L", "-i", "--cooccurrents=chat", "--cooccurrents=le", "--score=t", "--cofrequence=1", a]
+        d = json.loads(lancer(["--json"] + arguments))
+        assert d["cooccurrents"]["fenetre"] == {"gauche": 5, "droite": 5} and d["cooccurrents"]["score"] == "t"
+        lignes = [l.split(b"\t") for l in lancer(["-t"] + arguments).split(b"\n")[1:-1]]
+        rangs = [(p["pivot"], m) for p in d["cooccurrents"]["pivots"] for m in p["mots"]]
+        assert len(rangs) == len(lignes) > 0
+        for (pivot, m), ligne in zip(rangs, lignes):
+            assert [pivot.encode(), octets_json(m["mot"])] == [ligne[0], champ_tsv(ligne[1])], (m, ligne)
+            assert [m["cofrequence"], m["frequence"]] == [int(ligne[2]), int(ligne[3])], (m, ligne)
+            assert f'{m["score"]:+.2f}' == ligne[4].decode() and f'{m["distance"]:.2f}' == ligne[5].decode()
         # Grouped, each word's forms are an array of objects.
         d = json.loads(lancer(["--json", "-L", "--racines", "-f", os.path.join(dossier, "prose")]))
         assert d["frequences"][0]["formes"][0] == {"forme": "chat", "nombre": 4}, d["frequences"][0]
         # With what it does not write, or with another form, it is refused.
-        for refus in (["-t"], ["-g"], ["-k", "chat"], ["-P"], ["--cooccurrents=chat"], ["--tableau"]):
+        for refus in (["-t"], ["-g"], ["-k", "chat"], ["-P"], ["--tableau"], ["--parties"]):
             r = subprocess.run([PROGRAMME, "--json", "-f"] + refus + [a], capture_output=True, check=False)
             assert r.returncode == 2 and r.stdout == b"", (refus, r)
     print("json : tout concorde")

@@ -189,19 +189,32 @@ void Ajouter_titre(Tampon& tampon, const Pivot& pivot, Style style)
 
 }  // namespace
 
-bool Score_nomme(std::string_view nom, Score& score)
-{
-    static constexpr std::pair<std::string_view, Score> NOMS[] = {{"lafon", Score::Lafon},
+namespace {
+
+constexpr std::pair<std::string_view, Score> NOMS_DES_SCORES[] = {{"lafon", Score::Lafon},
                                                                   {"mi", Score::Information_mutuelle},
                                                                   {"t", Score::T},
                                                                   {"ll", Score::Vraisemblance},
                                                                   {"logdice", Score::Log_dice}};
-    for (const auto& [n, s] : NOMS)
+
+}  // namespace
+
+bool Score_nomme(std::string_view nom, Score& score)
+{
+    for (const auto& [n, s] : NOMS_DES_SCORES)
         if (n == nom) {
             score = s;
             return true;
         }
     return false;
+}
+
+std::string_view Nom_du_score(Score score)
+{
+    for (const auto& [n, s] : NOMS_DES_SCORES)
+        if (s == score)
+            return n;
+    return {};
 }
 
 void Commencer_cooccurrences(Cooccurrences& cooccurrences, std::vector<Pivot> pivots, std::size_t gauche,
@@ -488,11 +501,29 @@ void Ecrire_cooccurrents(const Pivot& pivot, const std::vector<Cooccurrent>& lis
     Tampon tampon;
     if (En_colonnes(style) && en_tete)
         Ajouter(tampon, "pivot\tmot\tcofrequence\tfrequence\tscore\tdistance\n");
-    if (!En_colonnes(style))
+    if (style == Style::Json) {
+        Ajouter(tampon, en_tete ? "\n{\"pivot\": " : ",\n{\"pivot\": ");
+        Ajouter_chaine_json(tampon, pivot.nom);
+        Ajouter(tampon, ", \"mots\": [");
+    } else if (!En_colonnes(style)) {
         Ajouter_titre(tampon, pivot, style);
-    for (std::size_t i = 0; i < liste.size() && i < limite; ++i) {
+    }
+    std::size_t i = 0;
+    for (; i < liste.size() && i < limite; ++i) {
         const Cooccurrent& c = liste[i];
-        if (En_colonnes(style)) {
+        if (style == Style::Json) {
+            Ajouter(tampon, i == 0 ? "\n{\"mot\": " : ",\n{\"mot\": ");
+            Ajouter_chaine_json(tampon, c.mot);
+            Ajouter(tampon, ", \"cofrequence\": ");
+            Ajouter_entier(tampon, c.cofrequence);
+            Ajouter(tampon, ", \"frequence\": ");
+            Ajouter_entier(tampon, c.frequence);
+            Ajouter(tampon, ", \"score\": ");
+            Ajouter_decimal_json(tampon, c.score, 2);
+            Ajouter(tampon, ", \"distance\": ");
+            Ajouter_decimal_json(tampon, c.distance, 2);
+            Ajouter(tampon, "}");
+        } else if (En_colonnes(style)) {
             Ajouter_mot(tampon, pivot.nom, style);
             Ajouter(tampon, "\t");
             Ajouter_mot(tampon, c.mot, style);
@@ -521,6 +552,8 @@ void Ecrire_cooccurrents(const Pivot& pivot, const std::vector<Cooccurrent>& lis
         if (!Ecrire_si_plein(tampon))
             return;
     }
+    if (style == Style::Json)
+        Ajouter(tampon, i > 0 ? "\n]}" : "]}");
     Ecrire(tampon);
 }
 

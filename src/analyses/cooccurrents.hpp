@@ -30,6 +30,8 @@ enum class Score { Lafon, Information_mutuelle, T, Vraisemblance, Log_dice };
 
 // The score named as --score names it; false when no score has that name.
 bool Score_nomme(std::string_view nom, Score& score);
+// The name that --score gives it.
+std::string_view Nom_du_score(Score score);
 
 // Each pivot asked: as typed, and its counted forms (one, or every form of its group).
 struct Pivot {

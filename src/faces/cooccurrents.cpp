@@ -110,6 +110,19 @@ void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrence
     const Style style = Style_du_rapport(options);
     const Criteres criteres = Criteres_du_rapport(options);
     const auto mots = static_cast<std::uint64_t>(Mots_du_texte(comptes.liste));
+    // In JSON one member: the window and the score, then each pivot's words.
+    if (style == Style::Json && !options.graphique) {
+        Tampon tampon;
+        Ajouter_membre_json(tampon, "cooccurrents");
+        Ajouter(tampon, "{\"fenetre\": {\"gauche\": ");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(cooccurrences.gauche));
+        Ajouter(tampon, ", \"droite\": ");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(cooccurrences.droite));
+        Ajouter(tampon, "}, \"score\": \"");
+        Ajouter(tampon, Nom_du_score(criteres.score));
+        Ajouter(tampon, "\", \"pivots\": [");
+        Ecrire(tampon);
+    }
     for (std::size_t k = 0; k < cooccurrences.pivots.size(); ++k) {
         const Pivot& pivot = cooccurrences.pivots[k];
         Contexte_du_pivot& contexte = cooccurrences.contextes[k];
@@ -123,4 +136,6 @@ void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrence
         else
             Ecrire_cooccurrents(pivot, liste, options.premiers, style, k == 0);
     }
+    if (style == Style::Json && !options.graphique)
+        std::fputs("\n]}", stdout);
 }
