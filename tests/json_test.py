@@ -140,11 +140,32 @@ def main():
             assert [pivot.encode(), octets_json(m["mot"])] == [ligne[0], champ_tsv(ligne[1])], (m, ligne)
             assert [m["cofrequence"], m["frequence"]] == [int(ligne[2]), int(ligne[3])], (m, ligne)
             assert f'{m["score"]:+.2f}' == ligne[4].decode() and f'{m["distance"]:.2f}' == ligne[5].decode()
+        # The concordance, on every path: one loop, ranges on several threads, a pipe, sorted,
+        # a corpus (with the column of the texts).
+        h = os.path.join(dossier, "hostile")
+        for chemins, entree, plus in (([a], None, ["-j", "1"]), ([a], None, ["-j", "4", "--taille-de-plage=8"]),
+                                      (["-"], TEXTES["prose"], []), ([a], None, ["--tri=1D", "-j", "4"]),
+                                      ([a, h, b], None, ["-n", "3"]), ([h], None, ["-k", "\"a\""])):
+            arguments = ["-L", "-i", "-k", "chat", "-k", "l'"] + plus + chemins
+            def sortie(forme):
+                r = subprocess.run([PROGRAMME, forme] + arguments, input=entree, capture_output=True, check=False)
+                assert r.returncode == 0, (arguments, r.stderr)
+                return r.stdout
+            d = json.loads(sortie("--json"))
+            lignes = [l.split(b"\t") for l in sortie("-t").split(b"\n")[1:-1]]
+            assert len(d["concordance"]) == len(lignes), arguments
+            for entree_json, ligne in zip(d["concordance"], lignes):
+                champs = ["ligne", "octet", "avant", "occurrence", "apres"]
+                if "texte" in entree_json:
+                    champs = ["texte"] + champs
+                valeurs = [str(entree_json[c]).encode() if isinstance(entree_json[c], int) else octets_json(entree_json[c])
+                           for c in champs]
+                assert valeurs == [champ_tsv(x) for x in ligne], (entree_json, ligne)
         # Grouped, each word's forms are an array of objects.
         d = json.loads(lancer(["--json", "-L", "--racines", "-f", os.path.join(dossier, "prose")]))
         assert d["frequences"][0]["formes"][0] == {"forme": "chat", "nombre": 4}, d["frequences"][0]
         # With what it does not write, or with another form, it is refused.
-        for refus in (["-t"], ["-g"], ["-k", "chat"], ["-P"], ["--tableau"], ["--parties"]):
+        for refus in (["-t"], ["-g"], ["-P"], ["--tableau"], ["--parties"]):
             r = subprocess.run([PROGRAMME, "--json", "-f"] + refus + [a], capture_output=True, check=False)
             assert r.returncode == 2 and r.stdout == b"", (refus, r)
     print("json : tout concorde")

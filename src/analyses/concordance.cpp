@@ -58,7 +58,10 @@ bool Mettre_de_cote(Concordance& c, const Occurrence& o)
     const Demande_de_concordance& demande = *c.demande;
     const Lecteur_de_texte lecteur{Lire_l_histoire, &c};
     Tampon tampon;
-    if (En_colonnes(demande.style)) {
+    if (En_rangees(demande)) {
+        // Sorted, the commas between the objects of JSON come with the order of the sort.
+        if (demande.style == Style::Json && !c.trieur)
+            Separer_en_json(demande, tampon);
         if (!Ligne_tsv(demande, o, lecteur, tampon))
             return false;
     } else {
@@ -72,7 +75,7 @@ bool Mettre_de_cote(Concordance& c, const Occurrence& o)
             return false;
         return Trier(c.tri, c.trieur->cle, tampon.texte);
     }
-    if (En_colonnes(demande.style))
+    if (En_rangees(demande))
         return Ecrire_octets(c.de_cote, tampon.texte.data(), tampon.texte.size());
     const auto n = static_cast<std::uint32_t>(tampon.texte.size());
     return Ecrire_valeur(c.de_cote, n) && Ecrire_octets(c.de_cote, tampon.texte.data(), n);
@@ -245,7 +248,7 @@ bool Ecrire_les_lignes(Concordance& c)
     if (c.trieur)
         return Ecrire_les_lignes_triees(c);
     Tampon tampon;
-    if (En_colonnes(demande.style)) {
+    if (En_rangees(demande)) {
         Ajouter_en_tete(demande, tampon);
         char bloc[TAILLE_DE_LECTURE];
         for (std::size_t n; (n = std::fread(bloc, 1, sizeof bloc, c.de_cote)) > 0;) {

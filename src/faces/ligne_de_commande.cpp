@@ -158,8 +158,8 @@ constexpr const char* AIDE
       "                       les 20 premières entrées sauf -n\n"
       "  -t, --tsv            pour les scripts : champs séparés par des tabulations, une ligne\n"
       "                       d'en-tête par classement ; \\\\, \\t, \\n et \\r échappés\n"
-      "      --json           pour les programmes : -c, -o, -m, -f, -l, -r, -s, -S et\n"
-      "                       --cooccurrents en un document JSON, un membre par statistique\n"
+      "      --json           pour les programmes : les statistiques (sauf les parties) en un\n"
+      "                       document JSON, un membre par statistique, la règle en tête\n"
       "  -j, --fils=N         le texte est compté sur N fils d'exécution (aussi dans le\n"
       "                       dialogue) ; 0, par défaut, tous les processeurs permis ; 1 une\n"
       "                       seule boucle ; les résultats ne changent pas\n"
@@ -355,13 +355,11 @@ std::optional<int> Verifier_json(const Options& options)
         return std::nullopt;
     if (options.tsv || options.graphique)
         return Mal_utilise("--json, -t et -g ne vont pas ensemble : un seul format de sortie");
-    if (options.partiel || options.fusionner || !options.concordance.empty() || Des_parties(options)
-        || options.tranches > 0 || !options.cle.empty())
-        return Mal_utilise("--json écrit -c, -o, -m, -f, -l, -r, -s, -S et --cooccurrents d'un texte ou d'un corpus, "
-                           "sans -P, --fusionner, -k ni parties");
+    if (options.partiel || options.fusionner || Des_parties(options) || options.tranches > 0 || !options.cle.empty())
+        return Mal_utilise("--json écrit les statistiques d'un texte ou d'un corpus, sans -P, --fusionner ni parties");
     if (!Cote_caracteres(options) && !Cote_mots(options) && options.segments == 0 && !options.specificites
-        && options.cooccurrents.empty())
-        return Mal_utilise("--json va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S ou --cooccurrents)");
+        && options.cooccurrents.empty() && options.concordance.empty())
+        return Mal_utilise("--json va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S, --cooccurrents ou -k)");
     return std::nullopt;
 }
 

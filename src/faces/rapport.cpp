@@ -55,7 +55,7 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
     Demande_de_concordance demande = Demander_concordance(options.regle, options.concordance);
     demande.premiers = options.premiers;
     // The text form has its own escapes, everywhere; the rows, on a terminal.
-    demande.style = options.tsv ? Style_du_rapport(options) : Style::Texte;
+    demande.style = options.tsv || options.json ? Style_du_rapport(options) : Style::Texte;
     demande.graphique = options.graphique;
     demande.gras = En_gras(options);
     demande.utf8 = options.utf8;
@@ -64,6 +64,23 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
     demande.tri = options.tri;
     Noter_les_formes_trouvees(demande);
     return demande;
+}
+
+// In JSON the concordance is one member, the lines of every text in its array; a report that
+// wrote no statistics before it (`document_ouvert` false) opens the document for it.
+void Ouvrir_la_concordance(const Options& options, bool document_ouvert)
+{
+    if (!options.json)
+        return;
+    if (!document_ouvert)
+        Ouvrir_le_document(options);
+    std::fputs(",\n\"concordance\": [", stdout);
+}
+
+void Fermer_la_concordance(const Options& options)
+{
+    if (options.json)
+        std::fputs("\n]", stdout);
 }
 
 // Each word of -k that the text, or the corpus, never uses is said; grouped, a word is found
@@ -475,10 +492,12 @@ int Ecrire_rapport_du_corpus(const Options& options)
             return statut;
         }
     }
+    if (concordance)
+        Ouvrir_la_concordance(options, Des_statistiques(options));
     for (std::size_t k = 0; concordance && k < textes.size(); ++k) {
         Texte_lu& texte = textes[k];
         const std::string& nom = options.fichiers[k];
-        if (!options.tsv)
+        if (!options.tsv && !options.json)
             Ecrire_le_titre("Texte ", nom, Style_du_rapport(options));
         if (nom == "-") {
             const bool ecrite = Finir_concordance(de_l_entree);
@@ -504,6 +523,8 @@ int Ecrire_rapport_du_corpus(const Options& options)
             texte = Texte_de(citee, cites);
         }
     }
+    if (concordance)
+        Fermer_la_concordance(options);
     Fermer_le_document(options);
     const int statut = Fin_de_sortie();
     Dire_les_mots_absents(options, demande, noms, formes);
@@ -600,6 +621,8 @@ int Ecrire_rapport(const Options& options)
             Ecrire_les_cooccurrents(options, pres, comptes, options.groupement ? &noms : nullptr);
         }
     }
+    if (concordance)
+        Ouvrir_la_concordance(options, Des_statistiques(options) || entree_standard);
     if (concordance && entree_standard) {
         const bool ecrite = Finir_concordance(de_l_entree);
         Fermer_concordance(de_l_entree);
@@ -624,6 +647,8 @@ int Ecrire_rapport(const Options& options)
             invalides = cites;
         }
     }
+    if (concordance)
+        Fermer_la_concordance(options);
     Fermer_le_document(options);
     const int statut = Fin_de_sortie();
     Dire_les_mots_absents(options, demande, noms, formes);

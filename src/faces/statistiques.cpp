@@ -111,9 +111,6 @@ Style Style_du_rapport(const Options& options)
     return isatty(STDOUT_FILENO) == 1 ? Style::Terminal : Style::Texte;
 }
 
-namespace {
-
-// The document of --json opens on the rule that its statistics were counted by.
 void Ouvrir_le_document(const Options& options)
 {
     Tampon tampon;
@@ -130,6 +127,8 @@ void Ouvrir_le_document(const Options& options)
     Ajouter(tampon, "}");
     Ecrire(tampon);
 }
+
+namespace {
 
 void Ecrire_le_reste(const Options& options, Comptes& comptes, std::uint64_t taille, const Formes_des_groupes* formes)
 {

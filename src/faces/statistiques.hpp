@@ -23,6 +23,9 @@ std::size_t Premiers(const Options& options);
 // grouped, their ranking in -t with a last column, each group's `formes`.
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille,
                          const Formes_des_groupes* formes = nullptr);
+// Under --json, the document's start, on the rule that its statistics were counted by: what
+// Ecrire_statistiques writes first, and a report that writes none (-k alone) itself.
+void Ouvrir_le_document(const Options& options);
 // Under --json, the end of the document that Ecrire_statistiques opened, once the report has
 // written every member of it.
 void Fermer_le_document(const Options& options);

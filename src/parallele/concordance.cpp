@@ -427,6 +427,7 @@ struct Citer_ici {
     Citation citation;
     bool erreur = false;
     Tri* tri = nullptr;  // sorted: the thread's, which the lines go to with their keys
+    bool premiere = false;  // in JSON, the next line is the first of all
     std::unique_ptr<Trieur> trieur;
     Tampon ligne;
 };
@@ -438,7 +439,7 @@ void Trier_une_occurrence(Citer_ici& c, const Occurrence& occurrence, Lecteur_de
     if (c.trieur->collation == nullptr)
         return;
     c.ligne.texte.clear();
-    if (En_colonnes(c.demande->style)) {
+    if (En_rangees(*c.demande)) {
         c.erreur |= !Ligne_tsv(*c.demande, occurrence, lecteur, c.ligne);
     } else {
         c.erreur |= !Citer(occurrence, lecteur, c.page.colonnes, c.citation, c.demande->contexte);
@@ -458,7 +459,13 @@ void Citer_une_occurrence(void* contexte, const Occurrence& relative)
         Trier_une_occurrence(c, occurrence, lecteur);
         return;
     }
-    if (En_colonnes(c.demande->style)) {
+    if (En_rangees(*c.demande)) {
+        // In JSON each object after the first of all is preceded by a comma: the first is the
+        // first line of the first range written, when no text before wrote any.
+        if (c.demande->style == Style::Json) {
+            Ajouter(c.ecriture->tampon, c.premiere ? "\n" : ",\n");
+            c.premiere = false;
+        }
         c.erreur |= !Ligne_tsv(*c.demande, occurrence, lecteur, c.ecriture->tampon);
     } else {
         c.erreur |= !Citer(occurrence, lecteur, c.page.colonnes, c.citation, c.demande->contexte);
@@ -602,6 +609,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     std::vector<Tri> tris(trie ? fils : 0);
     for (Tri& tri : tris)
         tri.memoire = std::max(MEMOIRE_DU_TRI / fils, std::size_t{1} << 20);
+    const bool rien_avant = !demande.une_ligne_ecrite->load();
     Sortie_en_ordre sortie;
     sortie.flux = flux;
     sortie.prets.resize(a_ecrire.size());
@@ -616,8 +624,9 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         const std::size_t k = a_ecrire[i];
         Plage_citee& p = plages[k];
         Ecriture ecriture{&sortie, i, {}, false};
-        Citer_ici ici{&demande, page, lignes_avant[k], {descripteur, {}, 0, false}, &ecriture, {}, false, nullptr,
-                      {},       {}};
+        Citer_ici ici{
+            &demande, page, lignes_avant[k], {descripteur, {}, 0, false}, &ecriture, {}, false, nullptr, false, {}, {}};
+        ici.premiere = i == 0 && rien_avant;
         if (trie) {
             ici.tri = &tris[fil];
             ici.trieur = std::make_unique<Trieur>();
@@ -645,6 +654,8 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     });
     if (erreur && lecture.erreur == 0)
         lecture.erreur = EIO;
+    if (!trie)
+        demande.une_ligne_ecrite->store(true);
     lecture.change = lecture.erreur == 0 && !Inchange(lecture.version, descripteur);
     if (trie && lecture.erreur == 0 && !lecture.change) {
         Distribuer(fils, fils, [&](std::size_t, std::size_t k) { Trier_la_memoire(tris[k]); });

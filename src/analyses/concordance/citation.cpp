@@ -564,7 +564,7 @@ bool Reprendre_citation(std::string_view octets, Citation& citation)
 bool Ecrire_ligne_gardee(const Demande_de_concordance& demande, const Mise_en_page& page, std::string_view ligne,
                          Citation& citation, Tampon& tampon)
 {
-    if (En_colonnes(demande.style)) {
+    if (En_rangees(demande)) {
         Ajouter(tampon, ligne);
         return true;
     }
@@ -645,9 +645,20 @@ void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& 
     Ajouter(tampon, "\n");
 }
 
+bool En_rangees(const Demande_de_concordance& demande)
+{
+    return En_colonnes(demande.style) || demande.style == Style::Json;
+}
+
+void Separer_en_json(const Demande_de_concordance& demande, Tampon& tampon)
+{
+    Ajouter(tampon, demande.une_ligne_ecrite->exchange(true) ? ",\n" : "\n");
+}
+
 void Ajouter_en_tete(const Demande_de_concordance& demande, Tampon& tampon)
 {
-    if (!demande.en_tete)
+    // In JSON the array's opening and closing are the report's, around every text's lines.
+    if (!demande.en_tete || demande.style == Style::Json)
         return;
     if (!demande.texte.empty())
         Ajouter(tampon, "texte\t");
@@ -667,6 +678,31 @@ bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurren
     if (!Lire(lecteur, de, occurrence.debut, avant, fin) || !Lire(lecteur, occurrence.debut, fin_du_mot, mot, fin)
         || !Lire(lecteur, fin_du_mot, fin_du_mot + portee, apres, fin))
         return false;
+    const bool caracteres = demande.regle.lettres || demande.utf8;
+    const std::string_view gauche
+        = demande.contexte > 0 ? Fin_en_mots(avant, demande.contexte) : Fin_brute(avant, caracteres);
+    const std::string_view droite
+        = demande.contexte > 0 ? Debut_en_mots(apres, demande.contexte) : Debut_brut(apres, caracteres);
+    if (demande.style == Style::Json) {
+        Ajouter(tampon, "{");
+        if (!demande.texte.empty()) {
+            Ajouter(tampon, "\"texte\": ");
+            Ajouter_chaine_json(tampon, demande.texte);
+            Ajouter(tampon, ", ");
+        }
+        Ajouter(tampon, "\"ligne\": ");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.ligne));
+        Ajouter(tampon, ", \"octet\": ");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.debut));
+        Ajouter(tampon, ", \"avant\": ");
+        Ajouter_chaine_json(tampon, gauche);
+        Ajouter(tampon, ", \"occurrence\": ");
+        Ajouter_chaine_json(tampon, mot);
+        Ajouter(tampon, ", \"apres\": ");
+        Ajouter_chaine_json(tampon, droite);
+        Ajouter(tampon, "}");
+        return true;
+    }
     if (!demande.texte.empty()) {
         Ajouter_mot(tampon, demande.texte, demande.style);
         Ajouter(tampon, "\t");
@@ -675,14 +711,11 @@ bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurren
     Ajouter(tampon, "\t");
     Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.debut));
     Ajouter(tampon, "\t");
-    const bool caracteres = demande.regle.lettres || demande.utf8;
-    Ajouter_mot(tampon, demande.contexte > 0 ? Fin_en_mots(avant, demande.contexte) : Fin_brute(avant, caracteres),
-                demande.style);
+    Ajouter_mot(tampon, gauche, demande.style);
     Ajouter(tampon, "\t");
     Ajouter_mot(tampon, mot, demande.style);
     Ajouter(tampon, "\t");
-    Ajouter_mot(tampon, demande.contexte > 0 ? Debut_en_mots(apres, demande.contexte) : Debut_brut(apres, caracteres),
-                demande.style);
+    Ajouter_mot(tampon, droite, demande.style);
     Ajouter(tampon, "\n");
     return true;
 }

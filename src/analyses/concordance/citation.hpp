@@ -70,9 +70,17 @@ bool Reprendre_citation(std::string_view octets, Citation& citation);
 bool Ecrire_ligne_gardee(const Demande_de_concordance& demande, const Mise_en_page& page, std::string_view ligne,
                          Citation& citation, Tampon& tampon);
 
-// The line of -t (its header: EN_TETE_DE_CONCORDANCE).  False on a read error.
+// The line of -t (its header: EN_TETE_DE_CONCORDANCE), or in JSON an object of the same fields,
+// after the comma that Separer_en_json puts before every line but the first.  False on a read
+// error.
 bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurrence, Lecteur_de_texte lecteur,
                Tampon& tampon);
 inline constexpr std::string_view EN_TETE_DE_CONCORDANCE = "ligne\toctet\tavant\toccurrence\tapr\xc3\xa8s\n";
+// Whether the lines are rows (-t, or objects of a JSON array), each written whole as it is
+// found, with no layout to wait for.
+bool En_rangees(const Demande_de_concordance& demande);
+// In JSON, what goes before a line written in the order of the text: a comma, unless it is
+// the first that any copy of the demand writes.
+void Separer_en_json(const Demande_de_concordance& demande, Tampon& tampon);
 // The header of -t, when the demand writes one: with the column of the texts among several.
 void Ajouter_en_tete(const Demande_de_concordance& demande, Tampon& tampon);

@@ -84,6 +84,9 @@ struct Demande_de_concordance {
     // Whether each form has been found, shared by the copies of the demand (each text of a
     // corpus, each thread): so that a word found nowhere is said (Trouver_les_formes).
     std::shared_ptr<std::vector<std::atomic<bool>>> trouvees;
+    // In JSON, whether a line has been written already, by any copy of the demand: each line
+    // after the first is preceded by a comma.
+    std::shared_ptr<std::atomic<bool>> une_ligne_ecrite = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The occurrences that are looked for: the first ones to be written, or all of them when the

@@ -198,6 +198,8 @@ bool Ecrire_les_lignes_triees(const Demande_de_concordance& demande, const Mise_
     const bool lu = Finir_les_tris(tris, n, [&](std::string_view ligne) {
         if (ecrites++ == demande.premiers)
             return false;
+        if (demande.style == Style::Json)
+            Separer_en_json(demande, tampon);
         if (page == nullptr)
             Ajouter(tampon, ligne);
         else
