@@ -161,6 +161,14 @@ def main():
                 valeurs = [str(entree_json[c]).encode() if isinstance(entree_json[c], int) else octets_json(entree_json[c])
                            for c in champs]
                 assert valeurs == [champ_tsv(x) for x in ligne], (entree_json, ligne)
+        # Partial counts merged: the document of the whole text.
+        partiels = []
+        for chemin in (a, b):
+            partiels.append(chemin + ".partiel")
+            with open(partiels[-1], "wb") as f:
+                f.write(lancer(["-P", "-L", "-i", "-s", "2", chemin]))
+        comparer("fusion", ["-L", "-i"], lancer(["--fusionner", "--json"] + STATISTIQUES + partiels),
+                 lancer(["--fusionner", "-t"] + STATISTIQUES + partiels))
         # Grouped, each word's forms are an array of objects.
         d = json.loads(lancer(["--json", "-L", "--racines", "-f", os.path.join(dossier, "prose")]))
         assert d["frequences"][0]["formes"][0] == {"forme": "chat", "nombre": 4}, d["frequences"][0]

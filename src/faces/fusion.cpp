@@ -113,6 +113,7 @@ int Ecrire_la_fusion(const Options& options)
             return statut;
         }
     }
+    Fermer_le_document(selon);
     const int statut = Fin_de_sortie();
     // Counted as UTF-8, the texts that are not, as the count of each said it.
     std::vector<std::string> noms;

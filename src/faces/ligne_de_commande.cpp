@@ -355,8 +355,8 @@ std::optional<int> Verifier_json(const Options& options)
         return std::nullopt;
     if (options.tsv || options.graphique)
         return Mal_utilise("--json, -t et -g ne vont pas ensemble : un seul format de sortie");
-    if (options.partiel || options.fusionner || Des_parties(options) || options.tranches > 0 || !options.cle.empty())
-        return Mal_utilise("--json écrit les statistiques d'un texte ou d'un corpus, sans -P, --fusionner ni parties");
+    if (options.partiel || Des_parties(options) || options.tranches > 0 || !options.cle.empty())
+        return Mal_utilise("--json écrit les statistiques d'un texte, d'un corpus ou d'une fusion, sans -P ni parties");
     if (!Cote_caracteres(options) && !Cote_mots(options) && options.segments == 0 && !options.specificites
         && options.cooccurrents.empty() && options.concordance.empty())
         return Mal_utilise("--json va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S, --cooccurrents ou -k)");
