@@ -141,6 +141,10 @@ ligne "-L -i -k paquet, 1 Gio, contre grep -n -w -i" "$(octets reelle-1073741824
 ligne "-L -i -k 'paq*', 1 Gio, contre -k paquet" "$(octets reelle-1073741824)" \
     "$programme -L -i -k 'paq*' reelle-1073741824 > .concordance" \
     "$programme -L -i -k paquet reelle-1073741824 > .concordance" "1.2"
+# The report for programs: one JSON document, against the same rows for scripts.
+ligne "--json -L -i -f -r -s 2, 100 Mo, contre -t" "$(octets reelle-100000000)" \
+    "$programme --json -L -i -f -r -s 2 reelle-100000000 > .concordance" \
+    "$programme -t -L -i -f -r -s 2 reelle-100000000 > .concordance" "-"
 # Sorted by the two words after it: the keys, the runs spilled and merged.
 ligne "-L -i -k paquet --tri=1D,2D, 1 Gio, contre sans --tri" "$(octets reelle-1073741824)" \
     "$programme -L -i -k paquet --tri=1D,2D reelle-1073741824 > .concordance" \
