@@ -13,7 +13,7 @@ PROGRAMME = sys.argv[1]
 TEXTES = {
     "prose": "Le chat dort. Le chat mange, le chat dort.\nL'été, l'homme et LE CHAT.\n".encode(),
     # Markup, quotes, backslashes, controls, a broken sequence, U+2028, a bidi control.
-    "hostile": b'<script>alert(1)</script> "a" b\\c d\x01e \xff\xfe f\xe2\x80\xa8g \xe2\x80\xaeh \xc2\x85i </style> ]]>\n"a"\n',
+    "hostile": b'<script>alert(1)</script> "a" b\\c d\x01e\x7f \xff\xfe f\xe2\x80\xa8g \xe2\x80\xaeh \xc2\x85i </style> ]]>\n"a"\n',
     "vide": b"",
     "tabulations": b"un\tdeux\ttrois un\r\ndeux\n",
 }
@@ -112,8 +112,9 @@ def main():
                 # RFC 8259 leaves no raw control in a string, and the text is UTF-8 (surrogates
                 # escaped, never raw).
                 assert all(c >= 0x20 or c == 0x0A for c in document), (nom, regle)
-                # Nor what would act on a terminal: a bidi control, a C1 control.
+                # Nor what would act on a terminal: a bidi control, a C1 control, DEL.
                 assert b"\xe2\x80\xae" not in document and b"\xc2\x85" not in document, (nom, regle)
+                assert b"\x7f" not in document, (nom, regle)
                 document.decode("utf-8")
         # A corpus is one document, its statistics those of the whole.
         a, b = os.path.join(dossier, "prose"), os.path.join(dossier, "tabulations")

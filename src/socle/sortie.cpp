@@ -55,7 +55,11 @@ void Ajouter_caractere_utf8(Tampon& tampon, std::uint32_t cle, Style style)
     Ajouter_utf8(tampon.texte, cle);
 }
 
-void Ajouter_lisible(Tampon& tampon, std::string_view texte, Style style)
+namespace {
+
+// Each character of `texte` as utf8.hpp keys it, to `ajouter`: a code point, or INVALIDE + a
+// byte for each byte of a broken sequence.
+template <class Ajouter_cle> void Pour_chaque_caractere(std::string_view texte, Ajouter_cle ajouter)
 {
     const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
     const auto n = static_cast<std::int64_t>(texte.size());
@@ -64,12 +68,19 @@ void Ajouter_lisible(Tampon& tampon, std::string_view texte, Style style)
         UChar32 c = 0;
         U8_NEXT(octets, i, n, c);
         if (c >= 0) {
-            Ajouter_caractere_utf8(tampon, static_cast<std::uint32_t>(c), style);
+            ajouter(static_cast<std::uint32_t>(c));
             continue;
         }
         for (std::int64_t j = debut; j < i; ++j)
-            Ajouter_caractere_utf8(tampon, INVALIDE + octets[j], style);
+            ajouter(INVALIDE + octets[j]);
     }
+}
+
+}  // namespace
+
+void Ajouter_lisible(Tampon& tampon, std::string_view texte, Style style)
+{
+    Pour_chaque_caractere(texte, [&](std::uint32_t cle) { Ajouter_caractere_utf8(tampon, cle, style); });
 }
 
 std::string Lisible(std::string_view texte)
@@ -81,6 +92,11 @@ std::string Lisible(std::string_view texte)
 
 void Ajouter_caractere_json(Tampon& tampon, std::uint32_t cle)
 {
+    // Printable ASCII, most of a word, as it stands.
+    if (cle >= 0x20 && cle < 0x7F && cle != '"' && cle != '\\') {
+        tampon.texte += static_cast<char>(cle);
+        return;
+    }
     if (cle >= INVALIDE)
         return Ajouter_echappe(tampon, "\\udc", cle - INVALIDE);
     switch (cle) {
@@ -103,24 +119,7 @@ void Ajouter_caractere_json(Tampon& tampon, std::uint32_t cle)
 void Ajouter_chaine_json(Tampon& tampon, std::string_view texte)
 {
     Ajouter(tampon, "\"");
-    const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
-    const auto n = static_cast<std::int64_t>(texte.size());
-    for (std::int64_t i = 0; i < n;) {
-        // Plain ASCII, most of a word, as it stands.
-        if (octets[i] >= 0x20 && octets[i] < 0x80 && octets[i] != '"' && octets[i] != '\\') {
-            tampon.texte += static_cast<char>(octets[i++]);
-            continue;
-        }
-        const std::int64_t debut = i;
-        UChar32 c = 0;
-        U8_NEXT(octets, i, n, c);
-        if (c >= 0) {
-            Ajouter_caractere_json(tampon, static_cast<std::uint32_t>(c));
-            continue;
-        }
-        for (std::int64_t j = debut; j < i; ++j)
-            Ajouter_caractere_json(tampon, INVALIDE + octets[j]);
-    }
+    Pour_chaque_caractere(texte, [&](std::uint32_t cle) { Ajouter_caractere_json(tampon, cle); });
     Ajouter(tampon, "\"");
 }
 
