@@ -160,6 +160,26 @@ bool Forme_comptee(Formes_selon& decoupe, bool& prete, Regle regle, std::string_
     return true;
 }
 
+// Each line of the table in [de, a) that pairs a form with a lemma, handed to
+// chaque(debut, forme, lemme, ecrite): where the line begins, the form as the rule counts it
+// (`ecrite` when that is as the table writes it), its lemma.
+template <class Chaque>
+void Pour_chaque_forme(const Groupement& groupement, std::size_t de, std::size_t a, Chaque chaque)
+{
+    const std::string_view texte(groupement.octets.data(), groupement.octets.size());
+    Formes_selon decoupe;
+    bool prete = false;
+    std::string comptee;
+    std::string_view forme;
+    std::string_view lemme;
+    for (std::size_t debut = de, suivante = 0; debut < a; debut = suivante) {
+        if (!Ligne_de_la_table(texte, debut, suivante, forme, lemme)
+            || !Forme_comptee(decoupe, prete, groupement.regle, forme, comptee))
+            continue;
+        chaque(debut, comptee.empty() ? forme : std::string_view(comptee), lemme, comptee.empty());
+    }
+}
+
 // The lemmas of `mots`, in one walk of the table on every core: of each word, the lemma of its
 // first line; itself when none names it.
 void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std::string_view>& mots)
@@ -191,22 +211,14 @@ void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std:
     if (groupement.regle.lettres)
         Preparer_unicode();
     Distribuer(trouves.size(), static_cast<std::size_t>(std::max(1, groupement.fils)), [&](std::size_t, std::size_t m) {
-        Formes_selon decoupe;
-        bool prete = false;
-        std::string comptee;
-        std::string_view forme;
-        std::string_view lemme;
-        for (std::size_t debut = bornes[m], suivante = 0; debut < bornes[m + 1]; debut = suivante) {
-            if (!Ligne_de_la_table(texte, debut, suivante, forme, lemme)
-                || !Forme_comptee(decoupe, prete, groupement.regle, forme, comptee))
-                continue;
-            const std::string_view cle = comptee.empty() ? forme : std::string_view(comptee);
-            if ((filtre[bit(cle) / 64] >> (bit(cle) % 64) & 1) == 0)
-                continue;
-            const auto voulu = voulus.find(cle);
-            if (voulu != voulus.end())
-                trouves[m].push_back({voulu->second, debut, lemme});
-        }
+        Pour_chaque_forme(groupement, bornes[m], bornes[m + 1],
+                          [&](std::size_t debut, std::string_view cle, std::string_view lemme, bool) {
+                              if ((filtre[bit(cle) / 64] >> (bit(cle) % 64) & 1) == 0)
+                                  return;
+                              const auto voulu = voulus.find(cle);
+                              if (voulu != voulus.end())
+                                  trouves[m].push_back({voulu->second, debut, lemme});
+                          });
     });
     std::vector<const Trouve*> premier(mots.size(), nullptr);
     for (const std::vector<Trouve>& morceau : trouves)
@@ -237,24 +249,19 @@ void Indexer_la_table(const Groupement& groupement)
     if (groupement.regle.lettres)
         Preparer_unicode();
     Distribuer(lignes.size(), fils, [&](std::size_t, std::size_t m) {
-        Formes_selon decoupe;
-        bool prete = false;
-        std::string comptee;
-        std::string_view forme;
-        std::string_view lemme;
-        for (std::size_t debut = bornes[m], suivante = 0; debut < bornes[m + 1]; debut = suivante) {
-            if (!Ligne_de_la_table(texte, debut, suivante, forme, lemme)
-                || !Forme_comptee(decoupe, prete, groupement.regle, forme, comptee))
-                continue;
-            const auto lemme_a = static_cast<std::size_t>(lemme.data() - texte.data());
-            if (comptee.empty()) {
-                lignes[m].push_back({debut, forme.size(), lemme_a, lemme.size()});
-                continue;
-            }
-            // Counted otherwise than written: its form among the piece's, past the table's bytes.
-            lignes[m].push_back({texte.size() + comptees[m].size(), comptee.size(), lemme_a, lemme.size()});
-            comptees[m] += comptee;
-        }
+        Pour_chaque_forme(
+            groupement, bornes[m], bornes[m + 1],
+            [&](std::size_t debut, std::string_view forme, std::string_view lemme, bool ecrite) {
+                const auto lemme_a = static_cast<std::size_t>(lemme.data() - texte.data());
+                if (ecrite) {
+                    lignes[m].push_back({debut, forme.size(), lemme_a, lemme.size()});
+                    return;
+                }
+                // Counted otherwise than written: its form among the piece's, past
+                // the table's bytes.
+                lignes[m].push_back({texte.size() + comptees[m].size(), forme.size(), lemme_a, lemme.size()});
+                comptees[m] += forme;
+            });
     });
     Lemmes_connus& connus = *groupement.connus;
     std::vector<std::size_t> decalages(lignes.size(), 0);
