@@ -70,7 +70,7 @@ TEST(Tri, CommeUnTriStableEnMemoire)
         }
         Trier_la_memoire(tris[1]);
         std::vector<std::string> sorties;
-        EXPECT_TRUE(Finir_les_tris(tris, [&](std::string_view charge) {
+        EXPECT_TRUE(Finir_les_tris(tris.data(), tris.size(), [&](std::string_view charge) {
             sorties.emplace_back(charge);
             return true;
         }));

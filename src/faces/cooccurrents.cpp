@@ -111,7 +111,7 @@ void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrence
     const Criteres criteres = Criteres_du_rapport(options);
     const auto mots = static_cast<std::uint64_t>(Mots_du_texte(comptes.liste));
     // In JSON one member: the window and the score, then each pivot's words.
-    if (style == Style::Json && !options.graphique) {
+    if (style == Style::Json) {
         Tampon tampon;
         Ajouter_membre_json(tampon, "cooccurrents");
         Ajouter(tampon, "{\"fenetre\": {\"gauche\": ");
@@ -136,6 +136,6 @@ void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrence
         else
             Ecrire_cooccurrents(pivot, liste, options.premiers, style, k == 0);
     }
-    if (style == Style::Json && !options.graphique)
+    if (style == Style::Json)
         std::fputs("\n]}", stdout);
 }

@@ -336,7 +336,6 @@ bool Trier(Tri& tri, std::string_view cle, std::string_view charge)
         {tri.octets.size(), static_cast<std::uint32_t>(cle.size()), static_cast<std::uint32_t>(charge.size())});
     tri.octets.append(cle);
     tri.octets.append(charge);
-    ++tri.nombre;
     return true;
 }
 

@@ -23,7 +23,6 @@ struct Tri {
     std::vector<Enregistrement> enregistrements;
     std::FILE* series = nullptr;  // the runs spilled, one after the other
     std::vector<std::uint64_t> bornes;  // where each run spilled ends
-    std::uint64_t nombre = 0;
     int erreur = 0;  // errno of the temporary file
     bool triee = false;  // the records in memory are in order
     // The runs merged at once, at most; more are merged into fewer first.
@@ -36,10 +35,10 @@ bool Trier(Tri& tri, std::string_view cle, std::string_view charge);
 // Hands each record's load to `rendre`, in the order of the keys, until it returns false.
 // False, with errno in `erreur`, when a run cannot be read back.
 template <class Rendre> bool Finir_le_tri(Tri& tri, Rendre rendre);
-// The same over the records of several sorts (one a thread, each with its share of the
-// memory), merged: of equal keys, those of the earlier sort first.  Any failure is in the
-// first one's `erreur`.
-template <class Rendre> bool Finir_les_tris(std::vector<Tri>& tris, Rendre rendre);
+// The same over the records of `n` sorts (one a thread, each with its share of the memory),
+// merged: of equal keys, those of the earlier sort first.  Any failure is in the first one's
+// `erreur`.
+template <class Rendre> bool Finir_les_tris(Tri* tris, std::size_t n, Rendre rendre);
 
 void Fermer_le_tri(Tri& tri);
 
@@ -72,9 +71,4 @@ template <class Rendre> bool Finir_les_tris(Tri* tris, std::size_t n, Rendre ren
 template <class Rendre> bool Finir_le_tri(Tri& tri, Rendre rendre)
 {
     return Finir_les_tris(&tri, 1, rendre);
-}
-
-template <class Rendre> bool Finir_les_tris(std::vector<Tri>& tris, Rendre rendre)
-{
-    return Finir_les_tris(tris.data(), tris.size(), rendre);
 }
