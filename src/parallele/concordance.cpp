@@ -428,7 +428,7 @@ struct Citer_ici {
     bool erreur = false;
     Tri* tri = nullptr;  // sorted: the thread's, which the lines go to with their keys
     bool premiere = false;  // in JSON, the next line is the first of all
-    std::unique_ptr<Trieur> trieur;
+    Trieur* trieur = nullptr;  // sorted: the thread's, which makes the keys
     Tampon ligne;
 };
 
@@ -455,7 +455,7 @@ void Citer_une_occurrence(void* contexte, const Occurrence& relative)
     Occurrence occurrence = relative;
     occurrence.ligne = c.lignes_avant + relative.ligne + 1;
     const Lecteur_de_texte lecteur{Lire_en_cache, &c.cache};
-    if (c.trieur) {
+    if (c.trieur != nullptr) {
         Trier_une_occurrence(c, occurrence, lecteur);
         return;
     }
@@ -609,6 +609,8 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
     std::vector<Tri> tris(trie ? fils : 0);
     for (Tri& tri : tris)
         tri.memoire = std::max(MEMOIRE_DU_TRI / fils, std::size_t{1} << 20);
+    // And makes its keys with a collator of its own, opened at its first range.
+    std::vector<std::unique_ptr<Trieur>> trieurs(trie ? fils : 0);
     const bool rien_avant = !demande.une_ligne_ecrite->load();
     Sortie_en_ordre sortie;
     sortie.flux = flux;
@@ -625,12 +627,17 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         Plage_citee& p = plages[k];
         Ecriture ecriture{&sortie, i, {}, false};
         Citer_ici ici{
-            &demande, page, lignes_avant[k], {descripteur, {}, 0, false}, &ecriture, {}, false, nullptr, false, {}, {}};
+            &demande, page, lignes_avant[k], {descripteur, {}, 0, false}, &ecriture, {}, false, nullptr, false,
+            nullptr,  {}};
         ici.premiere = i == 0 && rien_avant;
         if (trie) {
             ici.tri = &tris[fil];
-            ici.trieur = std::make_unique<Trieur>();
-            ici.erreur = !Preparer_trieur(*ici.trieur, demande);
+            if (!trieurs[fil]) {
+                trieurs[fil] = std::make_unique<Trieur>();
+                Preparer_trieur(*trieurs[fil], demande);
+            }
+            ici.trieur = trieurs[fil].get();
+            ici.erreur = ici.trieur->collation == nullptr;
         }
         const std::uint64_t garder = std::min<std::uint64_t>(p.trouvees, ecrites - avant[k]);
         if (sortie.echec.load()) {
