@@ -14,7 +14,7 @@ _stats_texte()
     esac
     case $mot in
         -*)
-            local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur -r --resume -s --segments= -k --concordance= -S --specificites= --seuil= --parties --parties= --tranches= --mots-vides= --racines --lemmes= --specificites-des-parties --evolution= --contexte= --tri= --cooccurrents= --fenetre= --score= --cofrequence= --tableau --json -g --graphique
+            local options='-c --caracteres -o --occurrences -m --mots -f --frequences -l --longueur -r --resume -s --segments= -k --concordance= -S --specificites= --seuil= --parties --parties= --tranches= --mots-vides= --racines --lemmes= --specificites-des-parties --evolution= --contexte= --tri= --cooccurrents= --fenetre= --score= --cofrequence= --tableau --json --html -g --graphique
                 -n --premiers= -j --fils= -t --tsv -u --utf8 -e --encodage= --encodage-reference= -L --lettres -i --ignorer-casse -P --partiel --plage= --fusionner --accepter-anciens
                 -h --help -V --version'
             COMPREPLY=($(compgen -W "$options" -- "$mot"))

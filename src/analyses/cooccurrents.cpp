@@ -3,6 +3,7 @@
 #include "analyses/hypergeometrique.hpp"
 #include "analyses/specificites.hpp"
 #include "socle/graphique.hpp"
+#include "socle/page.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -495,9 +496,52 @@ std::vector<Cooccurrent> Classer_les_cooccurrents(const Contexte_du_pivot& conte
     return liste;
 }
 
+namespace {
+
+std::vector<Ecart> Ecarts_des_cooccurrents(const std::vector<Cooccurrent>& liste, std::size_t limite)
+{
+    std::vector<Ecart> ecarts;
+    for (std::size_t i = 0; i < liste.size() && i < limite; ++i)
+        ecarts.push_back({Caracteres_du_mot(liste[i].mot), liste[i].score, Texte_du_score(liste[i].score)});
+    return ecarts;
+}
+
+// In a page: the pivot's heading, its words' scores as bars, then the table of the rows of -t.
+void Ecrire_cooccurrents_html(const Pivot& pivot, const std::vector<Cooccurrent>& liste, std::size_t limite)
+{
+    Tampon tampon;
+    Ajouter(tampon, "<h3>Cooccurrents de <span class=\"pivot\">");
+    Ajouter_texte_html(tampon, pivot.nom);
+    Ajouter(tampon, "</span></h3>\n");
+    Dessiner_ecarts(tampon, Ecarts_des_cooccurrents(liste, limite));
+    Ouvrir_table(tampon, "", "mot\tcofrequence\tfrequence\tscore\tdistance\n", false);
+    for (std::size_t i = 0; i < liste.size() && i < limite; ++i) {
+        const Cooccurrent& c = liste[i];
+        Ajouter(tampon, DEBUT_DE_RANGEE);
+        Ajouter_texte_html(tampon, c.mot);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_entier(tampon, c.cofrequence);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_entier(tampon, c.frequence);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_score(tampon, c.score);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_decimal(tampon, c.distance, 2);
+        Ajouter(tampon, FIN_DE_RANGEE);
+        if (!Ecrire_si_plein(tampon))
+            return;
+    }
+    Fermer_table(tampon);
+    Ecrire(tampon);
+}
+
+}  // namespace
+
 void Ecrire_cooccurrents(const Pivot& pivot, const std::vector<Cooccurrent>& liste, std::size_t limite, Style style,
                          bool en_tete)
 {
+    if (style == Style::Html)
+        return Ecrire_cooccurrents_html(pivot, liste, limite);
     Tampon tampon;
     if (En_colonnes(style) && en_tete)
         Ajouter(tampon, "pivot\tmot\tcofrequence\tfrequence\tscore\tdistance\n");
@@ -562,8 +606,5 @@ void Dessiner_cooccurrents(const Pivot& pivot, const std::vector<Cooccurrent>& l
     Tampon titre;
     Ajouter_titre(titre, pivot, style);
     Ecrire(titre);
-    std::vector<Ecart> ecarts;
-    for (std::size_t i = 0; i < liste.size() && i < limite; ++i)
-        ecarts.push_back({Caracteres_du_mot(liste[i].mot), liste[i].score, Texte_du_score(liste[i].score)});
-    Ecrire_ecarts(ecarts, Largeur_de_sortie());
+    Ecrire_ecarts(Ecarts_des_cooccurrents(liste, limite), Largeur_de_sortie());
 }

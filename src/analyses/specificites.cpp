@@ -3,6 +3,7 @@
 #include "analyses/hypergeometrique.hpp"
 #include "socle/equipe.hpp"
 #include "socle/graphique.hpp"
+#include "socle/page.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -132,9 +133,51 @@ std::vector<Specifique> Premiers_de_chaque_signe(const std::vector<Specifique>& 
     return gardes;
 }
 
+namespace {
+
+std::vector<Ecart> Ecarts_des_specificites(const std::vector<Specifique>& liste, std::size_t limite)
+{
+    std::vector<Ecart> ecarts;
+    for (std::size_t i = 0; i < liste.size() && i < limite; ++i)
+        ecarts.push_back({Caracteres_du_mot(liste[i].mot->texte), liste[i].score, Texte_du_score(liste[i].score)});
+    return ecarts;
+}
+
+// In a page: the words on both sides of an axis, then the table of the rows of -t.
+void Ecrire_specificites_html(const std::vector<Specifique>& liste, std::size_t limite)
+{
+    Tampon tampon;
+    Ouvrir_section(tampon, "specificites", "Les spécificités");
+    Dessiner_ecarts(tampon, Ecarts_des_specificites(liste, limite));
+    Ouvrir_table(tampon, "table-specificites", "mot\tnombre\treference\tattendu\tspecificite\n", true);
+    for (std::size_t i = 0; i < liste.size() && i < limite; ++i) {
+        const Specifique& s = liste[i];
+        Ajouter(tampon, DEBUT_DE_RANGEE);
+        Ajouter_texte_html(tampon, s.mot->texte);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_entier(tampon, s.nombre);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_entier(tampon, s.ailleurs);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_decimal(tampon, s.attendu);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_score(tampon, s.score);
+        Ajouter(tampon, FIN_DE_RANGEE);
+        if (!Ecrire_si_plein(tampon))
+            return;
+    }
+    Fermer_table(tampon);
+    Fermer_section(tampon);
+    Ecrire(tampon);
+}
+
+}  // namespace
+
 void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limite, Style style, const std::string* nom,
                          bool en_tete)
 {
+    if (style == Style::Html)
+        return Ecrire_specificites_html(liste, limite);
     Tampon tampon;
     if (En_colonnes(style) && en_tete)
         Ajouter(tampon,
@@ -195,8 +238,5 @@ void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limit
 
 void Dessiner_specificites(const std::vector<Specifique>& liste, std::size_t limite)
 {
-    std::vector<Ecart> ecarts;
-    for (std::size_t i = 0; i < liste.size() && i < limite; ++i)
-        ecarts.push_back({Caracteres_du_mot(liste[i].mot->texte), liste[i].score, Texte_du_score(liste[i].score)});
-    Ecrire_ecarts(ecarts, Largeur_de_sortie());
+    Ecrire_ecarts(Ecarts_des_specificites(liste, limite), Largeur_de_sortie());
 }

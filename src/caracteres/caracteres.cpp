@@ -1,6 +1,7 @@
 #include "caracteres/caracteres.hpp"
 
 #include "socle/graphique.hpp"
+#include "socle/page.hpp"
 
 #include <algorithm>
 #include <cinttypes>
@@ -137,8 +138,59 @@ void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total
     Ajouter(tampon, " %.\n\n");
 }
 
+// The bars of the ranking's first entries.  A byte alone is a character only below 0x80;
+// above, it is drawn as the byte of a broken sequence.
+std::vector<Barre> Barres_du_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8)
+{
+    const std::int64_t total = Total(entrees, 1);
+    std::vector<Barre> barres;
+    for (const Entree& entree : entrees) {
+        if (Est_muet(entree.cle))
+            continue;
+        if (barres.size() == limite)
+            break;
+        const std::uint32_t cle = utf8 || entree.cle < 0x80 ? entree.cle : INVALIDE + entree.cle;
+        const double pourcentage
+            = total == 0 ? 100.0 : static_cast<double>(entree.nb) * 100.0 / static_cast<double>(total);
+        barres.push_back({{cle}, entree.nb, pourcentage});
+    }
+    return barres;
+}
+
+// In a page: the head of the ranking as bars, then the table of the rows of -t.
+void Ecrire_classement_html(const std::vector<Entree>& entrees, std::size_t limite, bool utf8)
+{
+    constexpr std::size_t BARRES_DE_LA_PAGE = 30;
+    const std::int64_t total = Total(entrees, 1);
+    Tampon tampon;
+    Ouvrir_section(tampon, "occurrences", "Les caractères du texte");
+    Dessiner_barres(tampon, Barres_du_classement(entrees, std::min(limite, BARRES_DE_LA_PAGE), utf8));
+    Ouvrir_table(tampon, "table-occurrences", "caractere\tnombre\tpourcentage\n", false);
+    std::size_t ecrites = 0;
+    for (const Entree& entree : entrees) {
+        if (Est_muet(entree.cle))
+            continue;
+        if (ecrites++ == limite)
+            break;
+        Ajouter(tampon, DEBUT_DE_RANGEE);
+        Ajouter_caractere_html(tampon, utf8 || entree.cle < 0x80 ? entree.cle : INVALIDE + entree.cle);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_entier(tampon, entree.nb);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_entier(tampon, Pourcentage(entree.nb, total));
+        Ajouter(tampon, FIN_DE_RANGEE);
+        if (!Ecrire_si_plein(tampon))
+            return;
+    }
+    Fermer_table(tampon);
+    Fermer_section(tampon);
+    Ecrire(tampon);
+}
+
 void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8, Style style)
 {
+    if (style == Style::Html)
+        return Ecrire_classement_html(entrees, limite, utf8);
     const std::int64_t total = Total(entrees, 1);
     Tampon tampon;
     if (En_colonnes(style))
@@ -164,23 +216,10 @@ void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, b
     Ecrire(tampon);
 }
 
-// The chart of the ranking: the same entries, drawn.  A byte alone is a character only below
-// 0x80; above, it is drawn as the byte of a broken sequence.
+// The chart of the ranking: the same entries, drawn.
 void Dessiner_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8)
 {
-    const std::int64_t total = Total(entrees, 1);
-    std::vector<Barre> barres;
-    for (const Entree& entree : entrees) {
-        if (Est_muet(entree.cle))
-            continue;
-        if (barres.size() == limite)
-            break;
-        const std::uint32_t cle = utf8 || entree.cle < 0x80 ? entree.cle : INVALIDE + entree.cle;
-        const double pourcentage
-            = total == 0 ? 100.0 : static_cast<double>(entree.nb) * 100.0 / static_cast<double>(total);
-        barres.push_back({{cle}, entree.nb, pourcentage});
-    }
-    Ecrire_graphique(barres, Largeur_de_sortie());
+    Ecrire_graphique(Barres_du_classement(entrees, limite, utf8), Largeur_de_sortie());
 }
 
 }  // namespace
@@ -189,7 +228,11 @@ void Ecrire_total_caracteres(std::int64_t total, Style style)
 {
     if (style == Style::Json)
         std::printf(",\n\"caracteres\": %" PRId64, total);
-    else if (En_colonnes(style))
+    else if (style == Style::Html) {
+        Tampon tampon;
+        Ecrire_chiffre(tampon, "caracteres", "Caractères", std::to_string(total));
+        Ecrire(tampon);
+    } else if (En_colonnes(style))
         std::printf("caracteres\t%" PRId64 "\n", total);
     else if (total == 0)
         std::printf("Le fichier est vide !!!\n\n");

@@ -7,6 +7,7 @@
 #include "faces/travail.hpp"
 #include "parallele/cooccurrents.hpp"
 #include "parallele/parallele.hpp"
+#include "socle/page.hpp"
 
 #include <utility>
 
@@ -123,6 +124,18 @@ void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrence
         Ajouter(tampon, "\", \"pivots\": [");
         Ecrire(tampon);
     }
+    if (style == Style::Html) {
+        Tampon tampon;
+        Ouvrir_section(tampon, "cooccurrents", "Les cooccurrents");
+        Ajouter(tampon, "<p>Fenêtre : ");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(cooccurrences.gauche));
+        Ajouter(tampon, " mots avant, ");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(cooccurrences.droite));
+        Ajouter(tampon, " après ; score ");
+        Ajouter(tampon, Nom_du_score(criteres.score));
+        Ajouter(tampon, ".</p>\n");
+        Ecrire(tampon);
+    }
     for (std::size_t k = 0; k < cooccurrences.pivots.size(); ++k) {
         const Pivot& pivot = cooccurrences.pivots[k];
         Contexte_du_pivot& contexte = cooccurrences.contextes[k];
@@ -138,4 +151,6 @@ void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrence
     }
     if (style == Style::Json)
         std::fputs("\n]}", stdout);
+    if (style == Style::Html)
+        std::fputs("</section>\n", stdout);
 }

@@ -66,6 +66,7 @@ const option LONGUES[] = {
     {"encodage-reference", required_argument, nullptr, 'E' + 256},
     {"tsv", no_argument, nullptr, 't'},
     {"json", no_argument, nullptr, 'J' + 256},
+    {"html", no_argument, nullptr, 'H' + 256},
     {"utf8", no_argument, nullptr, 'u'},
     {"lettres", no_argument, nullptr, 'L'},
     {"ignorer-casse", no_argument, nullptr, 'i'},
@@ -158,6 +159,10 @@ constexpr const char* AIDE
       "                       les 20 premières entrées sauf -n\n"
       "  -t, --tsv            pour les scripts : champs séparés par des tabulations, une ligne\n"
       "                       d'en-tête par classement ; \\\\, \\t, \\n et \\r échappés\n"
+      "      --html           une page web du rapport, complète en elle-même : tableaux triables,\n"
+      "                       barres et dispersion en SVG ; sans statistique demandée, le résumé,\n"
+      "                       les mots, les caractères et les segments de 2 et 3 mots ; chaque\n"
+      "                       tableau s'arrête à 100 lignes sauf -n\n"
       "      --json           pour les programmes : les statistiques (sauf les parties) en un\n"
       "                       document JSON, un membre par statistique, la règle en tête\n"
       "  -j, --fils=N         le texte est compté sur N fils d'exécution (aussi dans le\n"
@@ -353,13 +358,35 @@ std::optional<int> Verifier_json(const Options& options)
 {
     if (!options.json)
         return std::nullopt;
-    if (options.tsv || options.graphique)
-        return Mal_utilise("--json, -t et -g ne vont pas ensemble : un seul format de sortie");
+    if (options.tsv || options.graphique || options.html)
+        return Mal_utilise("--json, --html, -t et -g ne vont pas ensemble : un seul format de sortie");
     if (options.partiel || Des_parties(options) || options.tranches > 0 || !options.cle.empty())
         return Mal_utilise("--json écrit les statistiques d'un texte, d'un corpus ou d'une fusion, sans -P ni parties");
     if (!Cote_caracteres(options) && !Cote_mots(options) && options.segments == 0 && !options.specificites
         && options.cooccurrents.empty() && options.concordance.empty())
         return Mal_utilise("--json va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S, --cooccurrents ou -k)");
+    return std::nullopt;
+}
+
+// --html writes the page of a text, of a corpus or of a merge; asked for no statistic, it
+// shows what a reader looks at first, and each table stops at a page's worth unless -n.
+std::optional<int> Verifier_html(Options& options)
+{
+    constexpr std::size_t RANGEES_DE_LA_PAGE = 100;
+    if (!options.html)
+        return std::nullopt;
+    if (options.tsv || options.graphique)
+        return Mal_utilise("--html, --json, -t et -g ne vont pas ensemble : un seul format de sortie");
+    if (options.partiel || Des_parties(options) || options.tranches > 0 || !options.cle.empty())
+        return Mal_utilise("--html écrit les statistiques d'un texte, d'un corpus ou d'une fusion, sans -P ni parties");
+    if (!Cote_caracteres(options) && !Cote_mots(options) && options.segments == 0 && !options.specificites
+        && options.cooccurrents.empty() && options.concordance.empty()) {
+        options.resume = options.frequences = options.occurrences = true;
+        options.segments = 2;
+        options.segments_en_plus = 3;
+    }
+    if (!options.premiers_donne)
+        options.premiers = RANGEES_DE_LA_PAGE;
     return std::nullopt;
 }
 
@@ -582,6 +609,7 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         case 'g': options.graphique = true; break;
         case 't': options.tsv = true; break;
         case 'J' + 256: options.json = true; break;
+        case 'H' + 256: options.html = true; break;
         case 'u': options.utf8 = true; break;
         case 'e':
         case 'E' + 256:
@@ -687,6 +715,8 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options)
         }
     }
     if (const auto statut = Verifier_json(options))
+        return statut;
+    if (const auto statut = Verifier_html(options))
         return statut;
     if (options.fusionner) {
         options.partiels.insert(options.partiels.end(), argv + optind, argv + argc);

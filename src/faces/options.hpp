@@ -28,6 +28,8 @@ struct Options {
     std::optional<Demande_d_encodage> encodage_reference;  // --encodage-reference: the same for -S
     std::size_t premiers = std::numeric_limits<std::size_t>::max();  // -n: entries of each ranking
     std::size_t segments = 0;  // -s: the segments of so many words that repeat, 0 for none
+    // --html asked for no statistic: the segments of this many words too, from a second reading.
+    std::size_t segments_en_plus = 0;
     std::vector<std::string> concordance;  // -k: the words whose occurrences are shown, as typed
     std::size_t contexte = 0;  // --contexte: the words each side of an occurrence, 0 for the width
     std::vector<int> tri;  // --tri: the places of the words that sort the lines of -k
@@ -70,6 +72,7 @@ struct Options {
     std::string table_des_lemmes;
     std::shared_ptr<const Groupement> groupement;
     bool tableau = false;  // --tableau: the lexical table, words by parts
+    bool html = false;  // --html
     std::vector<std::string> evolution;  // --evolution: the words followed through the parts
     bool seuil_donne = false;
     // --cooccurrents: the words whose co-occurrents are written, as typed; --fenetre, the

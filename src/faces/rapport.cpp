@@ -19,6 +19,7 @@
 #include "partiel/corpus.hpp"
 #include "socle/equipe.hpp"
 #include "socle/graphique.hpp"
+#include "socle/page.hpp"
 #include "socle/sortie.hpp"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
     Demande_de_concordance demande = Demander_concordance(options.regle, options.concordance);
     demande.premiers = options.premiers;
     // The text form has its own escapes, everywhere; the rows, on a terminal.
-    demande.style = options.tsv || options.json ? Style_du_rapport(options) : Style::Texte;
+    demande.style = options.tsv || options.json || options.html ? Style_du_rapport(options) : Style::Texte;
     demande.graphique = options.graphique;
     demande.gras = En_gras(options);
     demande.utf8 = options.utf8;
@@ -68,19 +69,60 @@ Demande_de_concordance Demande_du_rapport(const Options& options)
 
 // In JSON the concordance is one member, the lines of every text in its array; a report that
 // wrote no statistics before it (`document_ouvert` false) opens the document for it.
+// In a page, one table of them all, its lines sorted by a click on a heading.
 void Ouvrir_la_concordance(const Options& options, bool document_ouvert)
 {
-    if (!options.json)
+    if (!options.json && !options.html)
         return;
     if (!document_ouvert)
         Ouvrir_le_document(options);
-    std::fputs(",\n\"concordance\": [", stdout);
+    if (options.json) {
+        std::fputs(",\n\"concordance\": [", stdout);
+        return;
+    }
+    Tampon tampon;
+    Ouvrir_section(tampon, "concordance", "La concordance");
+    Ouvrir_table(tampon, "table-concordance",
+                 std::string(options.fichiers.size() > 1 ? "texte\t" : "") + std::string(EN_TETE_DE_CONCORDANCE),
+                 false);
+    Ecrire(tampon);
 }
 
-void Fermer_la_concordance(const Options& options)
+// In a page, under the table: where each word lives in a text read alone (`dessiner`).
+void Fermer_la_concordance(const Options& options, const std::function<void()>& dessiner = {})
 {
     if (options.json)
         std::fputs("\n]", stdout);
+    if (!options.html)
+        return;
+    Tampon tampon;
+    Fermer_table(tampon);
+    Ecrire(tampon);
+    if (dessiner)
+        dessiner();
+    std::fputs("</section>\n", stdout);
+}
+
+// In a page, the dispersion strips of -g under the lines of the concordance, the file read once
+// more for them, in the state of what was written before.
+constexpr int LARGEUR_DE_LA_DISPERSION = 160;
+
+// The segments of a second length that a page shows, the file read again for them alone.
+bool Ecrire_les_segments_en_plus(const Options& options, const std::string& quoi, const Version& version)
+{
+    Options seuls = options;
+    seuls.segments = options.segments_en_plus;
+    seuls.caracteres = seuls.occurrences = seuls.mots = seuls.frequences = seuls.longueur = seuls.resume = false;
+    const Travail travail = Travail_du_rapport(seuls);
+    Comptes comptes;
+    Lecture lecture = Compter_fichier(*options.fichier, travail, comptes);
+    lecture.change = lecture.change || !Meme_version(version, lecture.version);
+    if (!Lu_en_entier(quoi, lecture))
+        return false;
+    if (options.vides)
+        Taire_les_segments_vides(comptes.segments, *options.vides);
+    Ecrire_segments(comptes.segments, options.premiers, Style::Html, seuls.segments);
+    return true;
 }
 
 // Each word of -k that the text, or the corpus, never uses is said; grouped, a word is found
@@ -130,6 +172,17 @@ Lecture Citer_le_fichier(const Options& options, const Demande_de_concordance& d
         lecture.erreur = concordance.erreur;
     Fermer_concordance(concordance);
     return lecture;
+}
+
+bool Dessiner_la_dispersion(const Options& options, const Demande_de_concordance& demande, const std::string& quoi,
+                            const Version& version)
+{
+    Demande_de_concordance dessin = demande;
+    dessin.graphique = true;
+    dessin.tri.clear();
+    dessin.largeur = LARGEUR_DE_LA_DISPERSION;
+    std::uint64_t cites = 0;
+    return Lu_en_entier(quoi, Citer_le_fichier(options, dessin, &version, cites));
 }
 
 // The encoding that the detector chose, before the statistics; `nom` names a text among
@@ -497,7 +550,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
     for (std::size_t k = 0; concordance && k < textes.size(); ++k) {
         Texte_lu& texte = textes[k];
         const std::string& nom = options.fichiers[k];
-        if (!options.tsv && !options.json)
+        if (!options.tsv && !options.json && !options.html)
             Ecrire_le_titre("Texte ", nom, Style_du_rapport(options));
         if (nom == "-") {
             const bool ecrite = Finir_concordance(de_l_entree);
@@ -594,13 +647,19 @@ int Ecrire_rapport(const Options& options)
         // is every form of its group.
         // The groups' names and forms are kept only for what reads them.
         const bool noms_lus = options.specificites || concordance || cooccurrents;
-        const bool formes_lues = concordance || cooccurrents || ((options.tsv || options.json) && options.frequences);
+        const bool formes_lues
+            = concordance || cooccurrents || ((options.tsv || options.json || options.html) && options.frequences);
         Grouper_les_mots(options, comptes, nullptr, noms_lus ? &noms : nullptr, formes_lues ? &formes : nullptr);
         if (options.groupement && concordance) {
             demande.formes = Formes_des_groupes_de(options, demande.formes, noms, formes);
             Noter_les_formes_trouvees(demande);
         }
         Ecrire_statistiques(options, comptes, lecture.taille, Groupes_de_mots(options) ? &formes : nullptr);
+        if (options.segments_en_plus > 0 && !entree_standard
+            && !Ecrire_les_segments_en_plus(options, quoi, lecture.version)) {
+            Fin_de_sortie();
+            return 1;
+        }
         if (options.specificites) {
             Grouper_les_mots(options, reference, &noms);
             Autre_indexe autre = Indexer(Autre{&reference.liste, false});
@@ -647,8 +706,17 @@ int Ecrire_rapport(const Options& options)
             invalides = cites;
         }
     }
-    if (concordance)
+    // Standard input, read once, has no strips: they would need a second reading.
+    bool dessinee = true;
+    if (concordance && !entree_standard)
+        Fermer_la_concordance(options,
+                              [&] { dessinee = Dessiner_la_dispersion(options, demande, quoi, lecture.version); });
+    else if (concordance)
         Fermer_la_concordance(options);
+    if (!dessinee) {
+        Fin_de_sortie();
+        return 1;
+    }
     Fermer_le_document(options);
     const int statut = Fin_de_sortie();
     Dire_les_mots_absents(options, demande, noms, formes);

@@ -3,6 +3,7 @@
 #include "caracteres/caracteres.hpp"
 #include "faces/ligne_de_commande.hpp"
 #include "mots/mots.hpp"
+#include "socle/page.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -46,6 +47,16 @@ void Ecrire_les_formes(Tampon& tampon, const Mot* mot, const void* contexte, Sty
 {
     const auto& formes = *static_cast<const Formes_des_groupes*>(contexte);
     const auto groupe = formes.find(mot->texte);
+    if (style == Style::Html) {
+        for (std::size_t k = 0; groupe != formes.end() && k < groupe->second.size(); ++k) {
+            Ajouter(tampon, k > 0 ? ", " : "");
+            Ajouter_texte_html(tampon, groupe->second[k].first);
+            Ajouter(tampon, " (");
+            Ajouter_entier(tampon, groupe->second[k].second);
+            Ajouter(tampon, ")");
+        }
+        return;
+    }
     if (style == Style::Json) {
         // An array of the forms, each with its count.
         Ajouter(tampon, "[");
@@ -76,13 +87,15 @@ void Ecrire_mots(const Options& options, Liste_mots& liste, bool vide, std::uint
     const Style style = Style_du_rapport(options);
     // The sentence that the word menu writes under itself for an empty file, before what
     // its choices write.
-    if (vide && !En_colonnes(style) && style != Style::Json && (options.mots || options.frequences || options.longueur))
+    if (vide && !En_colonnes(style) && style != Style::Json && style != Style::Html
+        && (options.mots || options.frequences || options.longueur))
         Ecrire_texte_vide();
     if (options.mots)
         Ecrire_nombre_de_mots(Nb_mot(liste, 1), style);
     if (options.frequences && options.graphique)
         Dessiner_frequences(liste, Premiers(options));
-    else if (options.frequences && formes != nullptr && (En_colonnes(style) || style == Style::Json)) {
+    else if (options.frequences && formes != nullptr
+             && (En_colonnes(style) || style == Style::Json || style == Style::Html)) {
         const Colonne_en_plus colonne{"formes", Ecrire_les_formes, formes};
         Ecrire_frequences(liste, options.premiers, style, &colonne);
     } else if (options.frequences)
@@ -106,14 +119,52 @@ Style Style_du_rapport(const Options& options)
         return *options.style;
     if (options.json)
         return Style::Json;
+    if (options.html)
+        return Style::Html;
     if (options.tsv)
         return isatty(STDOUT_FILENO) == 1 ? Style::Tsv_lisible : Style::Tsv;
     return isatty(STDOUT_FILENO) == 1 ? Style::Terminal : Style::Texte;
 }
 
+namespace {
+
+// The page's title: the text, or the texts of a corpus, by their names.
+std::string Titre_de_la_page(const Options& options)
+{
+    constexpr std::size_t NOMMES = 3;
+    const auto nom
+        = [](const std::string& fichier) { return fichier == "-" ? std::string("entrée standard") : fichier; };
+    if (options.fusionner)
+        return "Statistiques de la réunion de " + std::to_string(options.partiels.size()) + " comptages partiels";
+    if (options.fichiers.size() > NOMMES)
+        return "Statistiques d'un corpus de " + std::to_string(options.fichiers.size()) + " textes";
+    std::string titre = "Statistiques de ";
+    for (std::size_t k = 0; k < options.fichiers.size(); ++k)
+        titre += (k > 0 ? ", " : "") + nom(options.fichiers[k]);
+    return options.fichiers.empty() ? titre + nom("-") : titre;
+}
+
+// The rule of the counts, in words.
+std::string Regle_de_la_page(const Options& options)
+{
+    std::string regle = options.regle.lettres ? "Mots : suites de lettres (-L)" : "Mots : suites d'octets entre blancs";
+    regle += options.regle.ignorer_casse ? ", casse ignorée (-i)" : ", casse gardée";
+    regle += options.utf8 ? " ; caractères lus en UTF-8 (-u)." : " ; caractères : les octets.";
+    if (options.segments > 0)
+        regle += " Segments de " + std::to_string(options.segments) + " mots.";
+    return regle;
+}
+
+}  // namespace
+
 void Ouvrir_le_document(const Options& options)
 {
     Tampon tampon;
+    if (options.html) {
+        Ouvrir_la_page(tampon, Titre_de_la_page(options), Regle_de_la_page(options));
+        Ecrire(tampon);
+        return;
+    }
     Ajouter(tampon, "{\"regle\": {\"mots\": ");
     Ajouter(tampon, options.regle.lettres ? "\"lettres\"" : "\"octets\"");
     Ajouter(tampon, ", \"casse\": ");
@@ -142,7 +193,7 @@ void Ecrire_le_reste(const Options& options, Comptes& comptes, std::uint64_t tai
     if (options.segments > 0 && options.graphique)
         Dessiner_segments(comptes.segments, Premiers(options));
     else if (options.segments > 0)
-        Ecrire_segments(comptes.segments, options.premiers, Style_du_rapport(options));
+        Ecrire_segments(comptes.segments, options.premiers, Style_du_rapport(options), options.segments);
 }
 
 }  // namespace
@@ -150,8 +201,8 @@ void Ecrire_le_reste(const Options& options, Comptes& comptes, std::uint64_t tai
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille,
                          const Formes_des_groupes* formes)
 {
-    const bool json = Style_du_rapport(options) == Style::Json;
-    if (json)
+    const Style style = Style_du_rapport(options);
+    if (style == Style::Json || style == Style::Html)
         Ouvrir_le_document(options);
     Ecrire_le_reste(options, comptes, taille, formes);
 }
@@ -162,6 +213,11 @@ void Fermer_le_document(const Options& options)
     // Fin_de_sortie next says why the output failed.
     if (options.json)
         std::fputs("\n}\n", stdout);
+    if (options.html) {
+        Tampon tampon;
+        Fermer_la_page(tampon);
+        Ecrire(tampon);
+    }
 }
 
 void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Autre_indexe& autre,

@@ -2,6 +2,7 @@
 
 #include "entree/lecture.hpp"
 #include "socle/graphique.hpp"
+#include "socle/page.hpp"
 
 #include <algorithm>
 #include <cinttypes>
@@ -78,9 +79,60 @@ void Ecrire_un_classement_json(Liste_mots& liste, std::size_t limite, const char
     Ecrire(tampon);
 }
 
+// A page's picture draws the head of a ranking; its table holds every row shown.
+constexpr std::size_t BARRES_DE_LA_PAGE = 30;
+
+// The ranking as a section of the page: its head as bars, then the table of its rows, with
+// the figures of -t and a field that filters it.
+void Ecrire_un_classement_html(Liste_mots& liste, std::size_t limite, const char* en_tete, std::int64_t minimum,
+                               const Colonne_en_plus* plus, std::size_t longueur)
+{
+    const bool mots = std::string_view(en_tete).starts_with("mot\t");
+    const std::int64_t total = Nb_mot(liste, 1);
+    const Ordre ordre = Ordre_frequence(liste);
+    std::size_t n = 0;
+    while (n < ordre.size() && n < limite && ordre[n]->nb >= minimum)
+        ++n;
+    std::vector<Barre> barres;
+    for (std::size_t i = 0; i < n && i < BARRES_DE_LA_PAGE; ++i)
+        barres.push_back({Caracteres_du_mot(ordre[i]->texte), ordre[i]->nb,
+                          static_cast<double>(ordre[i]->nb) * 100.0 / static_cast<double>(total)});
+    Tampon tampon;
+    const std::string mots_par_segment = std::to_string(longueur);
+    if (mots)
+        Ouvrir_section(tampon, "frequences", "Les mots du texte");
+    else
+        Ouvrir_section(tampon, "segments-" + mots_par_segment, "Les segments répétés de " + mots_par_segment + " mots");
+    Dessiner_barres(tampon, barres);
+    std::string colonnes(en_tete);
+    if (plus != nullptr)
+        colonnes.insert(colonnes.size() - 1, std::string("\t") + plus->titre);
+    Ouvrir_table(tampon, mots ? "table-frequences" : "table-segments-" + mots_par_segment, colonnes, true);
+    for (std::size_t i = 0; i < n; ++i) {
+        Mot* mot = ordre[i];
+        mot->deja_affiche = 1;
+        Ajouter(tampon, DEBUT_DE_RANGEE);
+        Ajouter_texte_html(tampon, mot->texte);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_entier(tampon, mot->nb);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_decimal(tampon, static_cast<double>(mot->nb) * 100.0 / static_cast<double>(total));
+        if (plus != nullptr) {
+            Ajouter(tampon, ENTRE_CELLULES);
+            plus->ecrire(tampon, mot, plus->contexte, Style::Html);
+        }
+        Ajouter(tampon, FIN_DE_RANGEE);
+        if (!Ecrire_si_plein(tampon))
+            return;
+    }
+    Fermer_table(tampon);
+    Fermer_section(tampon);
+    Ecrire(tampon);
+}
+
 // The ranking of the words, or of the segments, those that occur `minimum` times at least.
 void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Style style, const char* debut, const char* en_tete,
-                          std::int64_t minimum, const Colonne_en_plus* plus = nullptr)
+                          std::int64_t minimum, const Colonne_en_plus* plus = nullptr, std::size_t longueur = 0)
 {
     if (style == Style::Json) {
         const std::string_view champ(en_tete, std::string_view(en_tete).find('\t'));
@@ -88,6 +140,8 @@ void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Style style, co
                                   minimum, plus);
         return;
     }
+    if (style == Style::Html)
+        return Ecrire_un_classement_html(liste, limite, en_tete, minimum, plus, longueur);
     const std::int64_t total = Nb_mot(liste, 1);
     Tampon tampon;
     if (En_colonnes(style) && plus == nullptr)
@@ -175,7 +229,11 @@ void Ecrire_nombre_de_mots(std::int64_t total, Style style)
 {
     if (style == Style::Json)
         std::printf(",\n\"mots\": %" PRId64, total);
-    else if (En_colonnes(style))
+    else if (style == Style::Html) {
+        Tampon tampon;
+        Ecrire_chiffre(tampon, "mots", "Mots", std::to_string(total));
+        Ecrire(tampon);
+    } else if (En_colonnes(style))
         std::printf("mots\t%" PRId64 "\n", total);
     else
         std::printf("Le texte contient %" PRId64 " mots au total.\n", total);
@@ -225,9 +283,10 @@ void Dessiner_frequences(Liste_mots& liste, std::size_t limite)
 }
 
 // A segment that occurs once is no repeated segment.
-void Ecrire_segments(Liste_mots& segments, std::size_t limite, Style style)
+void Ecrire_segments(Liste_mots& segments, std::size_t limite, Style style, std::size_t longueur)
 {
-    Ecrire_un_classement(segments, limite, style, "Le segment ", "segment\tnombre\tpourcentage\n", 2);
+    Ecrire_un_classement(segments, limite, style, "Le segment ", "segment\tnombre\tpourcentage\n", 2, nullptr,
+                         longueur);
 }
 
 void Dessiner_segments(Liste_mots& segments, std::size_t limite)
@@ -297,6 +356,35 @@ void Ecrire_resume(const Liste_mots& liste, std::uint64_t lignes, Style style, R
         Ecrire(tampon);
         return;
     }
+    if (style == Style::Html) {
+        Ouvrir_section(tampon, "resume", "Résumé");
+        Ajouter(tampon, "<dl class=\"resume\">\n<dt>Lignes</dt><dd data-nom=\"lignes\">");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(lignes));
+        Ajouter(tampon, "</dd>\n<dt>Mots</dt><dd data-nom=\"mots\">");
+        Ajouter_entier(tampon, mots);
+        Ajouter(tampon, "</dd>\n<dt>Mots distincts</dt><dd data-nom=\"mots_distincts\">");
+        Ajouter_entier(tampon, distincts);
+        Ajouter(tampon, "</dd>\n<dt>Mots employés une seule fois</dt><dd data-nom=\"hapax\">");
+        Ajouter_entier(tampon, hapax);
+        if (vides) {
+            Ajouter(tampon, "</dd>\n<dt>Occurrences de mots vides laissées de côté</dt><dd data-nom=\"mots_vides\">");
+            Ajouter_entier(tampon, laisses);
+        }
+        Ajouter(tampon, "</dd>\n<dt>Mot le plus long</dt><dd data-nom=\"plus_long\">");
+        if (plus_long == nullptr)
+            Ajouter(tampon, "aucun");
+        else {
+            Ajouter(tampon, "<span class=\"mot\">");
+            Ajouter_texte_html(tampon, plus_long->texte);
+            Ajouter(tampon, "</span> (<span class=\"longueur\">");
+            Ajouter_entier(tampon, static_cast<std::int64_t>(longueur));
+            Ajouter(tampon, longueur == 1 ? "</span> caractère)" : "</span> caractères)");
+        }
+        Ajouter(tampon, "</dd>\n</dl>\n");
+        Fermer_section(tampon);
+        Ecrire(tampon);
+        return;
+    }
     const bool tsv = En_colonnes(style);
     Ajouter(tampon, tsv ? "lignes\t" : "Lignes : ");
     Ajouter_entier(tampon, static_cast<std::int64_t>(lignes));
@@ -340,6 +428,12 @@ void Ecrire_moyenne(const Liste_mots& liste, Style style, Regle regle)
         Tampon tampon;
         Ajouter_membre_json(tampon, "longueur");
         Ajouter_decimal_json(tampon, total == 0 ? 0.0 : Diviser(somme, total));
+        Ecrire(tampon);
+    } else if (style == Style::Html) {
+        Tampon tampon;
+        Tampon valeur;
+        Ajouter_decimal(valeur, total == 0 ? 0.0 : Diviser(somme, total));
+        Ecrire_chiffre(tampon, "longueur", "Longueur moyenne des mots", valeur.texte);
         Ecrire(tampon);
     } else if (En_colonnes(style))
         std::printf("longueur\t%f\n", total == 0 ? 0.0 : Diviser(somme, total));

@@ -51,8 +51,8 @@ void Ecrire_frequences(Liste_mots& liste, std::size_t limite, Style style, const
 // The first `limite` entries of the ranking as a bar chart (graphique.hpp), marked printed.
 void Dessiner_frequences(Liste_mots& liste, std::size_t limite);
 // The same rankings of the segments (segments.hpp) that occur twice at least, relative to all
-// the segments of the text.
-void Ecrire_segments(Liste_mots& segments, std::size_t limite, Style style);
+// the segments of the text.  In a page, `longueur` names their words' number.
+void Ecrire_segments(Liste_mots& segments, std::size_t limite, Style style, std::size_t longueur = 0);
 void Dessiner_segments(Liste_mots& segments, std::size_t limite);
 // The summary: lines (`lignes`, counted from the text), words, distinct words, words used once,
 // and the longest word, in the unit of the mean, the first in the text among equals.

@@ -123,6 +123,32 @@ void Ajouter_chaine_json(Tampon& tampon, std::string_view texte)
     Ajouter(tampon, "\"");
 }
 
+void Ajouter_caractere_html(Tampon& tampon, std::uint32_t cle)
+{
+    const auto entite = [&](std::uint32_t c) {
+        switch (c) {
+        case '&': Ajouter(tampon, "&amp;"); return true;
+        case '<': Ajouter(tampon, "&lt;"); return true;
+        case '>': Ajouter(tampon, "&gt;"); return true;
+        case '"': Ajouter(tampon, "&quot;"); return true;
+        case '\'': Ajouter(tampon, "&#39;"); return true;
+        default: return false;
+        }
+    };
+    if (cle >= 0x20 && cle < 0x7F) {
+        if (!entite(cle))
+            tampon.texte += static_cast<char>(cle);
+        return;
+    }
+    // The escapes are ASCII without any of the five: they go in as they are.
+    Ajouter_caractere_utf8(tampon, cle, Style::Texte);
+}
+
+void Ajouter_texte_html(Tampon& tampon, std::string_view texte)
+{
+    Pour_chaque_caractere(texte, [&](std::uint32_t cle) { Ajouter_caractere_html(tampon, cle); });
+}
+
 void Ajouter_membre_json(Tampon& tampon, std::string_view nom)
 {
     Ajouter(tampon, ",\n\"");
@@ -142,6 +168,8 @@ void Ajouter_mot(Tampon& tampon, std::string_view mot, Style style)
 {
     if (style == Style::Json)
         Ajouter_chaine_json(tampon, mot);
+    else if (style == Style::Html)
+        Ajouter_texte_html(tampon, mot);
     else if (style == Style::Tsv)
         Ajouter_champ(tampon, mot);
     else if (style == Style::Tsv_lisible)

@@ -21,7 +21,8 @@
 // Tsv_lisible is -t on a terminal: the rows of Tsv, with whatever in a field would act on the
 // terminal escaped as Terminal escapes it.
 // Json is --json: one JSON document, each word a string of it (Ajouter_chaine_json).
-enum class Style { Texte, Tsv, Terminal, Tsv_lisible, Json };
+// Html is --html: one web page, each word a text of it (Ajouter_texte_html).
+enum class Style { Texte, Tsv, Terminal, Tsv_lisible, Json, Html };
 
 // Tab-separated rows, in a file or on a terminal.
 inline bool En_colonnes(Style style)
@@ -63,6 +64,12 @@ void Ajouter_mot(Tampon& tampon, std::string_view mot, Style style);
 // that a reader gets the bytes back exactly.  A character key (utf8.hpp), alone, likewise.
 void Ajouter_chaine_json(Tampon& tampon, std::string_view texte);
 void Ajouter_caractere_json(Tampon& tampon, std::uint32_t cle);
+// Text in a web page, between tags or in an attribute's quotes: `&`, `<`, `>`, `"` and `'`
+// as entities, and whatever a terminal would get escaped (a control, a bidirectional
+// control, a byte of a broken sequence) as Ajouter_caractere_utf8 escapes it, so that what a
+// reader sees is what the text holds.  A character key (utf8.hpp), alone, likewise.
+void Ajouter_texte_html(Tampon& tampon, std::string_view texte);
+void Ajouter_caractere_html(Tampon& tampon, std::uint32_t cle);
 // A member of the document after the first: a comma, a new line, its name and a colon.
 void Ajouter_membre_json(Tampon& tampon, std::string_view nom);
 // A number as JSON writes it: a NaN or an infinity (an empty text's mean) as null.

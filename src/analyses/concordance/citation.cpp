@@ -647,7 +647,7 @@ void Ecrire_citation(const Demande_de_concordance& demande, const Mise_en_page& 
 
 bool En_rangees(const Demande_de_concordance& demande)
 {
-    return En_colonnes(demande.style) || demande.style == Style::Json;
+    return En_colonnes(demande.style) || demande.style == Style::Json || demande.style == Style::Html;
 }
 
 void Separer_en_json(const Demande_de_concordance& demande, Tampon& tampon)
@@ -657,8 +657,9 @@ void Separer_en_json(const Demande_de_concordance& demande, Tampon& tampon)
 
 void Ajouter_en_tete(const Demande_de_concordance& demande, Tampon& tampon)
 {
-    // In JSON the array's opening and closing are the report's, around every text's lines.
-    if (!demande.en_tete || demande.style == Style::Json)
+    // In JSON the array's opening and closing are the report's, around every text's lines; in
+    // a page, the table's.
+    if (!demande.en_tete || demande.style == Style::Json || demande.style == Style::Html)
         return;
     if (!demande.texte.empty())
         Ajouter(tampon, "texte\t");
@@ -701,6 +702,26 @@ bool Ligne_tsv(const Demande_de_concordance& demande, const Occurrence& occurren
         Ajouter(tampon, ", \"apres\": ");
         Ajouter_chaine_json(tampon, droite);
         Ajouter(tampon, "}");
+        return true;
+    }
+    if (demande.style == Style::Html) {
+        Ajouter(tampon, "<tr>");
+        if (!demande.texte.empty()) {
+            Ajouter(tampon, "<td>");
+            Ajouter_texte_html(tampon, demande.texte);
+            Ajouter(tampon, "</td>");
+        }
+        Ajouter(tampon, "<td class=\"n\">");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.ligne));
+        Ajouter(tampon, "</td><td class=\"n\">");
+        Ajouter_entier(tampon, static_cast<std::int64_t>(occurrence.debut));
+        Ajouter(tampon, "</td><td class=\"avant\">");
+        Ajouter_texte_html(tampon, gauche);
+        Ajouter(tampon, "</td><td class=\"occurrence\">");
+        Ajouter_texte_html(tampon, mot);
+        Ajouter(tampon, "</td><td>");
+        Ajouter_texte_html(tampon, droite);
+        Ajouter(tampon, "</td></tr>\n");
         return true;
     }
     if (!demande.texte.empty()) {

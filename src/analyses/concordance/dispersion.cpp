@@ -1,6 +1,7 @@
 #include "analyses/concordance/dispersion.hpp"
 
 #include "socle/graphique.hpp"
+#include "socle/page.hpp"
 
 #include <algorithm>
 #include <string>
@@ -60,5 +61,11 @@ void Ecrire_dispersion(const Demande_de_concordance& demande, const Dispersion& 
     const std::uint64_t derniere = dispersion.taille == 0
         ? 1
         : 1 + dispersion.sauts - (dispersion.dernier == '\n' && dispersion.sauts > 0 ? 1 : 0);
+    if (demande.style == Style::Html) {
+        Tampon tampon;
+        Dessiner_bandes(tampon, bandes, "1", std::to_string(derniere));
+        Ecrire(tampon);
+        return;
+    }
     Ecrire_bandes(bandes, demande.largeur, "1", std::to_string(derniere));
 }
