@@ -145,6 +145,11 @@ ligne "-L -i -k 'paq*', 1 Gio, contre -k paquet" "$(octets reelle-1073741824)" \
 ligne "--json -L -i -f -r -s 2, 100 Mo, contre -t" "$(octets reelle-100000000)" \
     "$programme --json -L -i -f -r -s 2 reelle-100000000 > .concordance" \
     "$programme -t -L -i -f -r -s 2 reelle-100000000 > .concordance" "-"
+# The page with what it shows unasked, against the same statistics written as text: the
+# summary, the rankings and the segments of two words, then those of three.
+ligne "--html -L -i, 1 Gio, contre -r -f -o -s 2 puis -s 3 en texte" "$(octets reelle-1073741824)" \
+    "$programme --html -L -i reelle-1073741824 > .concordance" \
+    "$programme -L -i -r -f -o -s 2 -n 100 reelle-1073741824 > .concordance; $programme -L -i -s 3 -n 100 reelle-1073741824 >> .concordance" "1.1"
 # Sorted by the two words after it: the keys, the runs spilled and merged.
 ligne "-L -i -k paquet --tri=1D,2D, 1 Gio, contre sans --tri" "$(octets reelle-1073741824)" \
     "$programme -L -i -k paquet --tri=1D,2D reelle-1073741824 > .concordance" \

@@ -2,8 +2,9 @@
 """--html against -t: for several texts (hostile ones among them) and several rules, each
 table of the page holds the rows of -t and each figure its value; the page's policy names
 the hashes of its own style and script and nothing else; no markup of the text becomes an
-element or an attribute; the default page, an empty text, a word of 1 MB and a corpus of
-10,000 files."""
+element or an attribute; the parts (their statistics, their specificities, a word's course,
+the lexical table); the default page, an empty text, a word of 1 MB and a corpus of 10,000
+files."""
 import base64
 import hashlib
 import html.parser
@@ -26,7 +27,7 @@ BIDI = {0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 
 # The elements that the page is made of; a text can add none.
 ELEMENTS = {"html", "head", "meta", "title", "style", "body", "header", "h1", "h2", "h3", "p", "main", "section",
             "svg", "g", "text", "rect", "line", "table", "thead", "tbody", "tr", "th", "td", "input", "dl", "dt",
-            "dd", "span", "script"}
+            "dd", "span", "script", "polyline", "circle"}
 
 
 def lancer(arguments, dossier=None):
@@ -215,6 +216,43 @@ def verifier_concordance_et_analyses(dossier):
     assert {r[0] for r in page.tables["table-concordance"][1:]} == {texte}
 
 
+def verifier_les_parties(dossier):
+    """Each part's tables, a word's course and the lexical table: the rows of -t."""
+    noms = []
+    for k, octets in enumerate((TEXTES["prose"], TEXTES["hostile"], b"le chat et le chien. le chien dort.\n")):
+        noms.append(os.path.join(dossier, "partie%d" % k))
+        with open(noms[-1], "wb") as f:
+            f.write(octets)
+    regle = ["-L", "-i"]
+    # Each part's ranking in its own section, then the whole's under the names of the page.
+    page = lire_page(lancer(["--html"] + regle + ["--parties", "-f"] + noms))
+    verifier_la_page(page)
+    tsv = lancer(["-t"] + regle + ["--parties", "-f"] + noms)
+    rangees = rangees_tsv(tsv, b"partie\tmot\tnombre\tpourcentage")
+    for k, nom in enumerate(noms):
+        attendues = [r[1:] for r in rangees if r[0] == lisible(nom.encode())]
+        assert page.anonymes[k][1:] == attendues[:100], (nom, page.anonymes[k][1:], attendues)
+    assert page.tables["table-frequences"][1:] == [r[1:] for r in rangees if r[0] == "*"][:100]
+    # The course of two words, then the lexical table.
+    arguments = regle + ["--evolution=chat", "--evolution=chien"] + noms
+    page = lire_page(lancer(["--html"] + arguments))
+    verifier_la_page(page)
+    attendues = rangees_tsv(lancer(["-t"] + arguments), b"mot\tpartie\tnombre\tmots\tfrequence\tspecificite")
+    assert [r for t in page.anonymes for r in t[1:]] == attendues, (page.anonymes, attendues)
+    arguments = regle + ["--tableau", "-n", "5"] + noms
+    page = lire_page(lancer(["--html"] + arguments))
+    en_tete = b"\t".join([b"mot"] + [n.encode() for n in noms] + [b"total"])
+    attendues = rangees_tsv(lancer(["-t"] + arguments), en_tete)
+    assert page.tables["table-tableau-mots"][0] == [lisible(c) for c in en_tete.split(b"\t")]
+    assert page.tables["table-tableau-mots"][1:] == attendues and len(attendues) == 5, attendues
+    # Each part's specificities under its name.
+    arguments = regle + ["--specificites-des-parties", "--seuil=0"] + noms
+    page = lire_page(lancer(["--html"] + arguments))
+    attendues = rangees_tsv(lancer(["-t"] + arguments), b"partie\tmot\tnombre\treference\tattendu\tspecificite")
+    for k, nom in enumerate(noms):
+        assert page.anonymes[k][1:] == [r[1:] for r in attendues if r[0] == lisible(nom.encode())][:100], nom
+
+
 def verifier_la_page_par_defaut(dossier):
     texte = os.path.join(dossier, "prose")
     with open(texte, "wb") as f:
@@ -258,7 +296,7 @@ def verifier_les_cas_limites(dossier):
 
 def verifier_les_refus():
     for arguments in (["--html", "-t", "-f"], ["--html", "--json", "-f"], ["--html", "-g", "-f"],
-                      ["--html", "-P"], ["--html", "--parties", "-f"]):
+                      ["--html", "-P"]):
         r = subprocess.run([PROGRAMME] + arguments + ["/dev/null"], capture_output=True, check=False)
         assert r.returncode == 2 and r.stdout == b"", (arguments, r.returncode, r.stdout)
 
@@ -269,6 +307,7 @@ def main():
             for regle in REGLES:
                 verifier_contre_tsv(octets, regle, dossier)
         verifier_concordance_et_analyses(dossier)
+        verifier_les_parties(dossier)
         verifier_la_page_par_defaut(dossier)
         verifier_les_cas_limites(dossier)
     verifier_les_refus()

@@ -99,6 +99,34 @@ def comparer(nom, regle, document, tsv):
             assert octets_json(entree["caractere"]) == ligne[0], (quoi, entree, ligne)
 
 
+def comparer_les_parties(regle, noms, lancer_sur):
+    """--parties, --evolution and --tableau of `noms` parts: each value as the rows of -t give it."""
+    d = json.loads(lancer_sur("--json", regle + ["--parties", "-m", "-f"]))
+    lignes = [l.split(b"\t") for l in lancer_sur("-t", regle + ["--parties", "-m", "-f"]).split(b"\n")[:-1]]
+    noms_tsv = list(dict.fromkeys(l[0] for l in lignes if l[0] not in (b"partie", b"*")))
+    assert [p["partie"].encode() for p in d["parties"]] == noms_tsv and len(noms_tsv) == noms, d["parties"]
+    for partie in d["parties"] + [dict(d, partie="*")]:
+        nom = partie["partie"].encode()
+        assert [b"mots", nom, str(partie["mots"]).encode()] in [[l[1], l[0], l[2]] for l in lignes if len(l) == 3]
+        rangees = [l[1:] for l in lignes if len(l) == 4 and l[0] == nom]
+        assert [[octets_json(f["mot"]), str(f["nombre"]).encode(), f'{f["pourcentage"]:.6f}'.encode()]
+                for f in partie["frequences"]] == [[champ_tsv(r[0]), r[1], r[2]] for r in rangees], nom
+    arguments = regle + ["--evolution=chat", "--evolution=le"]
+    d = json.loads(lancer_sur("--json", arguments))
+    lignes = [l.split(b"\t") for l in lancer_sur("-t", arguments).split(b"\n")[1:-1]]
+    rangs = [(e["mot"], p) for e in d["evolution"] for p in e["parties"]]
+    assert len(rangs) == len(lignes) == 2 * noms
+    for (mot, p), ligne in zip(rangs, lignes):
+        assert [mot.encode(), octets_json(p["partie"]), str(p["nombre"]).encode(), str(p["mots"]).encode(),
+                f'{p["frequence"]:.2f}'.encode(), f'{p["specificite"]:+.2f}'.encode()] == ligne, (p, ligne)
+    arguments = regle + ["--tableau", "-n", "20"]
+    d = json.loads(lancer_sur("--json", arguments))
+    lignes = [l.split(b"\t") for l in lancer_sur("-t", arguments).split(b"\n")[:-1]]
+    assert [p.encode() for p in d["tableau"]["parties"]] == lignes[0][1:-1]
+    assert [[octets_json(r["mot"])] + [str(n).encode() for n in r["nombres"] + [r["total"]]]
+            for r in d["tableau"]["lignes"]] == [[champ_tsv(l[0])] + l[1:] for l in lignes[1:]]
+
+
 def main():
     with tempfile.TemporaryDirectory() as dossier:
         for nom, octets in TEXTES.items():
@@ -173,8 +201,19 @@ def main():
         # Grouped, each word's forms are an array of objects.
         d = json.loads(lancer(["--json", "-L", "--racines", "-f", os.path.join(dossier, "prose")]))
         assert d["frequences"][0]["formes"][0] == {"forme": "chat", "nombre": 4}, d["frequences"][0]
+        # The parts: each one's statistics in its object, the whole's after them, a word's course
+        # and the lexical table; in a report and in a merge alike.
+        textes = [a, h, b]
+        comparer_les_parties(["-L", "-i"], len(textes), lambda forme, arguments: lancer([forme] + arguments + textes))
+        partiels = []
+        for chemin in textes:
+            partiels.append(chemin + ".partiel")
+            with open(partiels[-1], "wb") as f:
+                f.write(lancer(["-P", "-L", "-i", chemin]))
+        comparer_les_parties([], len(partiels),
+                             lambda forme, arguments: lancer(["--fusionner", forme] + arguments + partiels))
         # With what it does not write, or with another form, it is refused.
-        for refus in (["-t"], ["-g"], ["-P"], ["--tableau"], ["--parties"]):
+        for refus in (["-t"], ["-g"], ["-P"], ["--html"]):
             r = subprocess.run([PROGRAMME, "--json", "-f"] + refus + [a], capture_output=True, check=False)
             assert r.returncode == 2 and r.stdout == b"", (refus, r)
     print("json : tout concorde")

@@ -15,9 +15,12 @@ struct Dans_la_partie {
     std::int64_t mots = 0;  // the part's words
 };
 
-// The header of the rows, written once before the first word's.
+// The header of the rows, written once before the first word's; in a page, the section that
+// Fermer_l_evolution ends once the last word's course is written, in JSON the array.
 void Ecrire_en_tete_d_evolution(Style style);
+void Fermer_l_evolution(Style style);
 
-// The course of `mot` through `parties`, whose whole holds it `total` times among `mots`.
+// The course of `mot` through `parties`, whose whole holds it `total` times among `mots`;
+// `premier` for the first word followed.
 void Ecrire_evolution(const std::string& mot, const std::vector<Dans_la_partie>& parties, std::int64_t total,
-                      std::int64_t mots, Style style, bool graphique);
+                      std::int64_t mots, Style style, bool graphique, bool premier);

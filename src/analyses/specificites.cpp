@@ -143,13 +143,18 @@ std::vector<Ecart> Ecarts_des_specificites(const std::vector<Specifique>& liste,
     return ecarts;
 }
 
-// In a page: the words on both sides of an axis, then the table of the rows of -t.
-void Ecrire_specificites_html(const std::vector<Specifique>& liste, std::size_t limite)
+// In a page: the words on both sides of an axis, then the table of the rows of -t; a part's
+// under its name.
+void Ecrire_specificites_html(const std::vector<Specifique>& liste, std::size_t limite, const std::string* nom)
 {
     Tampon tampon;
-    Ouvrir_section(tampon, "specificites", "Les spécificités");
+    if (nom != nullptr)
+        Ouvrir_section(tampon, "", "Les spécificités de la partie " + *nom);
+    else
+        Ouvrir_section(tampon, "specificites", "Les spécificités");
     Dessiner_ecarts(tampon, Ecarts_des_specificites(liste, limite));
-    Ouvrir_table(tampon, "table-specificites", "mot\tnombre\treference\tattendu\tspecificite\n", true);
+    Ouvrir_table(tampon, nom != nullptr ? "" : "table-specificites", "mot\tnombre\treference\tattendu\tspecificite\n",
+                 nom == nullptr);
     for (std::size_t i = 0; i < liste.size() && i < limite; ++i) {
         const Specifique& s = liste[i];
         Ajouter(tampon, DEBUT_DE_RANGEE);
@@ -177,7 +182,7 @@ void Ecrire_specificites(const std::vector<Specifique>& liste, std::size_t limit
                          bool en_tete)
 {
     if (style == Style::Html)
-        return Ecrire_specificites_html(liste, limite);
+        return Ecrire_specificites_html(liste, limite, nom);
     Tampon tampon;
     if (En_colonnes(style) && en_tete)
         Ajouter(tampon,

@@ -2,6 +2,7 @@
 
 #include "analyses/vides.hpp"
 #include "mots/mots.hpp"
+#include "socle/page.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -174,15 +175,72 @@ bool Ajouter_colonne(Tableau_lexical& tableau, const std::string& nom, const Lis
     return true;
 }
 
+namespace {
+
+// The header: in a page, the section and its table, each part's name escaped.
+void Ecrire_en_tete_du_tableau(Tampon& tampon, const Tableau_lexical& tableau, const char* premiere, Style style)
+{
+    if (style == Style::Json) {
+        Ajouter_membre_json(tampon, std::string(premiere) == "mot" ? "tableau" : "tableau_segments");
+        Ajouter(tampon, "{\"parties\": [");
+        for (std::size_t k = 0; k < tableau.parties.size(); ++k) {
+            Ajouter(tampon, k > 0 ? ", " : "");
+            Ajouter_chaine_json(tampon, tableau.parties[k]);
+        }
+        Ajouter(tampon, "], \"lignes\": [");
+        return;
+    }
+    if (style != Style::Html) {
+        Ajouter(tampon, premiere);
+        for (const std::string& partie : tableau.parties) {
+            Ajouter(tampon, "\t");
+            Ajouter_mot(tampon, partie, style);
+        }
+        Ajouter(tampon, "\ttotal\n");
+        return;
+    }
+    const std::string quoi = std::string(premiere) == "mot" ? "mots" : "segments";
+    Ouvrir_section(tampon, "tableau-" + quoi, "Le tableau lexical des " + quoi);
+    Ajouter(tampon, "<table class=\"triable\" id=\"table-tableau-");
+    Ajouter(tampon, quoi);
+    Ajouter(tampon, "\"><thead><tr><th data-colonne=\"");
+    Ajouter(tampon, premiere);
+    Ajouter(tampon, "\">");
+    Ajouter(tampon, premiere);
+    Ajouter(tampon, "</th>");
+    for (const std::string& partie : tableau.parties) {
+        Ajouter(tampon, "<th>");
+        Ajouter_texte_html(tampon, partie);
+        Ajouter(tampon, "</th>");
+    }
+    Ajouter(tampon, "<th data-colonne=\"total\">total</th></tr></thead>\n<tbody>\n");
+}
+
+// A row in JSON: the word, its count in each part, its total.
+void Ajouter_ligne_json(Tampon& tampon, const char* premiere, const Mot* mot, const std::vector<std::int64_t>& ligne,
+                        bool premiere_ligne)
+{
+    Ajouter(tampon, premiere_ligne ? "\n{\"" : ",\n{\"");
+    Ajouter(tampon, premiere);
+    Ajouter(tampon, "\": ");
+    Ajouter_chaine_json(tampon, mot->texte);
+    Ajouter(tampon, ", \"nombres\": [");
+    for (std::size_t k = 0; k < ligne.size(); ++k) {
+        Ajouter(tampon, k > 0 ? ", " : "");
+        Ajouter_entier(tampon, ligne[k]);
+    }
+    Ajouter(tampon, "], \"total\": ");
+    Ajouter_entier(tampon, mot->nb);
+    Ajouter(tampon, "}");
+}
+
+}  // namespace
+
 bool Ecrire_tableau(Tableau_lexical& tableau, const char* premiere, Style style)
 {
     Tampon tampon;
-    Ajouter(tampon, premiere);
-    for (const std::string& partie : tableau.parties) {
-        Ajouter(tampon, "\t");
-        Ajouter_mot(tampon, partie, style);
-    }
-    Ajouter(tampon, "\ttotal\n");
+    const bool page = style == Style::Html;
+    Ecrire_en_tete_du_tableau(tampon, tableau, premiere, style);
     if (std::fflush(tableau.cellules) != 0) {
         tableau.erreur = errno;
         return false;
@@ -212,17 +270,30 @@ bool Ecrire_tableau(Tableau_lexical& tableau, const char* premiere, Style style)
             else if (tableau.erreur != 0)
                 return false;
         }
+        if (style == Style::Json) {
+            Ajouter_ligne_json(tampon, premiere, tableau.lignes[r], ligne, r == 0);
+            if (!Ecrire_si_plein(tampon))
+                return false;
+            continue;
+        }
+        Ajouter(tampon, page ? DEBUT_DE_RANGEE : "");
         Ajouter_mot(tampon, tableau.lignes[r]->texte, style);
         for (const std::int64_t nombre : ligne) {
-            Ajouter(tampon, "\t");
+            Ajouter(tampon, page ? ENTRE_CELLULES_NOMBRE : "\t");
             Ajouter_entier(tampon, nombre);
         }
-        Ajouter(tampon, "\t");
+        Ajouter(tampon, page ? ENTRE_CELLULES_NOMBRE : "\t");
         Ajouter_entier(tampon, tableau.lignes[r]->nb);
-        Ajouter(tampon, "\n");
+        Ajouter(tampon, page ? FIN_DE_RANGEE : "\n");
         if (!Ecrire_si_plein(tampon))
             return false;
     }
+    if (page) {
+        Fermer_table(tampon);
+        Fermer_section(tampon);
+    }
+    if (style == Style::Json)
+        Ajouter(tampon, tableau.lignes.empty() ? "]}" : "\n]}");
     return Ecrire(tampon);
 }
 

@@ -27,11 +27,14 @@ int Ecrire_les_parties(const Options& selon, Fusion& corpus, const Noms_des_grou
         return statut;
     const auto chaque = [&](const std::string& nom, Fusion& texte) {
         Grouper_les_mots(selon, texte.comptes, &groupes);
+        Ouvrir_la_partie_du_document(selon, nom, parties.premiere);
         if (selon.parties && !Ecrire_statistiques_de_la_partie(selon, texte.comptes, texte.octets, &nom)) {
             Dire_erreur("fichier temporaire", errno);
             return false;
         }
-        return Ajouter_la_partie(parties, nom, texte.comptes, texte.octets);
+        const bool ajoutee = Ajouter_la_partie(parties, nom, texte.comptes, texte.octets);
+        Fermer_la_partie_du_document(selon);
+        return ajoutee;
     };
     std::string erreur;
     if (!Fusionner_chaque_texte(selon.partiels, chaque, erreur, selon.accepter_anciens,
@@ -40,6 +43,7 @@ int Ecrire_les_parties(const Options& selon, Fusion& corpus, const Noms_des_grou
             Dire(erreur);
         return 1;
     }
+    Fermer_les_parties_du_document(selon, !parties.premiere);
     if (selon.parties && !ensemble())
         return 1;
     return Finir_les_parties(parties) ? 0 : 1;
@@ -103,6 +107,9 @@ int Ecrire_la_fusion(const Options& options)
             Ecrire_statistiques(selon, fusion.comptes, fusion.octets, Groupes_de_mots(selon) ? &formes : nullptr);
         return !options.specificites || Ecrire_contre_la_reference(selon, fusion, groupes);
     };
+    // With parts, the document opens before whichever of them, or the whole, comes first.
+    if (Des_parties(options) && (selon.json || selon.html))
+        Ouvrir_le_document(selon);
     if (!selon.parties && !ensemble()) {
         Fin_de_sortie();
         return 1;

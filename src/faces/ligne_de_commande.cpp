@@ -163,8 +163,8 @@ constexpr const char* AIDE
       "                       barres et dispersion en SVG ; sans statistique demandée, le résumé,\n"
       "                       les mots, les caractères et les segments de 2 et 3 mots ; chaque\n"
       "                       tableau s'arrête à 100 lignes sauf -n\n"
-      "      --json           pour les programmes : les statistiques (sauf les parties) en un\n"
-      "                       document JSON, un membre par statistique, la règle en tête\n"
+      "      --json           pour les programmes : les statistiques en un document JSON, un\n"
+      "                       membre par statistique, la règle en tête, les parties en tableau\n"
       "  -j, --fils=N         le texte est compté sur N fils d'exécution (aussi dans le\n"
       "                       dialogue) ; 0, par défaut, tous les processeurs permis ; 1 une\n"
       "                       seule boucle ; les résultats ne changent pas\n"
@@ -360,10 +360,10 @@ std::optional<int> Verifier_json(const Options& options)
         return std::nullopt;
     if (options.tsv || options.graphique || options.html)
         return Mal_utilise("--json, --html, -t et -g ne vont pas ensemble : un seul format de sortie");
-    if (options.partiel || Des_parties(options) || options.tranches > 0 || !options.cle.empty())
-        return Mal_utilise("--json écrit les statistiques d'un texte, d'un corpus ou d'une fusion, sans -P ni parties");
+    if (options.partiel)
+        return Mal_utilise("--json écrit un rapport, non un comptage partiel (-P)");
     if (!Cote_caracteres(options) && !Cote_mots(options) && options.segments == 0 && !options.specificites
-        && options.cooccurrents.empty() && options.concordance.empty())
+        && options.cooccurrents.empty() && options.concordance.empty() && !Des_parties(options))
         return Mal_utilise("--json va avec une statistique (-c, -o, -m, -f, -l, -r, -s, -S, --cooccurrents ou -k)");
     return std::nullopt;
 }
@@ -377,13 +377,14 @@ std::optional<int> Verifier_html(Options& options)
         return std::nullopt;
     if (options.tsv || options.graphique)
         return Mal_utilise("--html, --json, -t et -g ne vont pas ensemble : un seul format de sortie");
-    if (options.partiel || Des_parties(options) || options.tranches > 0 || !options.cle.empty())
-        return Mal_utilise("--html écrit les statistiques d'un texte, d'un corpus ou d'une fusion, sans -P ni parties");
+    if (options.partiel)
+        return Mal_utilise("--html écrit un rapport, non un comptage partiel (-P)");
     if (!Cote_caracteres(options) && !Cote_mots(options) && options.segments == 0 && !options.specificites
-        && options.cooccurrents.empty() && options.concordance.empty()) {
+        && options.cooccurrents.empty() && options.concordance.empty() && !Des_parties(options)) {
+        // A merge has the segments that its partial counts were made with, if any: none unasked.
         options.resume = options.frequences = options.occurrences = true;
-        options.segments = 2;
-        options.segments_en_plus = 3;
+        options.segments = options.fusionner ? 0 : 2;
+        options.segments_en_plus = options.fusionner ? 0 : 3;
     }
     if (!options.premiers_donne)
         options.premiers = RANGEES_DE_LA_PAGE;

@@ -12,9 +12,14 @@
 
 namespace {
 
-// The lexical table is always tab-separated; on a terminal, escaped as -t is.
-Style Style_du_tableau()
+// The lexical table is always tab-separated, but in a page or a document; on a terminal,
+// escaped as -t is.
+Style Style_du_tableau(const Options& options)
 {
+    if (options.html)
+        return Style::Html;
+    if (options.json)
+        return Style::Json;
     return isatty(STDOUT_FILENO) == 1 ? Style::Tsv_lisible : Style::Tsv;
 }
 
@@ -119,7 +124,9 @@ bool Finir_les_parties(Parties_du_corpus& parties)
     const std::int64_t mots_du_corpus = Nb_mot(corpus.liste, 1);
     for (std::size_t k = 0; k < parties.formes.size(); ++k)
         Ecrire_evolution(parties.formes[k], parties.evolutions[k], Compte_de(corpus.liste, parties.formes[k]),
-                         mots_du_corpus, style, options.graphique);
+                         mots_du_corpus, style, options.graphique, k == 0);
+    if (!parties.formes.empty())
+        Fermer_l_evolution(style);
     if (options.tableau && parties.a_faire != nullptr
         && (!Ranger_le_tableau(parties.mots, corpus.liste, options.premiers)
             || (options.segments > 0 && !Ranger_le_tableau(parties.segments, corpus.segments, options.premiers)))) {
@@ -130,8 +137,8 @@ bool Finir_les_parties(Parties_du_corpus& parties)
     }
     if (options.tableau) {
         // A failed output stops the rows; Fin_de_sortie says it.
-        if (Ecrire_tableau(parties.mots, "mot", Style_du_tableau()) && options.segments > 0)
-            Ecrire_tableau(parties.segments, "segment", Style_du_tableau());
+        if (Ecrire_tableau(parties.mots, "mot", Style_du_tableau(options)) && options.segments > 0)
+            Ecrire_tableau(parties.segments, "segment", Style_du_tableau(options));
         const int erreur = parties.mots.erreur != 0 ? parties.mots.erreur : parties.segments.erreur;
         Fermer_tableau(parties.mots);
         Fermer_tableau(parties.segments);

@@ -410,15 +410,19 @@ int Ecrire_les_parties(const Options& options, Corpus& corpus, std::vector<Texte
             textes[k] = Texte_de(lue.lecture, Octets_invalides(lue.corpus.comptes, travail.utf8));
         }
         Grouper_les_mots(options, lue.corpus.comptes, groupes);
+        Ouvrir_la_partie_du_document(options, nom, parties.premiere);
         if (options.parties
             && !Ecrire_statistiques_de_la_partie(options, lue.corpus.comptes, lue.corpus.octets, &nom)) {
             Dire_erreur("fichier temporaire", errno);
             return false;
         }
-        return Ajouter_la_partie(parties, nom, lue.corpus.comptes, lue.corpus.octets);
+        const bool ajoutee = Ajouter_la_partie(parties, nom, lue.corpus.comptes, lue.corpus.octets);
+        Fermer_la_partie_du_document(options);
+        return ajoutee;
     };
     if (!En_ordre<Partie_lue>(noms.size(), un_par_fil ? fils : 1, compter, employer))
         return 1;
+    Fermer_les_parties_du_document(options, !noms.empty());
     // The whole, counted by its parts, once the last is in.
     if ((options.parties || une_lecture) && !ensemble())
         return 1;
@@ -518,6 +522,9 @@ int Ecrire_rapport_du_corpus(const Options& options)
         }
         return true;
     };
+    // With parts, the document opens before whichever of them, or the whole, comes first.
+    if (Des_parties(options) && (options.json || options.html))
+        Ouvrir_le_document(options);
     if (!options.parties && !une_lecture && !ensemble())
         return 1;
     if (!options.cooccurrents.empty()) {

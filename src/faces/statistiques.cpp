@@ -2,12 +2,14 @@
 
 #include "caracteres/caracteres.hpp"
 #include "faces/ligne_de_commande.hpp"
+#include "faces/parties.hpp"
 #include "mots/mots.hpp"
 #include "socle/page.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <string_view>
 
@@ -201,8 +203,9 @@ void Ecrire_le_reste(const Options& options, Comptes& comptes, std::uint64_t tai
 void Ecrire_statistiques(const Options& options, Comptes& comptes, std::uint64_t taille,
                          const Formes_des_groupes* formes)
 {
+    // With parts, the report opens the document before the first of them.
     const Style style = Style_du_rapport(options);
-    if (style == Style::Json || style == Style::Html)
+    if ((style == Style::Json || style == Style::Html) && !Des_parties(options))
         Ouvrir_le_document(options);
     Ecrire_le_reste(options, comptes, taille, formes);
 }
@@ -247,8 +250,9 @@ void Ecrire_le_titre(std::string_view genre, const std::string& nom, Style style
 void Ecrire_la_partie(const Options& options, const std::string& nom, const Liste_mots& partie, Autre_indexe& corpus,
                       bool premiere)
 {
-    // Under --parties, the part's statistics stand under its name already.
-    if (!options.tsv && !options.parties)
+    // Under --parties, the part's statistics stand under its name already; in a page, the
+    // section of its specificities is named after it.
+    if (!options.tsv && !options.parties && !options.html && !options.json)
         Ecrire_le_titre("Partie ", nom, Style_du_rapport(options));
     Ecrire_les_specificites(options, partie, corpus, &nom, premiere);
 }
@@ -289,10 +293,126 @@ bool Ajouter_la_colonne(std::FILE* tenu, const std::string& partie, Style style)
 
 }  // namespace
 
+namespace {
+
+// Standard output given to `tenu` while `ecrire` writes; false, with errno, when it could not
+// be, or when what failed then was the temporary file, not the output.
+bool Ecrire_a_part(std::FILE* tenu, const std::function<void()>& ecrire)
+{
+    std::fflush(stdout);
+    const int sortie = dup(STDOUT_FILENO);
+    if (sortie < 0 || dup2(fileno(tenu), STDOUT_FILENO) < 0) {
+        const int erreur = errno;
+        if (sortie >= 0)
+            close(sortie);
+        errno = erreur;
+        return false;
+    }
+    ecrire();
+    std::fflush(stdout);
+    dup2(sortie, STDOUT_FILENO);
+    close(sortie);
+    const bool a_part = std::ferror(stdout) == 0;
+    std::clearerr(stdout);
+    if (!a_part)
+        errno = EIO;
+    return a_part;
+}
+
+// The page held in `tenu`, its names of sections and tables left to the whole's statistics:
+// each ` id="` becomes ` data-id="`, which only the page's own markup can hold (a text's
+// quotes are escaped).
+bool Recopier_sans_noms(std::FILE* tenu)
+{
+    constexpr std::string_view NOM = " id=\"";
+    std::rewind(tenu);
+    Tampon tampon;
+    char* ligne = nullptr;
+    std::size_t taille = 0;
+    bool ecrit = true;
+    for (ssize_t lu; ecrit && (lu = getline(&ligne, &taille, tenu)) > 0;) {
+        std::string_view texte(ligne, static_cast<std::size_t>(lu));
+        for (std::size_t k; (k = texte.find(NOM)) != std::string_view::npos;) {
+            Ajouter(tampon, texte.substr(0, k));
+            Ajouter(tampon, " data-id=\"");
+            texte.remove_prefix(k + NOM.size());
+        }
+        Ajouter(tampon, texte);
+        ecrit = Ecrire_si_plein(tampon);
+    }
+    std::free(ligne);
+    Ecrire(tampon);
+    return std::ferror(tenu) == 0;
+}
+
+// In a page, each part's statistics are a section of their own, after which come the whole's
+// under their own names.
+bool Ecrire_la_partie_en_page(const Options& options, Comptes& comptes, std::uint64_t taille, const std::string* nom)
+{
+    Tampon tampon;
+    Ouvrir_section(tampon, "", nom != nullptr ? "Partie " + *nom : std::string("Ensemble du corpus"));
+    Ecrire(tampon);
+    bool ecrite = true;
+    if (nom == nullptr) {
+        Ecrire_le_reste(options, comptes, taille, nullptr);
+    } else if (std::ferror(stdout) == 0) {
+        std::FILE* tenu = Fichier_temporaire();
+        ecrite = tenu != nullptr && Ecrire_a_part(tenu, [&] { Ecrire_le_reste(options, comptes, taille, nullptr); })
+            && Recopier_sans_noms(tenu);
+        if (!ecrite && errno == 0)
+            errno = EIO;
+        if (tenu != nullptr)
+            std::fclose(tenu);
+    }
+    Fermer_section(tampon);
+    Ecrire(tampon);
+    return ecrite;
+}
+
+}  // namespace
+
+namespace {
+
+bool Parties_dans_le_document(const Options& options)
+{
+    return options.json && (options.parties || options.specificites_des_parties);
+}
+
+}  // namespace
+
+void Ouvrir_la_partie_du_document(const Options& options, const std::string& nom, bool premiere)
+{
+    if (!Parties_dans_le_document(options))
+        return;
+    Tampon tampon;
+    Ajouter(tampon, premiere ? ",\n\"parties\": [\n{\"partie\": " : ",\n{\"partie\": ");
+    Ajouter_chaine_json(tampon, nom);
+    Ecrire(tampon);
+}
+
+void Fermer_la_partie_du_document(const Options& options)
+{
+    if (Parties_dans_le_document(options))
+        std::fputs("}", stdout);
+}
+
+void Fermer_les_parties_du_document(const Options& options, bool une_partie)
+{
+    if (Parties_dans_le_document(options))
+        std::fputs(une_partie ? "\n]" : ",\n\"parties\": []", stdout);
+}
+
 bool Ecrire_statistiques_de_la_partie(const Options& options, Comptes& comptes, std::uint64_t taille,
                                       const std::string* nom)
 {
     const Style style = Style_du_rapport(options);
+    // In JSON, the part's members are those of its object, the whole's those of the document.
+    if (style == Style::Json) {
+        Ecrire_le_reste(options, comptes, taille, nullptr);
+        return true;
+    }
+    if (style == Style::Html)
+        return Ecrire_la_partie_en_page(options, comptes, taille, nom);
     if (!En_colonnes(style)) {
         if (nom != nullptr)
             Ecrire_le_titre("Partie ", *nom, style);
@@ -310,26 +430,10 @@ bool Ecrire_statistiques_de_la_partie(const Options& options, Comptes& comptes, 
         return false;
     Options selon = options;
     selon.style = style;
-    std::fflush(stdout);
-    const int sortie = dup(STDOUT_FILENO);
-    if (sortie < 0 || dup2(fileno(tenu), STDOUT_FILENO) < 0) {
-        const int erreur = errno;
-        if (sortie >= 0)
-            close(sortie);
-        std::fclose(tenu);
-        errno = erreur;
-        return false;
-    }
-    Ecrire_statistiques(selon, comptes, taille);
-    std::fflush(stdout);
-    dup2(sortie, STDOUT_FILENO);
-    close(sortie);
-    // What failed then was the temporary file, not the output.
-    const bool a_part = std::ferror(stdout) == 0;
-    std::clearerr(stdout);
-    const bool repris = a_part && Ajouter_la_colonne(tenu, nom != nullptr ? *nom : "*", style);
+    const bool repris = Ecrire_a_part(tenu, [&] { Ecrire_statistiques(selon, comptes, taille); })
+        && Ajouter_la_colonne(tenu, nom != nullptr ? *nom : "*", style);
+    const int erreur = errno;
     std::fclose(tenu);
-    if (!repris)
-        errno = EIO;
+    errno = repris ? erreur : (erreur != 0 ? erreur : EIO);
     return repris;
 }

@@ -41,6 +41,13 @@ void Ecrire_le_titre(std::string_view genre, const std::string& nom, Style style
 bool Ecrire_statistiques_de_la_partie(const Options& options, Comptes& comptes, std::uint64_t taille,
                                       const std::string* nom);
 
+// Under --json, each part whose statistics or specificities are written is one object of the
+// member `parties`, in the order of the parts, its name first: opened before the first of them
+// is written, closed after the last; the array closed once every part is in.
+void Ouvrir_la_partie_du_document(const Options& options, const std::string& nom, bool premiere);
+void Fermer_la_partie_du_document(const Options& options);
+void Fermer_les_parties_du_document(const Options& options, bool une_partie);
+
 // The specificities of `texte` against `autre`, in the style asked; of a part of a corpus,
 // under its name, the header of -t before the first part.
 void Ecrire_les_specificites(const Options& options, const Liste_mots& texte, Autre_indexe& autre,

@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view STYLE
     = R"(body{font-family:system-ui,sans-serif;margin:0 auto;max-width:60rem;padding:1rem;color:#1d1d1f;background:#fff}
 h1{font-size:1.5rem}h2{font-size:1.2rem;border-bottom:1px solid #ccc;padding-bottom:.2rem}
-section{margin:2rem 0}
+section{margin:2rem 0}section section{margin:1.2rem 0 1.2rem 1rem}section section h2{font-size:1.05rem}
 table{border-collapse:collapse;font-variant-numeric:tabular-nums}
 th,td{padding:.15rem .5rem;text-align:left;vertical-align:top}
 td{border-top:1px solid #eee}
@@ -80,7 +80,7 @@ constexpr std::string_view SCRIPT = R"('use strict';
     });
   });
   document.querySelectorAll('input.filtre').forEach(function (champ) {
-    var table = document.getElementById(champ.dataset.table);
+    var table = champ.nextElementSibling;
     champ.hidden = false;
     champ.addEventListener('input', function () {
       var cherche = champ.value.toLocaleLowerCase('fr');
@@ -91,10 +91,8 @@ constexpr std::string_view SCRIPT = R"('use strict';
   });
 })();
 )";
-constexpr std::string_view POLITIQUE
-    = "default-src 'none'; style-src 'sha256-iTFLwFEA8StitqMuvnkPNVSUv0m4cBvI/pIsgKa9THY='; script-src "
-      "'sha256-XqOQJ6QHLtMqw898aTcChmYwT7q2NSXRNlo/B+c+9MM='; "
-      "img-src 'none'; form-action 'none'; base-uri 'none'";
+constexpr std::string_view EMPREINTE_DU_STYLE = "sha256-Gdr1P/NzcwftDw+vSLajzLRqyQJLoiD7s33osfpJFWc=";
+constexpr std::string_view EMPREINTE_DU_SCRIPT = "sha256-YUO1nKZnu6S/1QMdwHLaRkRD37C9c+5RGcO5Urf9Xq8=";
 
 // A label in a picture is cut, whole in its table.
 constexpr std::size_t CARACTERES_D_ETIQUETTE = 40;
@@ -167,7 +165,11 @@ void Ouvrir_la_page(Tampon& tampon, std::string_view titre, std::string_view reg
     Ajouter(tampon,
             "<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta http-equiv=\"Content-Security-Policy\" content=\"");
-    Ajouter(tampon, POLITIQUE);
+    Ajouter(tampon, "default-src 'none'; style-src '");
+    Ajouter(tampon, EMPREINTE_DU_STYLE);
+    Ajouter(tampon, "'; script-src '");
+    Ajouter(tampon, EMPREINTE_DU_SCRIPT);
+    Ajouter(tampon, "'; img-src 'none'; form-action 'none'; base-uri 'none'");
     Ajouter(tampon,
             "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
             "<meta name=\"generator\" content=\"stats-texte\">\n<title>");
@@ -190,9 +192,13 @@ void Fermer_la_page(Tampon& tampon)
 
 void Ouvrir_section(Tampon& tampon, std::string_view id, std::string_view titre)
 {
-    Ajouter(tampon, "<section id=\"");
-    Ajouter(tampon, id);
-    Ajouter(tampon, "\">\n<h2>");
+    Ajouter(tampon, "<section");
+    if (!id.empty()) {
+        Ajouter(tampon, " id=\"");
+        Ajouter(tampon, id);
+        Ajouter(tampon, "\"");
+    }
+    Ajouter(tampon, ">\n<h2>");
     Ajouter_texte_html(tampon, titre);
     Ajouter(tampon, "</h2>\n");
 }
@@ -381,4 +387,68 @@ void Dessiner_bandes(Tampon& tampon, const std::vector<Bande>& bandes, std::stri
     Ajouter(tampon, "ligne ");
     Ajouter_texte_html(tampon, fin);
     Ajouter(tampon, "</text>\n</svg>\n");
+}
+
+// The parts along the width, their labels under the axis when there is room for them.
+void Dessiner_parcours(Tampon& tampon, const std::vector<Ecart>& etapes)
+{
+    constexpr int GAUCHE = 60;
+    constexpr int LARGEUR = 640;
+    constexpr int HAUT = 16;
+    constexpr int HAUTEUR = 150;
+    constexpr std::size_t ETIQUETTES = 24;
+    if (etapes.empty())
+        return;
+    double plus_grand = 0;
+    for (const Ecart& etape : etapes)
+        plus_grand = std::max(plus_grand, std::isfinite(etape.valeur) ? etape.valeur : 0.0);
+    if (!(plus_grand > 0))
+        plus_grand = 1;
+    Ouvrir_dessin(tampon, LARGEUR_DU_DESSIN, HAUT + HAUTEUR + 40, "Parcours dans les parties");
+    const auto x = [&](std::size_t k) {
+        return etapes.size() == 1 ? GAUCHE + LARGEUR / 2.0
+                                  : GAUCHE + LARGEUR * static_cast<double>(k) / static_cast<double>(etapes.size() - 1);
+    };
+    const auto y = [&](double valeur) {
+        return HAUT + HAUTEUR - HAUTEUR * (std::isfinite(valeur) ? std::max(0.0, valeur) : 0.0) / plus_grand;
+    };
+    Ajouter(tampon, "<line x1=\"");
+    Ajouter_entier(tampon, GAUCHE);
+    Ajouter(tampon, "\" y1=\"");
+    Ajouter_entier(tampon, HAUT + HAUTEUR);
+    Ajouter(tampon, "\" x2=\"");
+    Ajouter_entier(tampon, GAUCHE + LARGEUR);
+    Ajouter(tampon, "\" y2=\"");
+    Ajouter_entier(tampon, HAUT + HAUTEUR);
+    Ajouter(tampon, "\"/>");
+    Ajouter_texte_svg(tampon, GAUCHE - 6, HAUT + 4, "end");
+    Ajouter_decimal(tampon, plus_grand, 2);
+    Ajouter(tampon, "</text>");
+    Ajouter_texte_svg(tampon, GAUCHE - 6, HAUT + HAUTEUR, "end");
+    Ajouter(tampon, "0</text>\n<polyline class=\"parcours\" fill=\"none\" stroke=\"#3f6fb5\" points=\"");
+    for (std::size_t k = 0; k < etapes.size(); ++k) {
+        Ajouter(tampon, k > 0 ? " " : "");
+        Ajouter_decimal(tampon, x(k), 1);
+        Ajouter(tampon, ",");
+        Ajouter_decimal(tampon, y(etapes[k].valeur), 1);
+    }
+    Ajouter(tampon, "\"/>\n");
+    for (std::size_t k = 0; k < etapes.size(); ++k) {
+        Ajouter(tampon, "<circle class=\"point\" r=\"3\" fill=\"#3f6fb5\" cx=\"");
+        Ajouter_decimal(tampon, x(k), 1);
+        Ajouter(tampon, "\" cy=\"");
+        Ajouter_decimal(tampon, y(etapes[k].valeur), 1);
+        Ajouter(tampon, "\"><title>");
+        Ajouter_etiquette(tampon, etapes[k].etiquette);
+        Ajouter(tampon, " : ");
+        Ajouter_texte_html(tampon, etapes[k].texte);
+        Ajouter(tampon, "</title></circle>");
+        if (etapes.size() <= ETIQUETTES || k == 0 || k + 1 == etapes.size()) {
+            Ajouter_texte_svg(tampon, static_cast<int>(x(k)), HAUT + HAUTEUR + 16, "middle");
+            Ajouter_etiquette(tampon, etapes[k].etiquette);
+            Ajouter(tampon, "</text>");
+        }
+        Ajouter(tampon, "\n");
+    }
+    Ajouter(tampon, "</svg>\n");
 }

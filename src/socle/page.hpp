@@ -18,7 +18,7 @@
 void Ouvrir_la_page(Tampon& tampon, std::string_view titre, std::string_view regle);
 void Fermer_la_page(Tampon& tampon);
 
-// A section, with its heading; `id` names it for a link and for the tests.
+// A section, with its heading; `id`, unless empty, names it for a link and for the tests.
 void Ouvrir_section(Tampon& tampon, std::string_view id, std::string_view titre);
 void Fermer_section(Tampon& tampon);
 
@@ -40,4 +40,7 @@ inline constexpr std::string_view FIN_DE_RANGEE = "</td></tr>\n";
 // a ranking's bars; signed values around an axis; where words live in a text.
 void Dessiner_barres(Tampon& tampon, const std::vector<Barre>& barres);
 void Dessiner_ecarts(Tampon& tampon, const std::vector<Ecart>& ecarts);
+// A course through the parts (--evolution): a point per part, at its value (`valeur`), on one
+// scale from 0, joined by a line; the point's label and `texte` in its tooltip.
+void Dessiner_parcours(Tampon& tampon, const std::vector<Ecart>& etapes);
 void Dessiner_bandes(Tampon& tampon, const std::vector<Bande>& bandes, std::string_view debut, std::string_view fin);
