@@ -124,7 +124,11 @@ def main():
         texte = os.path.join(dossier, "texte.txt")
         with open(texte, "wb") as f:
             f.write(PROSE * 4 + b"\n" + HOSTILE)
-        arguments = ["-L", "-i", "-m", "-f", "-r", "-s", "2", "-k", "chat", "--contexte=3"]
+        reference = os.path.join(dossier, "reference.txt")
+        with open(reference, "wb") as f:
+            f.write(b"le chien dort et le chien mange ici " * 30)
+        arguments = ["-L", "-i", "-c", "-o", "-m", "-f", "-l", "-r", "-s", "2", "-S", reference, "--seuil=0",
+                     "--cooccurrents=chat", "--cofrequence=1", "-k", "chat", "--contexte=3"]
         page = os.path.join(dossier, "rapport.html")
         with open(page, "wb") as f:
             f.write(lancer(["--html"] + arguments + [texte]))
@@ -166,9 +170,11 @@ def main():
             # Nothing of the text ran, nothing else was loaded, nothing went wrong.
             assert navigateur.evaluer("document.scripts.length") == 1
             assert navigateur.evaluer("document.querySelectorAll('img, main script, main style').length") == 0
-            for nom in ("occurrences", "frequences", "resume", "segments-2", "concordance"):
-                if navigateur.evaluer("document.getElementById(%s) !== null" % json.dumps(nom)):
-                    navigateur.photographier("#" + nom, os.path.join(ARTEFACTS, "page-%s.png" % nom))
+            sections = navigateur.evaluer("Array.from(document.querySelectorAll('main > section')).map(s => s.id)")
+            assert {"caracteres", "occurrences", "mots", "frequences", "longueur", "resume", "segments-2",
+                    "specificites", "cooccurrents", "concordance"} <= set(sections), sections
+            for nom in sections:
+                navigateur.photographier("#" + nom, os.path.join(ARTEFACTS, "page-%s.png" % nom))
             navigateur.evaluer("new Promise(r => setTimeout(r, 200))")
             evenements = navigateur.evenements
             dialogues = [e for e in evenements if e.get("method") == "Page.javascriptDialogOpening"]
@@ -181,6 +187,27 @@ def main():
                        or (e.get("method") == "Runtime.consoleAPICalled" and e["params"]["type"] in ("error", "assert"))
                        or (e.get("method") == "Log.entryAdded" and e["params"]["entry"]["level"] == "error")]
             assert not erreurs, erreurs
+            # The parts: each one's section, a word's course, the lexical table, drawn without error.
+            parties = []
+            for k in range(3):
+                parties.append(os.path.join(dossier, "partie%d.txt" % k))
+                with open(parties[-1], "wb") as f:
+                    f.write(PROSE * (k + 1) + b"chien " * k)
+            page = os.path.join(dossier, "parties.html")
+            with open(page, "wb") as f:
+                f.write(lancer(["--html", "-L", "-i", "--parties", "-f", "-n", "5", "--evolution=chien", "--tableau"]
+                               + parties))
+            navigateur.evenements.clear()
+            navigateur.commande("Page.navigate", url="file://" + page)
+            navigateur.attendre("Page.loadEventFired")
+            points = navigateur.evaluer("document.querySelectorAll('#evolution circle').length")
+            assert points == 3, points
+            for nom in ("evolution", "tableau-mots"):
+                navigateur.photographier("#" + nom, os.path.join(ARTEFACTS, "parties-%s.png" % nom))
+            assert not [e for e in navigateur.evenements if e.get("method") in ("Runtime.exceptionThrown",
+                                                                                  "Page.javascriptDialogOpening")]
+            assert not [e for e in navigateur.evenements
+                        if e.get("method") == "Log.entryAdded" and e["params"]["entry"]["level"] == "error"]
         finally:
             navigateur.fermer()
     print("page vérifiée dans", CHROMIUM, "; photographies dans", ARTEFACTS)
