@@ -185,6 +185,7 @@ void Pour_chaque_forme(const Groupement& groupement, std::size_t de, std::size_t
 void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std::string_view>& mots)
 {
     std::unordered_map<std::string_view, std::size_t> voulus;
+    voulus.reserve(mots.size());
     // Most forms of a table are no word of the text: a bit each word sets, by a cheap hash,
     // turns them away before the map is looked in.
     constexpr std::size_t BITS = std::size_t{1} << 20;
@@ -455,6 +456,8 @@ Liste_mots Grouper(const Liste_mots& liste, const Groupement& groupement, const 
                });
     std::vector<En_cours> groupes;
     std::unordered_map<std::string, std::size_t> index;
+    index.reserve(mots.size());
+    groupes.reserve(mots.size());
     for (std::size_t k = 0; k < mots.size(); ++k) {
         const Mot* mot = mots[k];
         std::string cle = std::move(cles[k]);
