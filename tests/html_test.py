@@ -264,6 +264,13 @@ def verifier_la_page_par_defaut(dossier):
     assert page.chiffres["mots"] == lancer(["-t", "-L", "-i", "-m", texte]).split(b"\t")[1].strip().decode()
     attendues = rangees_tsv(lancer(["-t", "-L", "-i", "-s", "3", texte]), b"segment\tnombre\tpourcentage")
     assert page.tables["table-segments-3"][1:] == attendues[:100]
+    # A corpus's default page: its segments of three words too, those of the whole.
+    autre = os.path.join(dossier, "autre")
+    with open(autre, "wb") as f:
+        f.write(b"le chat dort encore. " * 7)
+    page = lire_page(lancer(["--html", "-L", "-i", texte, autre]))
+    attendues = rangees_tsv(lancer(["-t", "-L", "-i", "-s", "3", texte, autre]), b"segment\tnombre\tpourcentage")
+    assert page.tables["table-segments-3"][1:] == attendues[:100] and attendues
     # A hundred rows unless -n.
     mots = " ".join("m%d" % k for k in range(300)).encode()
     with open(texte, "wb") as f:

@@ -107,21 +107,27 @@ void Fermer_la_concordance(const Options& options, const std::function<void()>& 
 // more for them, in the state of what was written before.
 constexpr int LARGEUR_DE_LA_DISPERSION = 160;
 
-// The segments of a second length that a page shows, the file read again for them alone.
-bool Ecrire_les_segments_en_plus(const Options& options, const std::string& quoi, const Version& version)
+// The segments of a second length that a page shows, the files read again for them alone,
+// each in the state that the first reading found (`versions`).
+bool Ecrire_les_segments_en_plus(const Options& options, const std::vector<std::string>& fichiers,
+                                 const std::vector<Version>& versions)
 {
     Options seuls = options;
     seuls.segments = options.segments_en_plus;
     seuls.caracteres = seuls.occurrences = seuls.mots = seuls.frequences = seuls.longueur = seuls.resume = false;
     const Travail travail = Travail_du_rapport(seuls);
-    Comptes comptes;
-    Lecture lecture = Compter_fichier(*options.fichier, travail, comptes);
-    lecture.change = lecture.change || !Meme_version(version, lecture.version);
-    if (!Lu_en_entier(quoi, lecture))
-        return false;
+    Corpus corpus;
+    for (std::size_t k = 0; k < fichiers.size(); ++k) {
+        Comptes comptes;
+        Lecture lecture = Compter_fichier(fichiers[k], travail, comptes);
+        lecture.change = lecture.change || !Meme_version(versions[k], lecture.version);
+        if (!Lu_en_entier(fichiers[k], lecture))
+            return false;
+        Ajouter_au_corpus(corpus, comptes, lecture.taille);
+    }
     if (options.vides)
-        Taire_les_segments_vides(comptes.segments, *options.vides);
-    Ecrire_segments(comptes.segments, options.premiers, Style::Html, seuls.segments);
+        Taire_les_segments_vides(corpus.comptes.segments, *options.vides);
+    Ecrire_segments(corpus.comptes.segments, options.premiers, Style::Html, seuls.segments);
     return true;
 }
 
@@ -515,6 +521,15 @@ int Ecrire_rapport_du_corpus(const Options& options)
         }
         if (!options.parties)
             Ecrire_statistiques(options, corpus.comptes, corpus.octets, Groupes_de_mots(options) ? &formes : nullptr);
+        // Standard input, read once, leaves the page with the segments of one length.
+        const bool entree_lue = std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
+        if (options.segments_en_plus > 0 && !entree_lue) {
+            std::vector<Version> versions;
+            for (const Texte_lu& texte : textes)
+                versions.push_back(texte.version);
+            if (!Ecrire_les_segments_en_plus(options, options.fichiers, versions))
+                return false;
+        }
         if (options.specificites) {
             Grouper_les_mots(options, reference, &noms);
             Autre_indexe autre = Indexer(Autre{&reference.liste, false});
@@ -663,7 +678,7 @@ int Ecrire_rapport(const Options& options)
         }
         Ecrire_statistiques(options, comptes, lecture.taille, Groupes_de_mots(options) ? &formes : nullptr);
         if (options.segments_en_plus > 0 && !entree_standard
-            && !Ecrire_les_segments_en_plus(options, quoi, lecture.version)) {
+            && !Ecrire_les_segments_en_plus(options, {*options.fichier}, {lecture.version})) {
             Fin_de_sortie();
             return 1;
         }
