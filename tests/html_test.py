@@ -9,6 +9,7 @@ import base64
 import hashlib
 import html.parser
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -210,10 +211,19 @@ def verifier_concordance_et_analyses(dossier):
     attendues = [r[1:] for r in rangees_tsv(lancer(["-t"] + arguments + [texte]),
                                             b"pivot\tmot\tcofrequence\tfrequence\tscore\tdistance")]
     assert page.anonymes[0][1:] == attendues and attendues, (page.anonymes, attendues)
-    # Two texts of a corpus: the text named in its column.
-    page = lire_page(lancer(["--html", "-k", "chat", texte, texte]))
+    # Under the lines, where each word lives: its occurrences, all of them, in its strip's cells.
+    brute = lancer(["--html", "-L", "-i", "-k", "chat", "-k", "le", "-n", "2", texte]).decode()
+    for mot in ("chat", "le"):
+        lignes = rangees_tsv(lancer(["-t", "-L", "-i", "-k", mot, texte]), b"ligne\toctet\tavant\toccurrence\tapr\xc3\xa8s")
+        bande = re.search(r"<g><title>%s : (\d+) occurrences</title>(.*?)</g>" % mot, brute)
+        cases = sum(int(n) for n in re.findall(r"<title>(\d+)</title></rect>", bande.group(2)))
+        assert int(bande.group(1)) == cases == len(lignes) > 2, (mot, bande.group(1), cases, len(lignes))
+    # Two texts of a corpus: the text named in its column, and a strip for each under its name.
+    brute = lancer(["--html", "-k", "chat", texte, texte])
+    page = lire_page(brute)
     assert page.tables["table-concordance"][0][0] == "texte"
     assert {r[0] for r in page.tables["table-concordance"][1:]} == {texte}
+    assert brute.count(b"<h3>") == 2 and brute.count(b"<g><title>chat : ") == 2
 
 
 def verifier_les_parties(dossier):

@@ -522,7 +522,8 @@ int Ecrire_rapport_du_corpus(const Options& options)
         if (!options.parties)
             Ecrire_statistiques(options, corpus.comptes, corpus.octets, Groupes_de_mots(options) ? &formes : nullptr);
         // Standard input, read once, leaves the page with the segments of one length.
-        const bool entree_lue = std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
+        const bool entree_lue
+            = std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
         if (options.segments_en_plus > 0 && !entree_lue) {
             std::vector<Version> versions;
             for (const Texte_lu& texte : textes)
@@ -598,8 +599,32 @@ int Ecrire_rapport_du_corpus(const Options& options)
             texte = Texte_de(citee, cites);
         }
     }
+    // In a page, each text's strips under its name, for the first texts of a large corpus.
+    constexpr std::size_t TEXTES_DESSINES = 50;
+    bool dessines = true;
+    const auto dessiner = [&] {
+        for (std::size_t k = 0; dessines && k < textes.size() && k < TEXTES_DESSINES; ++k) {
+            const std::string& nom = options.fichiers[k];
+            if (nom == "-")
+                continue;
+            Tampon titre;
+            Ajouter(titre, "<h3>");
+            Ajouter_texte_html(titre, nom);
+            Ajouter(titre, "</h3>\n");
+            Ecrire(titre);
+            Options seul = options;
+            seul.fichier = nom;
+            dessines = Dessiner_la_dispersion(seul, demande_du_texte(nom, k == 0), nom, textes[k].version);
+        }
+        if (textes.size() > TEXTES_DESSINES)
+            std::printf("<p>Les %zu autres textes ne sont pas dessinés.</p>\n", textes.size() - TEXTES_DESSINES);
+    };
     if (concordance)
-        Fermer_la_concordance(options);
+        Fermer_la_concordance(options, dessiner);
+    if (!dessines) {
+        Fin_de_sortie();
+        return 1;
+    }
     Fermer_le_document(options);
     const int statut = Fin_de_sortie();
     Dire_les_mots_absents(options, demande, noms, formes);
