@@ -526,6 +526,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
             = std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
         if (options.segments_en_plus > 0 && !entree_lue) {
             std::vector<Version> versions;
+            versions.reserve(textes.size());
             for (const Texte_lu& texte : textes)
                 versions.push_back(texte.version);
             if (!Ecrire_les_segments_en_plus(options, options.fichiers, versions))
