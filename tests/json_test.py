@@ -8,6 +8,8 @@ import subprocess
 import sys
 import tempfile
 
+from tsv import champ_tsv
+
 PROGRAMME = sys.argv[1]
 
 TEXTES = {
@@ -25,20 +27,6 @@ def lancer(arguments):
     r = subprocess.run([PROGRAMME] + arguments, capture_output=True, check=False)
     assert r.returncode == 0, (arguments, r.stderr)
     return r.stdout
-
-
-def champ_tsv(octets):
-    """A field of -t, its escapes read back."""
-    sortie = bytearray()
-    i = 0
-    while i < len(octets):
-        if octets[i:i + 1] == b"\\" and i + 1 < len(octets):
-            sortie += {b"t": b"\t", b"n": b"\n", b"r": b"\r", b"\\": b"\\"}[octets[i + 1:i + 2]]
-            i += 2
-        else:
-            sortie += octets[i:i + 1]
-            i += 1
-    return bytes(sortie)
 
 
 def lire_tsv(sortie):

@@ -171,9 +171,7 @@ void Ecrire_specificites_html(const std::vector<Specifique>& liste, std::size_t 
         if (!Ecrire_si_plein(tampon))
             return;
     }
-    Fermer_table(tampon);
-    Fermer_section(tampon);
-    Ecrire(tampon);
+    Finir_la_section_de_table(tampon);
 }
 
 }  // namespace

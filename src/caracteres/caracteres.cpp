@@ -182,9 +182,7 @@ void Ecrire_classement_html(const std::vector<Entree>& entrees, std::size_t limi
         if (!Ecrire_si_plein(tampon))
             return;
     }
-    Fermer_table(tampon);
-    Fermer_section(tampon);
-    Ecrire(tampon);
+    Finir_la_section_de_table(tampon);
 }
 
 void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8, Style style)

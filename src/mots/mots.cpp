@@ -125,9 +125,7 @@ void Ecrire_un_classement_html(Liste_mots& liste, std::size_t limite, const char
         if (!Ecrire_si_plein(tampon))
             return;
     }
-    Fermer_table(tampon);
-    Fermer_section(tampon);
-    Ecrire(tampon);
+    Finir_la_section_de_table(tampon);
 }
 
 // The ranking of the words, or of the segments, those that occur `minimum` times at least.

@@ -147,6 +147,19 @@ void Ajouter_rectangle(Tampon& tampon, const char* classe, double x, int y, doub
     Ajouter(tampon, "/>");
 }
 
+void Ajouter_ligne(Tampon& tampon, double x1, double y1, double x2, double y2)
+{
+    Ajouter(tampon, "<line x1=\"");
+    Ajouter_decimal(tampon, x1, 1);
+    Ajouter(tampon, "\" y1=\"");
+    Ajouter_decimal(tampon, y1, 1);
+    Ajouter(tampon, "\" x2=\"");
+    Ajouter_decimal(tampon, x2, 1);
+    Ajouter(tampon, "\" y2=\"");
+    Ajouter_decimal(tampon, y2, 1);
+    Ajouter(tampon, "\"/>");
+}
+
 void Ajouter_texte_svg(Tampon& tampon, int x, int y, const char* ancre)
 {
     Ajouter(tampon, "<text x=\"");
@@ -256,6 +269,13 @@ void Fermer_table(Tampon& tampon)
     Ajouter(tampon, "</tbody></table>\n");
 }
 
+void Finir_la_section_de_table(Tampon& tampon)
+{
+    Fermer_table(tampon);
+    Fermer_section(tampon);
+    Ecrire(tampon);
+}
+
 // Each bar's length is its count against the first's, the largest.
 void Dessiner_barres(Tampon& tampon, const std::vector<Barre>& barres)
 {
@@ -322,13 +342,8 @@ void Dessiner_ecarts(Tampon& tampon, const std::vector<Ecart>& ecarts)
         Ajouter(tampon, "</text></g>\n");
         y += HAUTEUR_DE_BARRE;
     }
-    Ajouter(tampon, "<line x1=\"");
-    Ajouter_decimal(tampon, axe, 1);
-    Ajouter(tampon, "\" y1=\"0\" x2=\"");
-    Ajouter_decimal(tampon, axe, 1);
-    Ajouter(tampon, "\" y2=\"");
-    Ajouter_entier(tampon, hauteur);
-    Ajouter(tampon, "\"/>\n</svg>\n");
+    Ajouter_ligne(tampon, axe, 0, axe, hauteur);
+    Ajouter(tampon, "\n</svg>\n");
 }
 
 // A cell is as dark as its occurrences against its row's fullest cell.
@@ -370,15 +385,7 @@ void Dessiner_bandes(Tampon& tampon, const std::vector<Bande>& bandes, std::stri
         Ajouter(tampon, "</text></g>\n");
         y += HAUTEUR_DE_BARRE;
     }
-    Ajouter(tampon, "<line x1=\"");
-    Ajouter_entier(tampon, LARGEUR_D_ETIQUETTE);
-    Ajouter(tampon, "\" y1=\"");
-    Ajouter_entier(tampon, y + 2);
-    Ajouter(tampon, "\" x2=\"");
-    Ajouter_entier(tampon, LARGEUR_D_ETIQUETTE + LARGEUR_DES_BARRES);
-    Ajouter(tampon, "\" y2=\"");
-    Ajouter_entier(tampon, y + 2);
-    Ajouter(tampon, "\"/>");
+    Ajouter_ligne(tampon, LARGEUR_D_ETIQUETTE, y + 2, LARGEUR_D_ETIQUETTE + LARGEUR_DES_BARRES, y + 2);
     Ajouter_texte_svg(tampon, LARGEUR_D_ETIQUETTE, y + 16, "start");
     Ajouter(tampon, "ligne ");
     Ajouter_texte_html(tampon, debut);
@@ -412,15 +419,7 @@ void Dessiner_parcours(Tampon& tampon, const std::vector<Ecart>& etapes)
     const auto y = [&](double valeur) {
         return HAUT + HAUTEUR - HAUTEUR * (std::isfinite(valeur) ? std::max(0.0, valeur) : 0.0) / plus_grand;
     };
-    Ajouter(tampon, "<line x1=\"");
-    Ajouter_entier(tampon, GAUCHE);
-    Ajouter(tampon, "\" y1=\"");
-    Ajouter_entier(tampon, HAUT + HAUTEUR);
-    Ajouter(tampon, "\" x2=\"");
-    Ajouter_entier(tampon, GAUCHE + LARGEUR);
-    Ajouter(tampon, "\" y2=\"");
-    Ajouter_entier(tampon, HAUT + HAUTEUR);
-    Ajouter(tampon, "\"/>");
+    Ajouter_ligne(tampon, GAUCHE, HAUT + HAUTEUR, GAUCHE + LARGEUR, HAUT + HAUTEUR);
     Ajouter_texte_svg(tampon, GAUCHE - 6, HAUT + 4, "end");
     Ajouter_decimal(tampon, plus_grand, 2);
     Ajouter(tampon, "</text>");

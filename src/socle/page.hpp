@@ -30,6 +30,8 @@ void Ecrire_chiffre(Tampon& tampon, std::string_view nom, std::string_view titre
 // `filtre` (and an `id`), a field above it keeps the rows whose first cell holds what is typed.
 void Ouvrir_table(Tampon& tampon, std::string_view id, std::string_view en_tete, bool filtre);
 void Fermer_table(Tampon& tampon);
+// The table's end, its section's, and what the buffer holds written out.
+void Finir_la_section_de_table(Tampon& tampon);
 // The cells of a row: a text cell's content is escaped by the caller (Ajouter_mot).
 inline constexpr std::string_view DEBUT_DE_RANGEE = "<tr><td>";
 inline constexpr std::string_view ENTRE_CELLULES = "</td><td>";
