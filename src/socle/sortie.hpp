@@ -4,8 +4,9 @@
 // header), the bar charts that draw a ranking (graphique.hpp), the text read as UTF-8 and
 // its table of characters (utf8.hpp), the large tables taken straight from the system
 // (memoire.hpp), the progress line on a terminal (progression.hpp), the one way threads are
-// started (equipe.hpp), what every user of ICU shares (icu.hpp) and records sorted in bounded
-// memory (tri.hpp).  None of them knows a word, a text or an option.
+// started (equipe.hpp), what every user of ICU shares (icu.hpp), records sorted in bounded
+// memory (tri.hpp) and the web page's frame and pictures (page.hpp).  None of them knows a
+// word, a text or an option.
 #pragma once
 
 #include <cstdint>
