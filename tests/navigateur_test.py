@@ -9,6 +9,7 @@ import base64
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -35,7 +36,7 @@ class Navigateur:
         self.processus = subprocess.Popen(
             [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-extensions",
              "--remote-debugging-port=0", "--user-data-dir=" + self.profil, "--window-size=1000,800", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         port = self.attendre_le_port()
         cible = self.cible(port)
         self.ws = websocket.create_connection(cible, timeout=30)
@@ -103,11 +104,22 @@ class Navigateur:
             f.write(base64.b64decode(image["data"]))
 
     def fermer(self):
+        """The browser and every process it started (renderers, zygote), which write to the
+        profile until they are gone."""
         try:
             self.ws.close()
         finally:
-            self.processus.kill()
+            try:
+                os.killpg(self.processus.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
             self.processus.wait()
+            for _ in range(200):
+                try:
+                    os.killpg(self.processus.pid, 0)
+                except ProcessLookupError:
+                    break
+                time.sleep(0.05)
 
 
 def lancer(arguments):
@@ -120,7 +132,7 @@ def main():
         print("ignoré : il faut chromium et python3-websocket (paquets Debian chromium, python3-websocket)")
         return 77
     os.makedirs(ARTEFACTS, exist_ok=True)
-    with tempfile.TemporaryDirectory() as dossier:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as dossier:
         texte = os.path.join(dossier, "texte.txt")
         with open(texte, "wb") as f:
             f.write(PROSE * 4 + b"\n" + HOSTILE)
