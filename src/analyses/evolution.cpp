@@ -13,11 +13,14 @@ double Score(const Dans_la_partie& partie, std::int64_t total, std::int64_t mots
                        static_cast<std::uint64_t>(total), static_cast<std::uint64_t>(mots));
 }
 
+double Pour_10000(const Dans_la_partie& partie)
+{
+    return partie.mots > 0 ? static_cast<double>(partie.nombre) * 10000.0 / static_cast<double>(partie.mots) : 0.0;
+}
+
 void Ajouter_frequence(Tampon& tampon, const Dans_la_partie& partie)
 {
-    const double pour_10000
-        = partie.mots > 0 ? static_cast<double>(partie.nombre) * 10000.0 / static_cast<double>(partie.mots) : 0.0;
-    Ajouter_decimal(tampon, pour_10000, 2);
+    Ajouter_decimal(tampon, Pour_10000(partie), 2);
 }
 
 // In JSON one object a word, after a comma but for the first: the word and its parts'.
@@ -66,9 +69,7 @@ void Ecrire_evolution_html(const std::string& mot, const std::vector<Dans_la_par
         Ajouter_frequence(texte, partie);
         Ajouter(texte, " pour 10 000, spécificité ");
         Ajouter_score(texte, Score(partie, total, mots));
-        const double pour_10000
-            = partie.mots > 0 ? static_cast<double>(partie.nombre) * 10000.0 / static_cast<double>(partie.mots) : 0.0;
-        etapes.push_back({Caracteres_du_mot(partie.partie), pour_10000, texte.texte});
+        etapes.push_back({Caracteres_du_mot(partie.partie), Pour_10000(partie), texte.texte});
     }
     Dessiner_parcours(tampon, etapes);
     Ouvrir_table(tampon, "", "mot\tpartie\tnombre\tmots\tfrequence\tspecificite\n", false);

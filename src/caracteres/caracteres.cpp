@@ -84,21 +84,30 @@ std::int64_t Total(const std::vector<Entree>& entrees, int silencieux)
     return total;
 }
 
-// A byte is shown as itself, whatever it is; with -u, a character as above.  On a terminal a
-// byte is shown as -g labels it: a character below 0x80, a byte of no character above.
+// An entry's key as a character: a byte alone is one only below 0x80; above, it is the byte
+// of a broken sequence.
+std::uint32_t Cle_lisible(std::uint32_t cle, bool utf8)
+{
+    return utf8 || cle < 0x80 ? cle : INVALIDE + cle;
+}
+
+// A byte is shown as itself, whatever it is; with -u, a character as above.  On a terminal, in
+// JSON and in a page, a byte is shown as -g labels it: a character below 0x80, a byte of no
+// character above.
 void Ajouter_caractere(Tampon& tampon, std::uint32_t cle, bool utf8, Style style)
 {
-    // In JSON, a byte alone above 0x7F is the byte of no character.
     if (style == Style::Json) {
         Ajouter(tampon, "\"");
-        Ajouter_caractere_json(tampon, utf8 || cle < 0x80 ? cle : INVALIDE + cle);
+        Ajouter_caractere_json(tampon, Cle_lisible(cle, utf8));
         Ajouter(tampon, "\"");
         return;
     }
+    if (style == Style::Html)
+        return Ajouter_caractere_html(tampon, Cle_lisible(cle, utf8));
     if (utf8)
         return Ajouter_caractere_utf8(tampon, cle, style);
     if (style == Style::Terminal || style == Style::Tsv_lisible)
-        return Ajouter_caractere_utf8(tampon, cle < 0x80 ? cle : INVALIDE + cle, style);
+        return Ajouter_caractere_utf8(tampon, Cle_lisible(cle, utf8), style);
     const char octet = static_cast<char>(cle);
     if (En_colonnes(style))
         Ajouter_champ(tampon, {&octet, 1});
@@ -116,6 +125,16 @@ void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total
         Ajouter(tampon, ", \"pourcentage\": ");
         Ajouter_entier(tampon, Pourcentage(entree.nb, total));
         Ajouter(tampon, "}");
+        return;
+    }
+    if (style == Style::Html) {
+        Ajouter(tampon, DEBUT_DE_RANGEE);
+        Ajouter_caractere(tampon, entree.cle, utf8, style);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_entier(tampon, entree.nb);
+        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
+        Ajouter_entier(tampon, Pourcentage(entree.nb, total));
+        Ajouter(tampon, FIN_DE_RANGEE);
         return;
     }
     if (En_colonnes(style)) {
@@ -138,8 +157,7 @@ void Ligne_de_caractere(Tampon& tampon, const Entree& entree, std::int64_t total
     Ajouter(tampon, " %.\n\n");
 }
 
-// The bars of the ranking's first entries.  A byte alone is a character only below 0x80;
-// above, it is drawn as the byte of a broken sequence.
+// The bars of the ranking's first entries.
 std::vector<Barre> Barres_du_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8)
 {
     const std::int64_t total = Total(entrees, 1);
@@ -149,46 +167,18 @@ std::vector<Barre> Barres_du_classement(const std::vector<Entree>& entrees, std:
             continue;
         if (barres.size() == limite)
             break;
-        const std::uint32_t cle = utf8 || entree.cle < 0x80 ? entree.cle : INVALIDE + entree.cle;
         const double pourcentage
             = total == 0 ? 100.0 : static_cast<double>(entree.nb) * 100.0 / static_cast<double>(total);
-        barres.push_back({{cle}, entree.nb, pourcentage});
+        barres.push_back({{Cle_lisible(entree.cle, utf8)}, entree.nb, pourcentage});
     }
     return barres;
 }
 
-// In a page: the head of the ranking as bars, then the table of the rows of -t.
-void Ecrire_classement_html(const std::vector<Entree>& entrees, std::size_t limite, bool utf8)
-{
-    constexpr std::size_t BARRES_DE_LA_PAGE = 30;
-    const std::int64_t total = Total(entrees, 1);
-    Tampon tampon;
-    Ouvrir_section(tampon, "occurrences", "Les caractères du texte");
-    Dessiner_barres(tampon, Barres_du_classement(entrees, std::min(limite, BARRES_DE_LA_PAGE), utf8));
-    Ouvrir_table(tampon, "table-occurrences", "caractere\tnombre\tpourcentage\n", false);
-    std::size_t ecrites = 0;
-    for (const Entree& entree : entrees) {
-        if (Est_muet(entree.cle))
-            continue;
-        if (ecrites++ == limite)
-            break;
-        Ajouter(tampon, DEBUT_DE_RANGEE);
-        Ajouter_caractere_html(tampon, utf8 || entree.cle < 0x80 ? entree.cle : INVALIDE + entree.cle);
-        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
-        Ajouter_entier(tampon, entree.nb);
-        Ajouter(tampon, ENTRE_CELLULES_NOMBRE);
-        Ajouter_entier(tampon, Pourcentage(entree.nb, total));
-        Ajouter(tampon, FIN_DE_RANGEE);
-        if (!Ecrire_si_plein(tampon))
-            return;
-    }
-    Finir_la_section_de_table(tampon);
-}
+// In a page, the head of the ranking as bars above the table of its rows.
+constexpr std::size_t BARRES_DE_LA_PAGE = 30;
 
 void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, bool utf8, Style style)
 {
-    if (style == Style::Html)
-        return Ecrire_classement_html(entrees, limite, utf8);
     const std::int64_t total = Total(entrees, 1);
     Tampon tampon;
     if (En_colonnes(style))
@@ -196,6 +186,11 @@ void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, b
     if (style == Style::Json) {
         Ajouter_membre_json(tampon, "occurrences");
         Ajouter(tampon, "[");
+    }
+    if (style == Style::Html) {
+        Ouvrir_section(tampon, "occurrences", "Les caractères du texte");
+        Dessiner_barres(tampon, Barres_du_classement(entrees, std::min(limite, BARRES_DE_LA_PAGE), utf8));
+        Ouvrir_table(tampon, "table-occurrences", "caractere\tnombre\tpourcentage\n", false);
     }
     std::size_t ecrites = 0;
     for (const Entree& entree : entrees) {
@@ -211,6 +206,8 @@ void Ecrire_classement(const std::vector<Entree>& entrees, std::size_t limite, b
     }
     if (style == Style::Json)
         Ajouter(tampon, ecrites > 0 ? "\n]" : "]");
+    if (style == Style::Html)
+        return Finir_la_section_de_table(tampon);
     Ecrire(tampon);
 }
 

@@ -348,11 +348,6 @@ std::optional<int> Verifier_graphique(const Options& options)
     return std::nullopt;
 }
 
-bool Lit_l_entree_standard(const Options& options)
-{
-    return std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
-}
-
 // --json writes the statistics of a text or of a corpus, in one form only.
 std::optional<int> Verifier_json(const Options& options)
 {
@@ -776,6 +771,11 @@ int Fils(const Options& options)
     if (options.fils == 0)
         return processeurs;
     return static_cast<int>(std::min<std::size_t>(options.fils, static_cast<std::size_t>(processeurs)));
+}
+
+bool Lit_l_entree_standard(const Options& options)
+{
+    return std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
 }
 
 bool Cote_caracteres(const Options& options)

@@ -17,6 +17,9 @@ std::optional<int> Lire_options(int argc, char** argv, Options& options);
 bool Cote_caracteres(const Options& options);
 bool Cote_mots(const Options& options);
 
+// Whether one of the texts is standard input ("-"), which is read once.
+bool Lit_l_entree_standard(const Options& options);
+
 // Whether the words are grouped (--racines, --lemmes).
 bool Groupement_demande(const Options& options);
 bool Demande_un_rapport(const Options& options);

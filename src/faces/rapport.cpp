@@ -522,9 +522,7 @@ int Ecrire_rapport_du_corpus(const Options& options)
         if (!options.parties)
             Ecrire_statistiques(options, corpus.comptes, corpus.octets, Groupes_de_mots(options) ? &formes : nullptr);
         // Standard input, read once, leaves the page with the segments of one length.
-        const bool entree_lue
-            = std::find(options.fichiers.begin(), options.fichiers.end(), "-") != options.fichiers.end();
-        if (options.segments_en_plus > 0 && !entree_lue) {
+        if (options.segments_en_plus > 0 && !Lit_l_entree_standard(options)) {
             std::vector<Version> versions;
             versions.reserve(textes.size());
             for (const Texte_lu& texte : textes)

@@ -82,6 +82,26 @@ void Ecrire_un_classement_json(Liste_mots& liste, std::size_t limite, const char
 // A page's picture draws the head of a ranking; its table holds every row shown.
 constexpr std::size_t BARRES_DE_LA_PAGE = 30;
 
+// The entries of a ranking that are shown: the first `limite`, of `minimum` occurrences at least.
+std::size_t Montres(const Ordre& ordre, std::size_t limite, std::int64_t minimum)
+{
+    std::size_t n = 0;
+    while (n < ordre.size() && n < limite && ordre[n]->nb >= minimum)
+        ++n;
+    return n;
+}
+
+// The bars of its first `n` entries, of `total` words in all: those of -g and of a page.
+std::vector<Barre> Barres_du_classement(const Ordre& ordre, std::size_t n, std::int64_t total)
+{
+    std::vector<Barre> barres;
+    barres.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        barres.push_back({Caracteres_du_mot(ordre[i]->texte), ordre[i]->nb,
+                          static_cast<double>(ordre[i]->nb) * 100.0 / static_cast<double>(total)});
+    return barres;
+}
+
 // The ranking as a section of the page: its head as bars, then the table of its rows, with
 // the figures of -t and a field that filters it.
 void Ecrire_un_classement_html(Liste_mots& liste, std::size_t limite, const char* en_tete, std::int64_t minimum,
@@ -90,20 +110,14 @@ void Ecrire_un_classement_html(Liste_mots& liste, std::size_t limite, const char
     const bool mots = std::string_view(en_tete).starts_with("mot\t");
     const std::int64_t total = Nb_mot(liste, 1);
     const Ordre ordre = Ordre_frequence(liste);
-    std::size_t n = 0;
-    while (n < ordre.size() && n < limite && ordre[n]->nb >= minimum)
-        ++n;
-    std::vector<Barre> barres;
-    for (std::size_t i = 0; i < n && i < BARRES_DE_LA_PAGE; ++i)
-        barres.push_back({Caracteres_du_mot(ordre[i]->texte), ordre[i]->nb,
-                          static_cast<double>(ordre[i]->nb) * 100.0 / static_cast<double>(total)});
+    const std::size_t n = Montres(ordre, limite, minimum);
     Tampon tampon;
     const std::string mots_par_segment = std::to_string(longueur);
     if (mots)
         Ouvrir_section(tampon, "frequences", "Les mots du texte");
     else
         Ouvrir_section(tampon, "segments-" + mots_par_segment, "Les segments répétés de " + mots_par_segment + " mots");
-    Dessiner_barres(tampon, barres);
+    Dessiner_barres(tampon, Barres_du_classement(ordre, std::min(n, BARRES_DE_LA_PAGE), total));
     std::string colonnes(en_tete);
     if (plus != nullptr)
         colonnes.insert(colonnes.size() - 1, std::string("\t") + plus->titre);
@@ -178,15 +192,11 @@ void Ecrire_un_classement(Liste_mots& liste, std::size_t limite, Style style, co
 
 void Dessiner_un_classement(Liste_mots& liste, std::size_t limite, std::int64_t minimum)
 {
-    const std::int64_t total = Nb_mot(liste, 1);
     const Ordre ordre = Ordre_frequence(liste);
-    std::vector<Barre> barres;
-    for (std::size_t i = 0; i < ordre.size() && i < limite && ordre[i]->nb >= minimum; ++i) {
+    const std::size_t n = Montres(ordre, limite, minimum);
+    for (std::size_t i = 0; i < n; ++i)
         ordre[i]->deja_affiche = 1;
-        const double pourcentage = static_cast<double>(ordre[i]->nb) * 100.0 / static_cast<double>(total);
-        barres.push_back({Caracteres_du_mot(ordre[i]->texte), ordre[i]->nb, pourcentage});
-    }
-    Ecrire_graphique(barres, Largeur_de_sortie());
+    Ecrire_graphique(Barres_du_classement(ordre, n, Nb_mot(liste, 1)), Largeur_de_sortie());
 }
 
 }  // namespace

@@ -171,6 +171,20 @@ void Ajouter_texte_svg(Tampon& tampon, int x, int y, const char* ancre)
     Ajouter(tampon, "\">");
 }
 
+// A row of a picture at height `y`: its group, its tooltip (the label, then `bulle`, escaped
+// already) and its label, left of the bars; the caller draws the rest and closes the group.
+void Commencer_rangee(Tampon& tampon, const std::vector<std::uint32_t>& etiquette, std::string_view bulle, int y)
+{
+    Ajouter(tampon, "<g><title>");
+    Ajouter_etiquette(tampon, etiquette);
+    Ajouter(tampon, " : ");
+    Ajouter(tampon, bulle);
+    Ajouter(tampon, "</title>");
+    Ajouter_texte_svg(tampon, LARGEUR_D_ETIQUETTE - 6, y + HAUTEUR_DE_BARRE - 5, "end");
+    Ajouter_etiquette(tampon, etiquette);
+    Ajouter(tampon, "</text>");
+}
+
 }  // namespace
 
 void Ouvrir_la_page(Tampon& tampon, std::string_view titre, std::string_view regle)
@@ -290,16 +304,12 @@ void Dessiner_barres(Tampon& tampon, const std::vector<Barre>& barres)
     for (const Barre& barre : barres) {
         const double longueur
             = std::max(1.0, static_cast<double>(barre.nombre) * LARGEUR_DES_BARRES / static_cast<double>(plus_grand));
-        Ajouter(tampon, "<g><title>");
-        Ajouter_etiquette(tampon, barre.etiquette);
-        Ajouter(tampon, " : ");
-        Ajouter_entier(tampon, barre.nombre);
-        Ajouter(tampon, " (");
-        Ajouter_decimal(tampon, barre.pourcentage, 2);
-        Ajouter(tampon, " %)</title>");
-        Ajouter_texte_svg(tampon, LARGEUR_D_ETIQUETTE - 6, y + HAUTEUR_DE_BARRE - 5, "end");
-        Ajouter_etiquette(tampon, barre.etiquette);
-        Ajouter(tampon, "</text>");
+        Tampon bulle;
+        Ajouter_entier(bulle, barre.nombre);
+        Ajouter(bulle, " (");
+        Ajouter_decimal(bulle, barre.pourcentage, 2);
+        Ajouter(bulle, " %)");
+        Commencer_rangee(tampon, barre.etiquette, bulle.texte, y);
         Ajouter_rectangle(tampon, "barre", LARGEUR_D_ETIQUETTE, y + 2, longueur, HAUTEUR_DE_BARRE - 4);
         Ajouter_texte_svg(tampon, LARGEUR_D_ETIQUETTE + static_cast<int>(longueur) + 4, y + HAUTEUR_DE_BARRE - 5,
                           "start");
@@ -327,14 +337,9 @@ void Dessiner_ecarts(Tampon& tampon, const std::vector<Ecart>& ecarts)
     for (const Ecart& ecart : ecarts) {
         const double valeur = std::isfinite(ecart.valeur) ? ecart.valeur : std::copysign(plus_grand, ecart.valeur);
         const double longueur = std::max(1.0, std::fabs(valeur) * (LARGEUR_DES_BARRES / 2.0) / plus_grand);
-        Ajouter(tampon, "<g><title>");
-        Ajouter_etiquette(tampon, ecart.etiquette);
-        Ajouter(tampon, " : ");
-        Ajouter_texte_html(tampon, ecart.texte);
-        Ajouter(tampon, "</title>");
-        Ajouter_texte_svg(tampon, LARGEUR_D_ETIQUETTE - 6, y + HAUTEUR_DE_BARRE - 5, "end");
-        Ajouter_etiquette(tampon, ecart.etiquette);
-        Ajouter(tampon, "</text>");
+        Tampon bulle;
+        Ajouter_texte_html(bulle, ecart.texte);
+        Commencer_rangee(tampon, ecart.etiquette, bulle.texte, y);
         Ajouter_rectangle(tampon, valeur < 0 ? "barre moins" : "barre", valeur < 0 ? axe - longueur : axe, y + 2,
                           longueur, HAUTEUR_DE_BARRE - 4);
         Ajouter_texte_svg(tampon, LARGEUR_D_ETIQUETTE + LARGEUR_DES_BARRES + 6, y + HAUTEUR_DE_BARRE - 5, "start");
@@ -358,14 +363,10 @@ void Dessiner_bandes(Tampon& tampon, const std::vector<Bande>& bandes, std::stri
         std::int64_t plus_plein = 1;
         for (std::int64_t n : bande.cases)
             plus_plein = std::max(plus_plein, n);
-        Ajouter(tampon, "<g><title>");
-        Ajouter_etiquette(tampon, bande.etiquette);
-        Ajouter(tampon, " : ");
-        Ajouter_entier(tampon, bande.nombre);
-        Ajouter(tampon, " occurrences</title>");
-        Ajouter_texte_svg(tampon, LARGEUR_D_ETIQUETTE - 6, y + HAUTEUR_DE_BARRE - 5, "end");
-        Ajouter_etiquette(tampon, bande.etiquette);
-        Ajouter(tampon, "</text>");
+        Tampon bulle;
+        Ajouter_entier(bulle, bande.nombre);
+        Ajouter(bulle, " occurrences");
+        Commencer_rangee(tampon, bande.etiquette, bulle.texte, y);
         const double pas = bande.cases.empty() ? 0 : LARGEUR_DES_BARRES / static_cast<double>(bande.cases.size());
         for (std::size_t k = 0; k < bande.cases.size(); ++k) {
             if (bande.cases[k] == 0)
