@@ -306,8 +306,6 @@ TEST(Cooccurrents, CeQuiEstRefuse)
         {"--cooccurrents=a b", chemin},
         {"--cooccurrents=a", chemin, "-"},
         {"--cooccurrents=a", "--parties", chemin, dossier / "u"},
-        {"--cooccurrents=a", "-P", chemin},
-        {"--fusionner", "--cooccurrents=a", chemin},
     };
     for (const std::vector<std::string>& arguments : refus) {
         const Execution e = Lancer(dossier, arguments);

@@ -173,8 +173,11 @@ TEST(Partiel, LesComptagesRefuses)
     const Mauvais cas[] = {
         {"pas_un_partiel", "un deux trois\n", "mauvais:1: ce n'est pas un comptage partiel de stats-texte"},
         {"vide", "", "mauvais:0: fichier vide : ce n'est pas un comptage partiel"},
-        {"version_inconnue", Remplacer(bon, "partiel\t5", "partiel\t7"),
-         "mauvais:1: version 7 inconnue (celle-ci lit les versions 1 à 6)"},
+        {"version_inconnue", Remplacer(bon, "partiel\t5", "partiel\t8"),
+         "mauvais:1: version 8 inconnue (celle-ci lit les versions 1 à 7)"},
+        // Version 7 holds co-occurrences, which it says of after its invalid bytes.
+        {"cooccurrents_absents", Remplacer(bon, "partiel\t5", "partiel\t7"),
+         "mauvais:" + std::to_string(std::stoi(Ligne_de(bon, "invalides")) + 1) + ": ligne « cooccurrents » attendue"},
         // Version 6 is the count of a part's stretch, which says its part after its range.
         {"partie_absente", Remplacer(bon, "partiel\t5", "partiel\t6"),
          "mauvais:" + Ligne_de(bon, "sommes") + ": ligne « partie » attendue"},
@@ -524,6 +527,137 @@ TEST(Partiel, LesFusionsSeComposent)
               "stats-texte: deux:" + std::to_string(std::count(x1.begin(), x1.end(), '\n') + 5)
                   + ": la plage 0:16 chevauche la précédente (le texte autre reprend à 16)\n");
     EXPECT_EQ(Lancer(dossier, {"--fusionner", "-P", "-m", "x1"}).statut, 2);
+}
+
+// The co-occurrences of ranges cut anywhere, between the words of one window or inside a
+// sentence that goes on over several ranges, merge into the whole text's: the ranges in any
+// order, merged in any grouping, runs with a hole kept apart, the file whole or read from
+// standard input; a merge takes the pivots that its counts hold, in their window.
+TEST(Partiel, LesCooccurrentsFusionnes)
+{
+    Dossier dossier;
+    std::mt19937 hasard(43);
+    const std::vector<std::string> pieces = {"le chat ",           "de la ", "Chat. ",        "l'homme ", "De ",
+                                             "\xc3\xa9t\xc3\xa9 ", "\n\n",   "\xe2\x80\xa6 ", "mer ",     "chat "};
+    const std::string texte = Texte_au_hasard(pieces, hasard, 3000);
+    dossier.ecrire("texte", texte);
+    const std::vector<std::string> pivots = {"--cooccurrents=chat", "--cooccurrents=de"};
+    const std::vector<std::string> rapport = Avec({"-t", "--score=ll", "--cofrequence=1"}, pivots);
+    const auto fusionner = [&](std::vector<std::string> arguments, const std::vector<std::string>& entrees) {
+        const Execution e = Lancer(dossier, Avec(Avec({"--fusionner"}, arguments), entrees));
+        EXPECT_EQ(e.statut, 0) << e.erreurs;
+        return e.sortie;
+    };
+    for (const std::vector<std::string>& regle : {std::vector<std::string>{}, {"-L", "-i"}}) {
+        for (const char* fenetre : {"--fenetre=1", "--fenetre=3,1", "--fenetre=5", "--fenetre=50"}) {
+            SCOPED_TRACE(std::string(fenetre) + (regle.empty() ? "" : " -L -i"));
+            const std::vector<std::string> comptage = Avec(Avec(regle, pivots), {fenetre});
+            const std::string attendu = Lancer(dossier, Avec(Avec(Avec(regle, rapport), {fenetre}), {"texte"})).sortie;
+            ASSERT_NE(attendu.find("\nchat\t"), std::string::npos) << attendu;
+            // Ranges of a byte or none, a few words, and hundreds.
+            std::vector<std::size_t> coupures = {0, texte.size(), 100, 101, 101, 104};
+            for (int c = 0; c < 10; ++c)
+                coupures.push_back(hasard() % texte.size());
+            std::sort(coupures.begin(), coupures.end());
+            std::vector<std::string> plages;
+            for (std::size_t k = 0; k + 1 < coupures.size(); ++k) {
+                plages.push_back(Nom(k));
+                dossier.ecrire(
+                    plages.back(),
+                    Lancer(dossier, Avec(comptage, {"-P", Plage(coupures[k], coupures[k + 1]), "texte"})).sortie);
+            }
+            std::vector<std::string> a_rebours(plages.rbegin(), plages.rend());
+            EXPECT_EQ(fusionner(rapport, a_rebours), attendu);
+            // Halves merged apart, then together; the first and third ranges kept apart in one
+            // count, then merged with the rest.
+            const std::size_t moitie = plages.size() / 2;
+            dossier.ecrire(
+                "debut",
+                fusionner({"-P"},
+                          std::vector<std::string>(plages.begin(), plages.begin() + static_cast<long>(moitie))));
+            dossier.ecrire(
+                "fin",
+                fusionner({"-P"}, std::vector<std::string>(plages.begin() + static_cast<long>(moitie), plages.end())));
+            EXPECT_EQ(fusionner(rapport, {"fin", "debut"}), attendu);
+            dossier.ecrire("trous", fusionner({"-P"}, {plages[0], plages[2]}));
+            std::vector<std::string> reste = {"trous", plages[1]};
+            reste.insert(reste.end(), plages.begin() + 3, plages.end());
+            EXPECT_EQ(fusionner(rapport, reste), attendu);
+            dossier.ecrire("entier", Lancer(dossier, Avec(comptage, {"-P", "texte"})).sortie);
+            dossier.ecrire("entree", Lancer(dossier, Avec(comptage, {"-P", "-"}), texte).sortie);
+            EXPECT_EQ(fusionner(rapport, {"entier"}), attendu);
+            EXPECT_EQ(fusionner(Avec(rapport, {fenetre}), {"entree"}), attendu);
+            // One pivot of the two.
+            EXPECT_EQ(
+                fusionner({"-t", "--score=ll", "--cofrequence=1", "--cooccurrents=de"}, plages),
+                Lancer(dossier,
+                       Avec(regle, {"-t", "--score=ll", "--cofrequence=1", "--cooccurrents=de", fenetre, "texte"}))
+                    .sortie);
+        }
+    }
+}
+
+// A merge refuses counts made for other co-occurrents, or altered; -P counts them only as
+// forms, and a merge written as a count carries them.
+TEST(Partiel, LesCooccurrentsRefuses)
+{
+    Dossier dossier;
+    dossier.ecrire("texte", "le chat dort. le chat mange le pain");
+    dossier.ecrire("sans", Lancer(dossier, {"-P", "texte"}).sortie);
+    const std::string avec = Lancer(dossier, {"-P", "--cooccurrents=chat", "--fenetre=2", "texte"}).sortie;
+    dossier.ecrire("avec", avec);
+    dossier.ecrire("texte2", "le chat dort. le chat mange le pain");
+    dossier.ecrire("autre", Lancer(dossier, {"-P", "--cooccurrents=chat", "texte2"}).sortie);
+    EXPECT_NE(avec.find("\ncooccurrents\t2\t2\t1\t8\n"), std::string::npos) << avec;
+    // Rows altered, the hash made to agree: a word that the rule does not make, counts that
+    // are not the positions.
+    const std::string lignes = avec.substr(0, avec.find("controle\t"));
+    const std::string altere = Avec_controle(Remplacer(lignes, "x\t0\t0\t3\t4\tle", "x\t0\t0\t3\t4\tl e"));
+    const std::string sommes = Avec_controle(Remplacer(lignes, "x\t0\t0\t3\t4", "x\t0\t0\t4\t4"));
+    struct Cas {
+        std::vector<std::string> arguments;
+        std::string erreur;
+    };
+    const std::vector<Cas> cas = {
+        {{"--cooccurrents=chat", "sans"},
+         "sans:1: ce comptage ne compte pas les cooccurrents : --cooccurrents demande des comptages partiels faits "
+         "avec -P --cooccurrents"},
+        {{"--cooccurrents=pain", "avec"},
+         "avec:" + Ligne_de(avec, "cooccurrents\t")
+             + ": cooccurrents de « chat », et non de « pain » : à compter avec -P --cooccurrents=pain"},
+        {{"--cooccurrents=chat", "--fenetre=3", "avec"},
+         "avec:" + Ligne_de(avec, "cooccurrents\t")
+             + ": cooccurrents dans une fenêtre de 2,2 mots, et non 3,3 comme demandé par --fenetre"},
+        {{"--cooccurrents=chat", "avec", "autre"},
+         "autre:" + Ligne_de(avec, "cooccurrents\t")
+             + ": cooccurrents dans une fenêtre de 5,5 mots, et non 2,2 comme avec"},
+        {{"--cooccurrents=chat", "-"},
+         "entrée standard:" + std::to_string(std::count(sommes.begin(), sommes.end(), '\n'))
+             + ": les sommes des cooccurrents ne sont pas celles des lignes : comptage altéré"},
+        {{"--cooccurrents=chat", "altere"},
+         "altere:" + Ligne_de(altere, "x\t0\t0") + ": la règle du comptage ne fait pas ce mot : comptage altéré"},
+    };
+    for (const Cas& c : cas) {
+        dossier.ecrire("altere", altere);
+        const Execution e = Lancer(dossier, Avec({"--fusionner", "-t"}, c.arguments), sommes);
+        EXPECT_EQ(e.erreurs, "stats-texte: " + c.erreur + "\n") << c.arguments.back();
+        EXPECT_EQ(e.sortie, "");
+        EXPECT_EQ(e.statut, 1);
+    }
+    // A merge written as a count keeps what every count holds.
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-P", "avec", "autre"}).statut, 1);
+    EXPECT_EQ(Lancer(dossier, {"--fusionner", "-P", "sans", "autre"}).sortie.find("cooccurrents"), std::string::npos);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-P", "--cooccurrents=chat", "--score=mi", "texte"},
+          {"-P", "--cooccurrents=chat", "--seuil=3", "texte"},
+          {"-P", "-L", "--racines", "--cooccurrents=chat", "texte"},
+          {"-P", "--cooccurrents=chat", "--parties", "texte", "texte"},
+          {"--fusionner", "-P", "--cooccurrents=chat", "avec"},
+          {"--fusionner", "--racines", "--cooccurrents=chat", "avec"}}) {
+        const Execution e = Lancer(dossier, arguments);
+        EXPECT_EQ(e.statut, 2) << arguments[2];
+        EXPECT_EQ(e.sortie, "");
+    }
 }
 
 // Counts written by the versions before, without the encoding's line (1) or the segments'

@@ -26,11 +26,17 @@ std::uint64_t Pivots_du_mot(const Cooccurrences& c, const Cle& cle)
 
 // The distance of a word to the nearest occurrence of its window, from the nearest on each
 // side, LOIN when it lies in no window.
+std::uint64_t Distance(std::size_t fenetre_gauche, std::size_t fenetre_droite, std::uint64_t gauche,
+                       std::uint64_t droite)
+{
+    const std::uint64_t a_gauche = gauche <= fenetre_droite ? gauche : LOIN;
+    const std::uint64_t a_droite = droite <= fenetre_gauche ? droite : LOIN;
+    return std::min(a_gauche, a_droite);
+}
+
 std::uint64_t Distance(const Cooccurrences& c, std::uint64_t gauche, std::uint64_t droite)
 {
-    const std::uint64_t a_gauche = gauche <= c.droite ? gauche : LOIN;
-    const std::uint64_t a_droite = droite <= c.gauche ? droite : LOIN;
-    return std::min(a_gauche, a_droite);
+    return Distance(c.gauche, c.droite, gauche, droite);
 }
 
 // A record just made for `fois` occurrences gets the next sum of distances; one already
@@ -45,11 +51,14 @@ void Ajouter_distances(Contexte_du_pivot& p, Mot* mot, std::int64_t fois, std::i
     }
 }
 
-void Compter_pres(Contexte_du_pivot& p, std::string_view mot, std::uint64_t distance)
+void Compter_pres(Contexte_du_pivot& p, std::string_view mot, std::uint64_t distance, std::uint64_t q)
 {
     const Cle cle = Faire_cle(mot);
     ++p.positions;
-    Ajouter_distances(p, Compter_mot_fois(p.compteur, p.cofrequences, cle, 1), 1, static_cast<std::int64_t>(distance));
+    Mot* m = Compter_mot_fois(p.compteur, p.cofrequences, cle, 1);
+    if (m->nb == 1)
+        p.premiers.push_back(q);
+    Ajouter_distances(p, m, 1, static_cast<std::int64_t>(distance));
 }
 
 // Word q of a range's first sentence, among its first D words: occurrences before the range
@@ -74,7 +83,7 @@ void Decider(Cooccurrences& c, std::size_t k, std::uint64_t q, std::uint64_t dro
     }
     const std::uint64_t distance = Distance(c, gauche, droite);
     if (distance != LOIN)
-        Compter_pres(p, c.recents[q % c.recents.size()].texte, distance);
+        Compter_pres(p, c.recents[q % c.recents.size()].texte, distance, q);
 }
 
 // The first word past a range's limit: what the next range's first words see of this one.
@@ -369,6 +378,146 @@ void Ranger_pres(Rassemblement& r, Contexte_du_pivot& p)
 }
 
 }  // namespace
+
+Releve_des_cooccurrences Releve_de_la_plage(const Cooccurrences& observateur, const Plage_pres& bilan)
+{
+    Releve_des_cooccurrences releve;
+    releve.gauche = observateur.gauche;
+    releve.droite = observateur.droite;
+    releve.mots = bilan.mots;
+    releve.tete = bilan.tete;
+    for (std::size_t k = 0; k < observateur.contextes.size(); ++k) {
+        const Contexte_du_pivot& p = observateur.contextes[k];
+        Pivot_releve pivot{observateur.pivots[k].nom, bilan.occurrences[k], bilan.positions[k],
+                           bilan.sorties[k],          bilan.decisions[k],   {}};
+        for (const Mot* m = p.cofrequences.tete; m != nullptr; m = m->suivant)
+            pivot.pres.push_back(
+                {m->texte, m->nb, Distances_de(p, m), p.premiers[static_cast<std::size_t>(m->deja_affiche)]});
+        std::reverse(pivot.pres.begin(), pivot.pres.end());
+        releve.pivots.push_back(std::move(pivot));
+    }
+    return releve;
+}
+
+Releve_des_cooccurrences Releve_du_texte(const Cooccurrences& texte, std::uint64_t mots)
+{
+    Releve_des_cooccurrences releve;
+    releve.gauche = texte.gauche;
+    releve.droite = texte.droite;
+    releve.mots = mots;
+    for (std::size_t k = 0; k < texte.contextes.size(); ++k) {
+        const Contexte_du_pivot& p = texte.contextes[k];
+        Pivot_releve pivot{texte.pivots[k].nom, p.occurrences, p.positions, LOIN, {}, {}};
+        for (const Mot* m = p.cofrequences.tete; m != nullptr; m = m->suivant)
+            pivot.pres.push_back({m->texte, m->nb, Distances_de(p, m), 0});
+        std::reverse(pivot.pres.begin(), pivot.pres.end());
+        // Its rank stands for its place: nothing else is placed among them.
+        for (std::size_t i = 0; i < pivot.pres.size(); ++i)
+            pivot.pres[i].premier = i;
+        releve.pivots.push_back(std::move(pivot));
+    }
+    return releve;
+}
+
+namespace {
+
+// The words of one pivot's context over a run, each once, with its earliest place.
+struct Pres_cousus {
+    std::unordered_map<std::string, std::size_t> index;
+    std::vector<Pres_releve> pres;
+};
+
+void Coudre_pres(Pres_cousus& cousus, const std::string& mot, std::int64_t nombre, std::int64_t distances,
+                 std::uint64_t place)
+{
+    const auto [i, nouveau] = cousus.index.try_emplace(mot, cousus.pres.size());
+    if (nouveau) {
+        cousus.pres.push_back({mot, nombre, distances, place});
+        return;
+    }
+    Pres_releve& p = cousus.pres[i->second];
+    p.nombre += nombre;
+    p.distances += distances;
+    p.premier = std::min(p.premier, place);
+}
+
+// Pivot k over the run: each range's first words decided by what the ranges before it in the
+// run show, as Coudre decides them, until a range shows its sentence ended or an occurrence;
+// before that, those that an occurrence before the run may still reach wait.
+Pivot_releve Coudre_le_pivot(const std::vector<const Releve_des_cooccurrences*>& suite, std::size_t k, bool du_debut,
+                             std::vector<std::string>& tete)
+{
+    const Releve_des_cooccurrences& premiere = *suite.front();
+    Pivot_releve pivot{premiere.pivots[k].nom, 0, 0, SUIT, {}, {}};
+    Pres_cousus cousus;
+    bool inconnu = !du_debut;  // nothing said yet of the sentence open at the run's start
+    std::uint64_t depuis = LOIN;
+    std::uint64_t decalage = 0;
+    for (const Releve_des_cooccurrences* plage : suite) {
+        const Pivot_releve& sien = plage->pivots[k];
+        for (const Decision_de_tete& d : sien.decisions) {
+            const std::uint64_t rang = decalage + d.mot;
+            if (inconnu && rang < premiere.droite) {
+                pivot.decisions.push_back({static_cast<std::uint32_t>(rang), d.gauche, d.droite});
+                if (tete.size() <= rang)
+                    tete.resize(rang + 1);
+                tete[rang] = plage->tete[d.mot];
+                continue;
+            }
+            const std::uint64_t avant = inconnu || depuis == LOIN ? LOIN : depuis + d.mot;
+            const std::uint64_t distance
+                = Distance(premiere.gauche, premiere.droite, std::min(d.gauche, avant), d.droite);
+            if (distance == LOIN)
+                continue;
+            ++pivot.positions;
+            Coudre_pres(cousus, plage->tete[d.mot], 1, static_cast<std::int64_t>(distance), rang);
+        }
+        for (const Pres_releve& p : sien.pres)
+            Coudre_pres(cousus, p.mot, p.nombre, p.distances, decalage + p.premier);
+        pivot.occurrences += sien.occurrences;
+        pivot.positions += sien.positions;
+        if (sien.sortie != SUIT) {
+            inconnu = false;
+            depuis = sien.sortie;
+        } else if (!inconnu && depuis != LOIN) {
+            depuis += plage->mots;
+        }
+        decalage += plage->mots;
+    }
+    pivot.sortie = inconnu ? SUIT : depuis;
+    pivot.pres = std::move(cousus.pres);
+    std::sort(pivot.pres.begin(), pivot.pres.end(),
+              [](const Pres_releve& a, const Pres_releve& b) { return a.premier < b.premier; });
+    return pivot;
+}
+
+}  // namespace
+
+Releve_des_cooccurrences Coudre_les_releves(const std::vector<const Releve_des_cooccurrences*>& suite, bool du_debut)
+{
+    const Releve_des_cooccurrences& premiere = *suite.front();
+    Releve_des_cooccurrences cousu;
+    cousu.gauche = premiere.gauche;
+    cousu.droite = premiere.droite;
+    for (const Releve_des_cooccurrences* plage : suite)
+        cousu.mots += plage->mots;
+    for (std::size_t k = 0; k < premiere.pivots.size(); ++k)
+        cousu.pivots.push_back(Coudre_le_pivot(suite, k, du_debut, cousu.tete));
+    return cousu;
+}
+
+void Prendre_le_releve(Cooccurrences& texte, const Releve_des_cooccurrences& releve)
+{
+    for (std::size_t k = 0; k < texte.contextes.size(); ++k) {
+        Contexte_du_pivot& p = texte.contextes[k];
+        const Pivot_releve& pivot = releve.pivots[k];
+        p.occurrences = pivot.occurrences;
+        p.positions = pivot.positions;
+        for (const Pres_releve& pres : pivot.pres)
+            Ajouter_distances(p, Compter_mot_fois(p.compteur, p.cofrequences, Faire_cle(pres.mot), pres.nombre),
+                              pres.nombre, pres.distances);
+    }
+}
 
 void Ajouter_le_texte(Cooccurrences& corpus, const Cooccurrences& texte)
 {

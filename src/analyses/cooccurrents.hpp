@@ -72,6 +72,9 @@ struct Contexte_du_pivot {
     Compteur compteur;
     Liste_mots cofrequences;
     std::vector<std::int64_t> distances;
+    // Filled by the observer alone: beside each sum of distances, the rank among the range's
+    // words of the record's first occurrence in C.
+    std::vector<std::uint64_t> premiers;
     // Counting a range: its first words that wait for the seams, and, for the next range's,
     // how far back past the range's end its last occurrence is (LOIN: none in the sentence
     // open there, SUIT: that sentence began before the range and holds none in it).
@@ -156,6 +159,46 @@ struct Criteres {
 // marks MOT_VIDE are left out) and T, its number of words.
 std::vector<Cooccurrent> Classer_les_cooccurrents(const Contexte_du_pivot& contexte, const Liste_mots& texte,
                                                   std::uint64_t mots, const Criteres& criteres);
+
+// What a partial count (-P) keeps of the co-occurrences of a range, so that the counts of
+// ranges merge, in any grouping, into the text's: its own words, each pivot's seams as
+// Plage_pres gives them, and the words of each pivot's context, each with its count, the sum
+// of its distances and the rank among the range's words of its first occurrence in C.
+struct Pres_releve {
+    std::string mot;
+    std::int64_t nombre = 0;
+    std::int64_t distances = 0;
+    std::uint64_t premier = 0;
+};
+
+struct Pivot_releve {
+    std::string nom;
+    std::uint64_t occurrences = 0;
+    std::uint64_t positions = 0;
+    std::uint64_t sortie = SUIT;
+    std::vector<Decision_de_tete> decisions;  // in the order of their word
+    std::vector<Pres_releve> pres;  // in the order of their first occurrence
+};
+
+struct Releve_des_cooccurrences {
+    std::size_t gauche = FENETRE_PAR_DEFAUT;
+    std::size_t droite = FENETRE_PAR_DEFAUT;
+    std::uint64_t mots = 0;
+    // The texts of the first words that a decision waits on, by their rank; "" for the others.
+    std::vector<std::string> tete;
+    std::vector<Pivot_releve> pivots;
+};
+
+// The co-occurrences of the one range that `observateur` saw, as Bilan_de_la_plage left it.
+Releve_des_cooccurrences Releve_de_la_plage(const Cooccurrences& observateur, const Plage_pres& bilan);
+// Those of a whole text of `mots` words, its windows all decided: nothing waits.
+Releve_des_cooccurrences Releve_du_texte(const Cooccurrences& texte, std::uint64_t mots);
+// The ranges of a run, which follow one another in the text, as one range: the first words
+// of each decided by the ranges before it in the run; those of a sentence open at the run's
+// start wait still, unless the run begins the text (`du_debut`).
+Releve_des_cooccurrences Coudre_les_releves(const std::vector<const Releve_des_cooccurrences*>& suite, bool du_debut);
+// A whole text's co-occurrences, as its count left them, in `texte`, begun with its pivots.
+void Prendre_le_releve(Cooccurrences& texte, const Releve_des_cooccurrences& releve);
 
 // The co-occurrences of one more text of a corpus, its windows all decided, added to those of
 // the texts before it: no window goes from one text to the next.

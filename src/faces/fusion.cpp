@@ -1,5 +1,6 @@
 #include "faces/fusion.hpp"
 
+#include "faces/cooccurrents.hpp"
 #include "faces/listes.hpp"
 #include "faces/messages.hpp"
 #include "faces/parties.hpp"
@@ -79,6 +80,10 @@ int Ecrire_la_fusion(const Options& options)
         }
         return Fin_de_sortie();
     }
+    fusion.pivots = options.cooccurrents;
+    fusion.fenetre_donnee = options.fenetre_donnee;
+    fusion.gauche = options.fenetre_gauche;
+    fusion.droite = options.fenetre_droite;
     if (!Fusionner_partiels(options.partiels, options.segments, fusion, erreur, options.accepter_anciens)) {
         Dire(erreur);
         return 1;
@@ -105,7 +110,11 @@ int Ecrire_la_fusion(const Options& options)
         }
         if (!selon.parties)
             Ecrire_statistiques(selon, fusion.comptes, fusion.octets, Groupes_de_mots(selon) ? &formes : nullptr);
-        return !options.specificites || Ecrire_contre_la_reference(selon, fusion, groupes);
+        if (options.specificites && !Ecrire_contre_la_reference(selon, fusion, groupes))
+            return false;
+        if (!fusion.pivots.empty())
+            Ecrire_les_cooccurrents(selon, fusion.cooccurrences, fusion.comptes);
+        return true;
     };
     // With parts, the document opens before whichever of them, or the whole, comes first.
     if (Des_parties(options) && (selon.json || selon.html))

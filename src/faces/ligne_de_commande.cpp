@@ -187,7 +187,8 @@ constexpr const char* AIDE
       "\n"
       "Comptages partiels, pour compter un corpus sur plusieurs machines :\n"
       "  -P, --partiel        écrit, au lieu d'un rapport, le comptage partiel du texte : tout\n"
-      "                       ce dont chaque statistique a besoin, exact (voir le README)\n"
+      "                       ce dont chaque statistique a besoin, exact (voir le README) ;\n"
+      "                       avec --cooccurrents=MOT, ses cooccurrents aussi\n"
       "      --plage=DEBUT:FIN  le comptage partiel des octets DEBUT à FIN d'un fichier : les\n"
       "                       plages qui couvrent un fichier, réunies, font le fichier\n"
       "      --fusionner      les arguments sont des comptages partiels (- : l'entrée\n"
@@ -331,8 +332,8 @@ bool Lire_plage(const char* texte, Options& options)
 bool Une_statistique(const Options& options)
 {
     return Cote_caracteres(options) || Cote_mots(options) || !options.concordance.empty() || options.specificites
-        || !options.cooccurrents.empty() || options.specificites_des_parties || options.tableau
-        || !options.evolution.empty() || options.tsv || options.graphique || options.premiers_donne;
+        || options.specificites_des_parties || options.tableau || !options.evolution.empty() || options.tsv
+        || options.graphique || options.premiers_donne;
 }
 
 // -g draws a ranking, for a person.
@@ -386,6 +387,22 @@ std::optional<int> Verifier_html(Options& options)
     return std::nullopt;
 }
 
+std::optional<int> Verifier_cooccurrents(const Options& options);
+
+// A partial count holds the co-occurrences of the forms counted, which a merge scores.
+std::optional<int> Verifier_les_cooccurrents_du_partiel(const Options& options)
+{
+    if (const auto statut = Verifier_cooccurrents(options))
+        return statut;
+    if (options.cooccurrents.empty())
+        return std::nullopt;
+    if (options.score_donne || options.cofrequence_donnee || options.seuil_donne)
+        return Mal_utilise("-P compte les cooccurrents : --score, --cofrequence et --seuil vont avec --fusionner");
+    if (Groupement_demande(options))
+        return Mal_utilise("-P --cooccurrents compte les formes des mots : sans --racines ni --lemmes");
+    return std::nullopt;
+}
+
 std::optional<int> Verifier_partiel(const Options& options)
 {
     if (!options.partiel)
@@ -399,7 +416,7 @@ std::optional<int> Verifier_partiel(const Options& options)
         return Mal_utilise("-P écrit un comptage partiel, sans statistique ni -t, -g ou -n (-s y ajoute les segments)");
     if (options.plage_donnee && (!options.fichier || *options.fichier == "-"))
         return Mal_utilise("--plage compte une partie d'un fichier, non de l'entrée standard");
-    return std::nullopt;
+    return Verifier_les_cooccurrents_du_partiel(options);
 }
 
 std::optional<int> Verifier_les_parties(const Options& options);
@@ -427,17 +444,20 @@ std::optional<int> Verifier_fusion(const Options& options)
                            "--tranches");
     if (options.plage_donnee)
         return Mal_utilise("--fusionner lit des comptages partiels : sans --plage");
-    if (options.partiel && Une_statistique(options))
+    if (options.partiel && (Une_statistique(options) || !options.cooccurrents.empty()))
         return Mal_utilise("--fusionner -P écrit le comptage partiel de la réunion, sans statistique ni -t, -g, -n "
-                           "ou -s (les segments des comptages y passent)");
+                           "ou -s (les segments et les cooccurrents des comptages y passent)");
     if (options.utf8 || options.regle.lettres || options.regle.ignorer_casse || options.encodage)
         return Mal_utilise("--fusionner prend la règle des comptages partiels : sans -u, -L, -i ni -e");
     if (!options.concordance.empty())
         return Mal_utilise("--fusionner lit des comptages partiels, non le texte que -k cite");
-    if (!options.cooccurrents.empty())
-        return Mal_utilise("--fusionner lit des comptages partiels, non le texte où --cooccurrents cherche");
-    if (options.seuil_donne && !options.specificites && !options.specificites_des_parties)
-        return Mal_utilise("--seuil va avec -S (--specificites) ou --specificites-des-parties");
+    if (!options.cooccurrents.empty() && Groupement_demande(options))
+        return Mal_utilise("--fusionner --cooccurrents lit les formes comptées : sans --racines ni --lemmes");
+    if (const auto statut = Verifier_cooccurrents(options))
+        return statut;
+    if (options.seuil_donne && !options.specificites && !options.specificites_des_parties
+        && options.cooccurrents.empty())
+        return Mal_utilise("--seuil va avec -S (--specificites), --specificites-des-parties ou --cooccurrents");
     const bool entree = std::find(options.partiels.begin(), options.partiels.end(), "-") != options.partiels.end();
     if (Des_parties(options) && entree)
         return Mal_utilise(

@@ -1,9 +1,11 @@
 #include "faces/partiel.hpp"
 
 #include "entree/cles.hpp"
+#include "faces/cooccurrents.hpp"
 #include "faces/messages.hpp"
 #include "faces/partition.hpp"
 #include "faces/travail.hpp"
+#include "parallele/cooccurrents.hpp"
 #include "parallele/parallele.hpp"
 #include "partiel/partiel.hpp"
 #include "socle/sortie.hpp"
@@ -137,13 +139,57 @@ bool Ecrire_les_troncons(const Options& options, std::FILE* flux, Compte_ecrit& 
     return true;
 }
 
+// The co-occurrences that the reading of the text, or of its range, is to count beside its
+// words: the range's as the one range of one thread, the whole text's as the report counts
+// them.
+void Observer_pour_le_partiel(const Options& options, Travail& travail, Cooccurrences& pres,
+                              Cooccurrences_des_plages& des_plages)
+{
+    if (options.cooccurrents.empty())
+        return;
+    Commencer_les_cooccurrents(options, pres);
+    if (options.plage_donnee) {
+        Observer_les_plages(des_plages, pres);
+        travail.plages_observees = &des_plages.observation;
+        return;
+    }
+    const bool entree_standard = !options.fichier || *options.fichier == "-";
+    Observer_les_cooccurrents(entree_standard ? nullptr : &*options.fichier, travail, pres, des_plages);
+}
+
+// What the reading counted of them, once it has ended well; false, said, when the file, read
+// again for them (its ranges were not all counted after all), could not be read whole.
+bool Releve_du_partiel(const Options& options, const Travail& travail, const Comptes& comptes, const Lecture& lecture,
+                       Cooccurrences& pres, Cooccurrences_des_plages& des_plages, Releve_des_cooccurrences& releve)
+{
+    if (options.plage_donnee) {
+        releve = Releve_de_la_plage(des_plages.observateurs.front(), des_plages.plages.front());
+        return true;
+    }
+    if (travail.plages_observees != nullptr && !Rassembler_les_cooccurrences(des_plages)) {
+        pres = Cooccurrences{};
+        Commencer_les_cooccurrents(options, pres);
+        if (!Lu_en_entier(*options.fichier, Lire_les_cooccurrents(options, *options.fichier, pres, lecture.version)))
+            return false;
+    }
+    Finir_les_fenetres(pres);
+    std::uint64_t mots = 0;
+    for (const Mot* m = comptes.liste.tete; m != nullptr; m = m->suivant)
+        mots += static_cast<std::uint64_t>(m->nb);
+    releve = Releve_du_texte(pres, mots);
+    return true;
+}
+
 // Reads the text, or its range, once and writes its partial count on `flux`; false, said,
 // when it was not read whole.
 bool Ecrire_un_partiel(const Options& options, std::FILE* flux, Compte_ecrit& ecrit)
 {
     if (!options.cle.empty())
         return Ecrire_les_troncons(options, flux, ecrit);
-    const Travail travail = Travail_du_partiel(options);
+    Travail travail = Travail_du_partiel(options);
+    Cooccurrences pres;
+    Cooccurrences_des_plages des_plages;
+    Observer_pour_le_partiel(options, travail, pres, des_plages);
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     En_tete en_tete;
     en_tete.regle = options.regle;
@@ -171,7 +217,11 @@ bool Ecrire_un_partiel(const Options& options, std::FILE* flux, Compte_ecrit& ec
         return false;
     if (lecture.encodage)
         en_tete.encodage = lecture.encodage->encodage.canonique;
-    Ecrire_partiel(en_tete, comptes, lecture.taille, flux);
+    Releve_des_cooccurrences releve;
+    if (!options.cooccurrents.empty()
+        && !Releve_du_partiel(options, travail, comptes, lecture, pres, des_plages, releve))
+        return false;
+    Ecrire_partiel(en_tete, comptes, lecture.taille, flux, options.cooccurrents.empty() ? nullptr : &releve);
     if (!options.encodage && (options.utf8 || options.regle.lettres)) {
         ecrit.invalides = Octets_invalides(comptes, options.utf8);
         if (ecrit.invalides > 0 && entree_standard)

@@ -200,9 +200,17 @@ Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::u
     }
     comptes = Comptes{};
     Passe passe = Commencer_passe(travail, comptes.octets, comptes.utf8);
+    // What observes the ranges sees this one as the only range of one thread.
+    const Observation_des_plages* observation = travail.plages_observees;
+    if (observation != nullptr) {
+        observation->preparer(observation->contexte, 1, 1);
+        passe.extraction.suite = observation->commencer(observation->contexte, 0, 0, plage.fin_des_mots);
+    }
     if (bilan.erreur == 0)
         Compter_plage(descripteur, encodage, plage, passe, *tampon, bilan);
     Finir_passe(passe, comptes);
+    if (observation != nullptr && bilan.erreur == 0)
+        observation->finir(observation->contexte, 0, 0);
     Ranger_les_segments(travail, comptes);
     lecture.change = bilan.erreur == 0 && (bilan.court || !Inchange(lecture.version, descripteur));
     std::fclose(fichier);

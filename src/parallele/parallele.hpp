@@ -33,6 +33,7 @@ Lecture Compter_descripteur(int descripteur, const Travail& travail, Comptes& co
 // The part of a regular file that a range [debut, fin) of its bytes holds, by the rule of
 // plages.hpp: its characters, and the words that begin in it, the last one followed past
 // `fin`; so that the counts of ranges that cover the file, merged, are the file's.  `taille`
-// and `modification` say which file was read.
+// and `modification` say which file was read.  What observes ranges (plages_observees) sees
+// it as the one range of one thread.
 Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::uint64_t debut, std::uint64_t fin,
                           Comptes& comptes, std::uint64_t& taille, std::int64_t& modification);

@@ -1,5 +1,6 @@
 #include "partiel/fusion.hpp"
 
+#include "analyses/concordance/demande.hpp"
 #include "mots/decoupage.hpp"
 #include "mots/extraction.hpp"
 #include "mots/lettres.hpp"
@@ -17,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <sys/stat.h>
 
@@ -492,8 +494,20 @@ bool Segment_de_la_regle(Formes_selon& decoupe, const std::string& segment)
     return true;
 }
 
+// The co-occurrences' rows of one count as they are read: pivots, first words, decisions,
+// then words of the contexts, each kind in order, checked against one another.
+struct Pres_en_lecture {
+    Releve_des_cooccurrences releve;
+    Rangee::Sorte derniere = Rangee::Fin;  // the kind of the last such row, Fin before any
+    std::uint64_t pivot = 0;  // of the last decision or word of a context
+    std::uint64_t rang = 0;  // of the last first word, decision or word of a context
+    std::vector<std::uint64_t> sommes;  // of each pivot's words of its context
+    std::unordered_set<std::string> mots;  // of the pivot's context so far
+};
+
 // What the merge of one text's rows has to know beyond the union itself.
 struct Fusion_en_cours {
+    Pres_en_lecture pres;
     Fusion& fusion;
     Compteur compteur;
     Compteur compteur_des_segments;
@@ -553,6 +567,84 @@ bool Ajouter_caractere_lu(Fusion_en_cours& en_cours, const Rangee& rangee, const
     return true;
 }
 
+// A row of a kind that comes after the one before, or after its own kind at a later place.
+bool Dans_l_ordre(const Pres_en_lecture& pres, Rangee::Sorte sorte, std::uint64_t pivot, std::uint64_t rang)
+{
+    if (pres.derniere != sorte)
+        return pres.derniere == Rangee::Fin || pres.derniere < sorte;
+    return std::pair(pivot, rang) > std::pair(pres.pivot, pres.rang);
+}
+
+// One row of the co-occurrences, kept in what the count holds of them; the reason why it
+// cannot be, else empty.
+std::string Lire_pres(Pres_en_lecture& pres, const En_tete& en_tete, Formes_selon& decoupe, const Rangee& rangee)
+{
+    Releve_des_cooccurrences& releve = pres.releve;
+    const std::uint64_t pivot = rangee.sorte == Rangee::Tete ? 0 : rangee.pivot;
+    const std::uint64_t rang = rangee.sorte == Rangee::Pivot ? releve.pivots.size() : rangee.cle;
+    if (en_tete.pivots == 0 || !Dans_l_ordre(pres, rangee.sorte, pivot, rang)
+        || (rangee.sorte != Rangee::Pivot && releve.pivots.size() != en_tete.pivots))
+        return "ligne de cooccurrents hors d'ordre";
+    const bool mot = rangee.sorte != Rangee::Attente;
+    if (mot && !Mot_de_la_regle(decoupe, rangee.mot))
+        return "la règle du comptage ne fait pas ce mot : comptage altéré";
+    const std::uint64_t mots = en_tete.mots_observes;
+    const std::uint64_t fenetre = std::max(en_tete.gauche, en_tete.droite);
+    switch (rangee.sorte) {
+    case Rangee::Pivot:
+        if (rangee.pivot != releve.pivots.size() || rangee.pivot >= en_tete.pivots || rangee.nombre > mots
+            || rangee.positions > mots)
+            return "ligne de pivot impossible : comptage altéré";
+        releve.pivots.push_back({rangee.mot, rangee.nombre, rangee.positions, rangee.sortie, {}, {}});
+        break;
+    case Rangee::Tete:
+        if (rangee.cle >= en_tete.droite || rangee.cle >= mots)
+            return "premier mot hors de la fenêtre : comptage altéré";
+        releve.tete.resize(rangee.cle + 1);
+        releve.tete[rangee.cle] = rangee.mot;
+        break;
+    case Rangee::Attente:
+        if (rangee.pivot >= en_tete.pivots || rangee.cle >= releve.tete.size() || releve.tete[rangee.cle].empty()
+            || (rangee.gauche != LOIN && (rangee.gauche == 0 || rangee.gauche > rangee.cle)) || rangee.droite == 0)
+            return "décision impossible : comptage altéré";
+        releve.pivots[rangee.pivot].decisions.push_back(
+            {static_cast<std::uint32_t>(rangee.cle), rangee.gauche, rangee.droite});
+        break;
+    default: {
+        if (rangee.pivot >= en_tete.pivots || rangee.cle >= mots || rangee.distances < rangee.nombre
+            || (rangee.distances + fenetre - 1) / fenetre > rangee.nombre)
+            return "mot du contexte impossible : comptage altéré";
+        if (pres.derniere != Rangee::Pres || pres.pivot != rangee.pivot)
+            pres.mots.clear();
+        if (!pres.mots.insert(rangee.mot).second)
+            return "deuxième ligne du même mot : comptage altéré";
+        pres.sommes.resize(en_tete.pivots);
+        if (!Ajouter_borne(pres.sommes[rangee.pivot], rangee.nombre))
+            return "les sommes ne sont pas celles des lignes : comptage altéré";
+        releve.pivots[rangee.pivot].pres.push_back({rangee.mot, static_cast<std::int64_t>(rangee.nombre),
+                                                    static_cast<std::int64_t>(rangee.distances), rangee.cle});
+    }
+    }
+    pres.derniere = rangee.sorte;
+    pres.pivot = pivot;
+    pres.rang = rang;
+    return {};
+}
+
+// Every pivot read, and the words of each context those of the positions it decides.
+bool Pres_completes(Pres_en_lecture& pres, const En_tete& en_tete)
+{
+    pres.sommes.resize(en_tete.pivots);
+    if (pres.releve.pivots.size() != en_tete.pivots)
+        return false;
+    for (std::size_t k = 0; k < en_tete.pivots; ++k) {
+        const Pivot_releve& pivot = pres.releve.pivots[k];
+        if (pres.sommes[k] != pivot.positions || pivot.positions + pivot.decisions.size() > en_tete.mots_observes)
+            return false;
+    }
+    return true;
+}
+
 // The rows of one input, added to the union; its sums checked against them.
 bool Ajouter_rangees(Entree& entree, Fusion_en_cours& en_cours, std::string& erreur)
 {
@@ -584,12 +676,28 @@ bool Ajouter_rangees(Entree& entree, Fusion_en_cours& en_cours, std::string& err
     std::uint64_t sauts = 0;
     std::uint64_t du_dernier = 0;
     std::uint64_t cle_precedente = 0;
+    Pres_en_lecture& pres = en_cours.pres;
+    pres = Pres_en_lecture{};
+    pres.releve.gauche = entree.en_tete.gauche;
+    pres.releve.droite = entree.en_tete.droite;
+    pres.releve.mots = entree.en_tete.mots_observes;
     for (Rangee rangee; Lire_rangee(lecteur, rangee, entree.en_tete.segments);) {
         if (rangee.sorte == Rangee::Fin) {
             if (!Sommes_des_rangees(dit, vu, sauts, du_dernier, fusion.utf8))
                 return Echouer(lecteur, erreur, "les sommes ne sont pas celles des lignes : comptage altéré");
+            if (!Pres_completes(pres, entree.en_tete))
+                return Echouer(lecteur, erreur,
+                               "les sommes des cooccurrents ne sont pas celles des lignes : comptage "
+                               "altéré");
             return true;
         }
+        if (rangee.sorte >= Rangee::Pivot) {
+            if (const std::string raison = Lire_pres(pres, entree.en_tete, en_cours.decoupe, rangee); !raison.empty())
+                return Echouer(lecteur, erreur, raison);
+            continue;
+        }
+        if (pres.derniere != Rangee::Fin)
+            return Echouer(lecteur, erreur, "ligne hors d'ordre après les cooccurrents");
         if (rangee.sorte == Rangee::Caractere) {
             if (!Ajouter_caractere_lu(en_cours, rangee, dit, vu, sauts, du_dernier, cle_precedente))
                 return Echouer(lecteur, erreur, "caractère hors d'ordre ou inconnu");
@@ -625,14 +733,113 @@ bool Ajouter_rangees(Entree& entree, Fusion_en_cours& en_cours, std::string& err
 
 namespace {
 
-// The union of these texts, each given by its ranges in order.
+// A text's ranges sewn together: kept in `cousu`, or added to the co-occurrences asked.
+void Ajouter_les_cooccurrences(Fusion& fusion, const std::vector<Releve_des_cooccurrences>& releves, bool du_debut,
+                               Releve_des_cooccurrences* cousu)
+{
+    std::vector<const Releve_des_cooccurrences*> suite;
+    suite.reserve(releves.size());
+    for (const Releve_des_cooccurrences& releve : releves)
+        suite.push_back(&releve);
+    Releve_des_cooccurrences tout = Coudre_les_releves(suite, du_debut);
+    if (cousu != nullptr) {
+        *cousu = std::move(tout);
+        return;
+    }
+    Cooccurrences texte;
+    Commencer_cooccurrences(texte, fusion.cooccurrences.pivots, fusion.cooccurrences.gauche,
+                            fusion.cooccurrences.droite);
+    Prendre_le_releve(texte, tout);
+    Ajouter_le_texte(fusion.cooccurrences, texte);
+}
+
+std::string Ligne_de(const Entree& entree, std::uint64_t ligne)
+{
+    return Nom_lisible(entree.nom) + ":" + std::to_string(ligne) + ": ";
+}
+
+// The pivots asked, as the rule of the counts makes them, in counts that all hold
+// co-occurrences in one window, the one asked if it is.
+bool Preparer_les_pivots(const std::vector<Entree>& entrees, Fusion& fusion, std::string& erreur)
+{
+    if (fusion.pivots.empty())
+        return true;
+    const Entree& premiere = entrees.front();
+    for (const Entree& entree : entrees) {
+        const En_tete& e = entree.en_tete;
+        if (e.pivots == 0) {
+            erreur = Ligne_de(entree, entree.ligne_de_section + 1)
+                + "ce comptage ne compte pas les cooccurrents : --cooccurrents demande des comptages partiels faits "
+                  "avec -P --cooccurrents";
+            return false;
+        }
+        const std::size_t gauche = fusion.fenetre_donnee ? fusion.gauche : premiere.en_tete.gauche;
+        const std::size_t droite = fusion.fenetre_donnee ? fusion.droite : premiere.en_tete.droite;
+        if (e.gauche != gauche || e.droite != droite) {
+            erreur = Ligne_de(entree, e.ligne_des_cooccurrents) + "cooccurrents dans une fenêtre de "
+                + std::to_string(e.gauche) + "," + std::to_string(e.droite) + " mots, et non " + std::to_string(gauche)
+                + "," + std::to_string(droite)
+                + (fusion.fenetre_donnee ? " comme demandé par --fenetre" : " comme " + Nom_lisible(premiere.nom));
+            return false;
+        }
+    }
+    std::vector<Pivot> pivots;
+    for (const std::string& mot : fusion.pivots) {
+        const std::vector<std::string> formes = Demander_concordance(premiere.en_tete.regle, {mot}).formes;
+        if (formes.size() != 1) {
+            erreur = "--cooccurrents cherche un mot, et « " + mot + " » n'en est pas un selon la règle des comptages";
+            return false;
+        }
+        pivots.push_back({mot, formes.front(), formes});
+    }
+    Commencer_cooccurrences(fusion.cooccurrences, std::move(pivots), premiere.en_tete.gauche, premiere.en_tete.droite);
+    return true;
+}
+
+// The co-occurrences of a range, its pivots those asked, in their order.
+bool Pivots_demandes(const Entree& entree, const Fusion& fusion, Releve_des_cooccurrences& releve, std::string& erreur)
+{
+    std::vector<Pivot_releve> pivots;
+    for (const Pivot& pivot : fusion.cooccurrences.pivots) {
+        const auto compte = std::find_if(releve.pivots.begin(), releve.pivots.end(),
+                                         [&](const Pivot_releve& p) { return p.nom == pivot.nom; });
+        if (compte == releve.pivots.end()) {
+            std::string comptes;
+            for (const Pivot_releve& p : releve.pivots)
+                comptes += (comptes.empty() ? "« " : ", « ") + p.nom + " »";
+            erreur = Ligne_de(entree, entree.en_tete.ligne_des_cooccurrents) + "cooccurrents de " + comptes
+                + ", et non de « " + pivot.nom + " » : à compter avec -P --cooccurrents=" + pivot.mot;
+            return false;
+        }
+        pivots.push_back(*compte);
+    }
+    releve.pivots = std::move(pivots);
+    return true;
+}
+
+// The co-occurrences of a run of ranges, whose pivots must be the same.
+bool Memes_pivots(const Entree& entree, const Releve_des_cooccurrences& premier, const Releve_des_cooccurrences& releve,
+                  std::string& erreur)
+{
+    for (std::size_t k = 0; k < releve.pivots.size(); ++k) {
+        if (releve.pivots[k].nom != premier.pivots[k].nom) {
+            erreur = Ligne_de(entree, entree.en_tete.ligne_des_cooccurrents) + "cooccurrents de « "
+                + releve.pivots[k].nom + " », et non de « " + premier.pivots[k].nom + " » comme la plage d'avant";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The union of these texts, each given by its ranges in order; each text's co-occurrences
+// added up when asked, or, with `cousu`, those of the last, its ranges sewn, kept there.
 bool Fusionner_textes(const std::vector<std::vector<Entree*>>& textes, std::size_t segments, Fusion& fusion,
-                      std::string& erreur)
+                      std::string& erreur, Releve_des_cooccurrences* cousu = nullptr)
 {
     fusion.segments = segments;
     fusion.regle = textes.front().front()->en_tete.regle;
     fusion.utf8 = textes.front().front()->en_tete.utf8;
-    Fusion_en_cours en_cours{fusion, {}, {}, {}, 0, {}, {}, {}};
+    Fusion_en_cours en_cours{{}, fusion, {}, {}, {}, 0, {}, {}, {}};
     Preparer_formes(en_cours.decoupe, fusion.regle);
     std::uint64_t lignes = 0;
     for (const auto& plages : textes) {
@@ -640,15 +847,25 @@ bool Fusionner_textes(const std::vector<std::vector<Entree*>>& textes, std::size
         std::uint64_t octets = 0;
         std::uint64_t invalides = 0;
         int dernier = -1;
+        std::vector<Releve_des_cooccurrences> releves;
         for (Entree* plage : plages) {
             if (!Ajouter_rangees(*plage, en_cours, erreur))
                 return false;
+            if (!fusion.pivots.empty() && !Pivots_demandes(*plage, fusion, en_cours.pres.releve, erreur))
+                return false;
+            if (cousu != nullptr && !releves.empty()
+                && !Memes_pivots(*plage, releves.front(), en_cours.pres.releve, erreur))
+                return false;
+            if (!fusion.pivots.empty() || cousu != nullptr)
+                releves.push_back(std::move(en_cours.pres.releve));
             sauts += plage->sommes.sauts;
             octets += plage->sommes.octets;
             invalides += plage->sommes.invalides;  // each at most its bytes
             if (plage->sommes.octets > 0)
                 dernier = plage->sommes.dernier;
         }
+        if (!releves.empty())
+            Ajouter_les_cooccurrences(fusion, releves, plages.front()->en_tete.debut == 0, cousu);
         fusion.comptes.invalides += invalides;
         const std::string& nom = plages.front()->en_tete.nom;
         if (invalides > 0 && plages.front()->en_tete.encodage == "-") {
@@ -678,7 +895,8 @@ bool Fusionner_partiels(const std::vector<std::string>& noms, std::size_t segmen
     std::vector<Entree> entrees;
     std::vector<std::vector<Entree*>> textes;
     return Lire_les_en_tetes(noms, entrees, segments, anciens, erreur)
-        && Ordonner_les_entrees(entrees, textes, true, erreur) && Fusionner_textes(textes, segments, fusion, erreur);
+        && Ordonner_les_entrees(entrees, textes, true, erreur) && Preparer_les_pivots(entrees, fusion, erreur)
+        && Fusionner_textes(textes, segments, fusion, erreur);
 }
 
 bool Fusionner_chaque_texte(const std::vector<std::string>& noms,
@@ -731,6 +949,26 @@ bool Segments_communs(const std::vector<Entree>& entrees, std::size_t& segments,
     return true;
 }
 
+// The co-occurrences that a union of counts can hold: those that every input holds, of the
+// same pivots in one window, or none when one input has none.
+bool Cooccurrents_communs(const std::vector<Entree>& entrees, bool& communs, std::string& erreur)
+{
+    const En_tete& premier = entrees.front().en_tete;
+    communs = std::all_of(entrees.begin(), entrees.end(), [](const Entree& e) { return e.en_tete.pivots > 0; });
+    for (const Entree& entree : entrees) {
+        const En_tete& e = entree.en_tete;
+        if (communs && (e.pivots != premier.pivots || e.gauche != premier.gauche || e.droite != premier.droite)) {
+            erreur = Ligne_de(entree, e.ligne_des_cooccurrents) + "cooccurrents de " + std::to_string(e.pivots)
+                + " mots dans une fenêtre de " + std::to_string(e.gauche) + "," + std::to_string(e.droite)
+                + " mots, et non de " + std::to_string(premier.pivots) + " dans une de "
+                + std::to_string(premier.gauche) + "," + std::to_string(premier.droite) + " comme "
+                + Nom_lisible(entrees.front().nom);
+            return false;
+        }
+    }
+    return true;
+}
+
 // The runs of ranges of one text that follow one another, each the count of one range.
 std::vector<std::vector<Entree*>> Suites(const std::vector<Entree*>& plages)
 {
@@ -748,10 +986,12 @@ std::vector<std::vector<Entree*>> Suites(const std::vector<Entree*>& plages)
 
 // One run merged and written as the partial count of its range, as -P writes it: the line
 // feeds and the last byte as they are, not yet made lines.
-bool Ecrire_une_suite(const std::vector<Entree*>& suite, std::size_t segments, std::FILE* sortie, std::string& erreur)
+bool Ecrire_une_suite(const std::vector<Entree*>& suite, std::size_t segments, bool cooccurrences, std::FILE* sortie,
+                      std::string& erreur)
 {
     Fusion fusion;
-    if (!Fusionner_textes({suite}, segments, fusion, erreur))
+    Releve_des_cooccurrences cousu;
+    if (!Fusionner_textes({suite}, segments, fusion, erreur, cooccurrences ? &cousu : nullptr))
         return false;
     En_tete en_tete = suite.front()->en_tete;
     en_tete.fin = suite.back()->en_tete.fin;
@@ -763,7 +1003,7 @@ bool Ecrire_une_suite(const std::vector<Entree*>& suite, std::size_t segments, s
         if (plage->sommes.octets > 0)
             fusion.comptes.dernier = plage->sommes.dernier;
     }
-    return Ecrire_partiel(en_tete, fusion.comptes, fusion.octets, sortie);
+    return Ecrire_partiel(en_tete, fusion.comptes, fusion.octets, sortie, cooccurrences ? &cousu : nullptr);
 }
 
 }  // namespace
@@ -773,8 +1013,9 @@ bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& 
     std::vector<Entree> entrees;
     std::vector<std::vector<Entree*>> textes;
     std::size_t segments = 0;
+    bool cooccurrences = false;
     if (!Lire_les_en_tetes(noms, entrees, 0, anciens, erreur) || !Ordonner_les_entrees(entrees, textes, false, erreur)
-        || !Segments_communs(entrees, segments, erreur))
+        || !Segments_communs(entrees, segments, erreur) || !Cooccurrents_communs(entrees, cooccurrences, erreur))
         return false;
     std::vector<std::vector<Entree*>> suites;
     for (const auto& plages : textes)
@@ -789,7 +1030,7 @@ bool Ecrire_fusion_partielle(const std::vector<std::string>& noms, std::string& 
     }
     std::FILE* sortie = attente ? attente.get() : stdout;
     for (const auto& suite : suites)
-        if (!Ecrire_une_suite(suite, segments, sortie, erreur))
+        if (!Ecrire_une_suite(suite, segments, cooccurrences, sortie, erreur))
             return false;
     if (attente && !Recopier(attente.get(), stdout)) {
         erreur = "fichier temporaire: " + std::string(std::strerror(errno));

@@ -2,6 +2,7 @@
 // counting of the whole text would have left it.
 #pragma once
 
+#include "analyses/cooccurrents.hpp"
 #include "comptage/passe.hpp"
 
 #include <cstddef>
@@ -22,6 +23,14 @@ struct Fusion {
         std::uint64_t octets = 0;
     };
     std::vector<Invalides> invalides;
+    // The co-occurrents asked of the merge (--cooccurrents), as typed, and the window when one
+    // is given (else the counts' own): each text's, its ranges sewn together, are added up in
+    // `cooccurrences`.
+    std::vector<std::string> pivots;
+    bool fenetre_donnee = false;
+    std::size_t gauche = 0;
+    std::size_t droite = 0;
+    Cooccurrences cooccurrences;
 };
 
 // Counts of the versions before 4 hold no hash, so that nothing tells an altered one: they are

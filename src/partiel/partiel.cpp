@@ -205,6 +205,67 @@ bool Ecrire_rangees(Sortie_hachee& sortie, const Liste_mots& liste, const char* 
     return true;
 }
 
+// A distance that may be none (LOIN), or, for a range's exit, unknown there (SUIT).
+void Champ_de_distance(Tampon& tampon, std::uint64_t distance)
+{
+    if (distance == LOIN || distance == SUIT) {
+        Ajouter(tampon, distance == LOIN ? "\tloin" : "\tsuit");
+        return;
+    }
+    Champ_entier(tampon, static_cast<std::int64_t>(distance));
+}
+
+bool Ecrire_cooccurrences(Sortie_hachee& sortie, const Releve_des_cooccurrences& pres)
+{
+    Tampon& tampon = sortie.tampon;
+    for (std::size_t k = 0; k < pres.pivots.size(); ++k) {
+        const Pivot_releve& pivot = pres.pivots[k];
+        Ajouter(tampon, "p");
+        for (const std::uint64_t n : {std::uint64_t{k}, pivot.occurrences, pivot.positions})
+            Champ_entier(tampon, static_cast<std::int64_t>(n));
+        Champ_de_distance(tampon, pivot.sortie);
+        Ajouter(tampon, "\t");
+        Ajouter_champ(tampon, pivot.nom);
+        Ajouter(tampon, "\n");
+    }
+    for (std::size_t rang = 0; rang < pres.tete.size(); ++rang) {
+        if (pres.tete[rang].empty())
+            continue;
+        Ajouter(tampon, "t");
+        Champ_entier(tampon, static_cast<std::int64_t>(rang));
+        Ajouter(tampon, "\t");
+        Ajouter_champ(tampon, pres.tete[rang]);
+        Ajouter(tampon, "\n");
+    }
+    for (std::size_t k = 0; k < pres.pivots.size(); ++k) {
+        for (const Decision_de_tete& d : pres.pivots[k].decisions) {
+            Ajouter(tampon, "a");
+            Champ_entier(tampon, static_cast<std::int64_t>(k));
+            Champ_entier(tampon, d.mot);
+            Champ_de_distance(tampon, d.gauche);
+            Champ_de_distance(tampon, d.droite);
+            Ajouter(tampon, "\n");
+        }
+        if (!Ecrire_si_plein(sortie))
+            return false;
+    }
+    for (std::size_t k = 0; k < pres.pivots.size(); ++k) {
+        for (const Pres_releve& p : pres.pivots[k].pres) {
+            Ajouter(tampon, "x");
+            Champ_entier(tampon, static_cast<std::int64_t>(k));
+            Champ_entier(tampon, static_cast<std::int64_t>(p.premier));
+            Champ_entier(tampon, p.nombre);
+            Champ_entier(tampon, p.distances);
+            Ajouter(tampon, "\t");
+            Ajouter_champ(tampon, p.mot);
+            Ajouter(tampon, "\n");
+            if (!Ecrire_si_plein(sortie))
+                return false;
+        }
+    }
+    return true;
+}
+
 // N words, each one at least, joined by single spaces.
 bool Segment_de(std::string_view segment, std::size_t mots)
 {
@@ -242,6 +303,46 @@ bool Sommes_possibles(const En_tete& en_tete, const Sommes& s)
     return (s.octets == 0) == (s.dernier < 0) && (s.dernier != '\n' || s.sauts > 0);
 }
 
+// A distance as Champ_de_distance wrote it, SUIT only where `suit` may be.
+bool Distance_lue(std::string_view texte, std::uint64_t& distance, bool suit)
+{
+    if (texte == "loin" || (suit && texte == "suit")) {
+        distance = texte == "loin" ? LOIN : SUIT;
+        return true;
+    }
+    return Entier(texte, distance);
+}
+
+bool Mot_lu(std::string_view champ, std::string& mot)
+{
+    return Desechapper(champ, mot) && !mot.empty() && mot.find('\0') == std::string::npos;
+}
+
+bool Rangee_de_cooccurrences(const std::vector<std::string_view>& v, Rangee& rangee)
+{
+    if (v.size() == 6 && v[0] == "p" && Entier(v[1], rangee.pivot) && Entier(v[2], rangee.nombre)
+        && Entier(v[3], rangee.positions) && Distance_lue(v[4], rangee.sortie, true) && Mot_lu(v[5], rangee.mot)) {
+        rangee.sorte = Rangee::Pivot;
+        return true;
+    }
+    if (v.size() == 3 && v[0] == "t" && Entier(v[1], rangee.cle) && Mot_lu(v[2], rangee.mot)) {
+        rangee.sorte = Rangee::Tete;
+        return true;
+    }
+    if (v.size() == 5 && v[0] == "a" && Entier(v[1], rangee.pivot) && Entier(v[2], rangee.cle)
+        && Distance_lue(v[3], rangee.gauche, false) && Distance_lue(v[4], rangee.droite, false)) {
+        rangee.sorte = Rangee::Attente;
+        return true;
+    }
+    if (v.size() == 6 && v[0] == "x" && Entier(v[1], rangee.pivot) && Entier(v[2], rangee.cle)
+        && Entier(v[3], rangee.nombre) && rangee.nombre > 0 && Entier(v[4], rangee.distances)
+        && Mot_lu(v[5], rangee.mot)) {
+        rangee.sorte = Rangee::Pres;
+        return true;
+    }
+    return false;
+}
+
 // The hash line, then the last: the rows above must be those that were written.
 bool Lire_la_fin(Lecteur_partiel& lecteur, std::string_view controle, Rangee& rangee)
 {
@@ -257,14 +358,38 @@ bool Lire_la_fin(Lecteur_partiel& lecteur, std::string_view controle, Rangee& ra
     return true;
 }
 
+// The window and the pivots of the co-occurrences, as --fenetre and --cooccurrents bound them.
+bool Lire_les_cooccurrents(Lecteur_partiel& lecteur, En_tete& en_tete)
+{
+    std::vector<std::string_view> v;
+    if (!Ligne_attendue(lecteur, "cooccurrents", 5, v))
+        return false;
+    std::uint64_t gauche = 0;
+    std::uint64_t droite = 0;
+    std::uint64_t pivots = 0;
+    if (!Entier(v[1], gauche) || !Entier(v[2], droite) || !Entier(v[3], pivots) || !Entier(v[4], en_tete.mots_observes)
+        || gauche < 1 || gauche > FENETRE_LA_PLUS_LARGE || droite < 1 || droite > FENETRE_LA_PLUS_LARGE || pivots < 1
+        || pivots > PIVOTS_AU_PLUS || en_tete.mots_observes > en_tete.taille)
+        return Refuser(lecteur, "ligne « cooccurrents » illisible");
+    en_tete.gauche = static_cast<std::size_t>(gauche);
+    en_tete.droite = static_cast<std::size_t>(droite);
+    en_tete.pivots = static_cast<std::size_t>(pivots);
+    en_tete.ligne_des_cooccurrents = lecteur.ligne;
+    return true;
+}
+
 }  // namespace
 
-bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets, std::FILE* flux)
+bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets, std::FILE* flux,
+                    const Releve_des_cooccurrences* pres)
 {
     Sortie_hachee sortie{flux, {}, EMPREINTE_VIDE, 0};
     Tampon& tampon = sortie.tampon;
     Ajouter(tampon, MAGIE);
-    Champ_entier(tampon, en_tete.de_partie ? VERSION_DU_PARTIEL_DE_PARTIE : VERSION_DU_PARTIEL);
+    Champ_entier(tampon,
+                 pres != nullptr         ? VERSION_DU_PARTIEL_DES_COOCCURRENTS
+                     : en_tete.de_partie ? VERSION_DU_PARTIEL_DE_PARTIE
+                                         : VERSION_DU_PARTIEL);
     Ajouter(tampon, "\nregle");
     for (int champ = 0; champ < 3; ++champ) {
         Ajouter(tampon, "\t");
@@ -310,9 +435,16 @@ bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_
         Champ_entier(tampon, static_cast<std::int64_t>(somme));
     Ajouter(tampon, "\ninvalides");
     Champ_entier(tampon, static_cast<std::int64_t>(Octets_invalides(comptes, en_tete.utf8)));
+    if (pres != nullptr) {
+        Ajouter(tampon, "\ncooccurrents");
+        for (const std::uint64_t n :
+             {std::uint64_t{pres->gauche}, std::uint64_t{pres->droite}, std::uint64_t{pres->pivots.size()}, pres->mots})
+            Champ_entier(tampon, static_cast<std::int64_t>(n));
+    }
     Ajouter(tampon, "\n");
     Ecrire_caracteres(tampon, en_tete, comptes);
-    if (!Ecrire_rangees(sortie, comptes.liste, "m") || !Ecrire_rangees(sortie, segments, "s"))
+    if (!Ecrire_rangees(sortie, comptes.liste, "m") || !Ecrire_rangees(sortie, segments, "s")
+        || (pres != nullptr && !Ecrire_cooccurrences(sortie, *pres)))
         return false;
     Hacher_la_suite(sortie);
     char controle[32];
@@ -363,10 +495,10 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
     if (v.size() != 2 || v[0] != MAGIE)
         return Refuser(lecteur, PAS_UN_PARTIEL);
     std::uint64_t version = 0;
-    if (!Entier(v[1], version) || version < 1 || version > VERSION_DU_PARTIEL_DE_PARTIE)
+    if (!Entier(v[1], version) || version < 1 || version > VERSION_DU_PARTIEL_DES_COOCCURRENTS)
         return Refuser(lecteur,
                        "version " + std::string(v[1]) + " inconnue (celle-ci lit les versions 1 à "
-                           + std::to_string(VERSION_DU_PARTIEL_DE_PARTIE) + ")");
+                           + std::to_string(VERSION_DU_PARTIEL_DES_COOCCURRENTS) + ")");
     lecteur.version = static_cast<int>(version);
     if (!Ligne_attendue(lecteur, "regle", 4, v))
         return false;
@@ -397,7 +529,7 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
     if (!Entier(v[1], en_tete.debut) || !Entier(v[2], en_tete.fin) || en_tete.debut > en_tete.fin
         || en_tete.fin > en_tete.taille)
         return Refuser(lecteur, "ligne « plage » illisible ou hors du texte");
-    en_tete.de_partie = version >= 6;
+    en_tete.de_partie = version == VERSION_DU_PARTIEL_DE_PARTIE;
     if (en_tete.de_partie) {
         if (!Ligne_attendue(lecteur, "partie", 3, v))
             return false;
@@ -438,6 +570,9 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes)
         if (sommes.invalides > sommes.octets || (!lettres && !utf8 && sommes.invalides != 0))
             return Refuser(lecteur, "ligne « invalides » impossible pour ses octets : comptage altéré");
     }
+    en_tete.pivots = 0;
+    if (version == VERSION_DU_PARTIEL_DES_COOCCURRENTS)
+        return Lire_les_cooccurrents(lecteur, en_tete);
     return true;
 }
 
@@ -469,5 +604,7 @@ bool Lire_rangee(Lecteur_partiel& lecteur, Rangee& rangee, std::size_t segments)
         rangee.sorte = Rangee::Segment;
         return true;
     }
+    if (lecteur.version == VERSION_DU_PARTIEL_DES_COOCCURRENTS && Rangee_de_cooccurrences(v, rangee))
+        return true;
     return Refuser(lecteur, "ligne illisible");
 }

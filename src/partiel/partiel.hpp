@@ -24,12 +24,31 @@
 //                                      sequence, counted where the text is read as UTF-8
 //                                      (mots:lettres or caracteres:utf8), else 0, so that a
 //                                      merge can say so (absent before version 5)
+//   cooccurrents⇥G⇥D⇥PIVOTS⇥MOTS      in version 7 only, which is a count of version 5 that
+//                                      holds the co-occurrences of PIVOTS words (-P
+//                                      --cooccurrents) in windows of G words before and D
+//                                      after, over the MOTS words that begin in the range
 //   c⇥CLE⇥NOMBRE                      a character: a byte (0 to 255), or under caracteres:utf8
 //                                      a code point, or 1114112 + a byte of a broken sequence
 //   m⇥RANG⇥NOMBRE⇥MOT                 a distinct word, RANG 0, 1, 2… in the order of its first
 //                                      occurrence in the range
 //   s⇥RANG⇥NOMBRE⇥SEGMENT             a distinct segment, its N words joined by a space,
 //                                      ranked as words are
+//   p⇥K⇥OCCURRENCES⇥POSITIONS⇥SORTIE⇥MOT
+//                                      pivot K (0, 1, 2…), its counted form MOT: its
+//                                      occurrences in the range, the positions of its context
+//                                      that the range decides, and how far back from the
+//                                      range's end its last occurrence stands in the sentence
+//                                      open there ("loin": none; "suit": that sentence began
+//                                      before the range and holds none in it)
+//   t⇥RANG⇥MOT                        a word among the range's first D, of the sentence open
+//                                      at its start, that a decision below waits on
+//   a⇥K⇥RANG⇥GAUCHE⇥DROITE             that word waits, for pivot K, on the ranges before:
+//                                      the range's nearest occurrence on each side ("loin")
+//   x⇥K⇥PLACE⇥NOMBRE⇥DISTANCES⇥MOT     a word of pivot K's context: its count there, the sum
+//                                      of its distances to the nearest occurrence of each
+//                                      window, and the rank among the range's words of its
+//                                      first occurrence there, in increasing order
 //   controle⇥EMPREINTE                 the FNV-1a hash (64 bits, 16 hexadecimal digits) of
 //                                      every line above, each ended by one line feed
 //                                      (absent before version 4)
@@ -44,6 +63,7 @@
 // refused, never merged.
 #pragma once
 
+#include "analyses/cooccurrents.hpp"
 #include "comptage/passe.hpp"
 
 #include <cstddef>
@@ -56,6 +76,7 @@
 // still.
 constexpr int VERSION_DU_PARTIEL = 5;
 constexpr int VERSION_DU_PARTIEL_DE_PARTIE = 6;
+constexpr int VERSION_DU_PARTIEL_DES_COOCCURRENTS = 7;
 
 // Which text a partial count is of, and which range of it.
 struct En_tete {
@@ -72,14 +93,23 @@ struct En_tete {
     bool de_partie = false;
     std::string partie;
     std::uint64_t debut_de_partie = 0;
-    // Where the range's and the segments' lines were read, for messages.
+    // The co-occurrences counted beside: their pivots (0: none), their window and the words
+    // that they were counted over.
+    std::size_t pivots = 0;
+    std::size_t gauche = 0;
+    std::size_t droite = 0;
+    std::uint64_t mots_observes = 0;
+    // Where the range's, the segments' and the co-occurrences' lines were read, for messages.
     std::uint64_t ligne_de_la_plage = 0;
     std::uint64_t ligne_des_segments = 0;
+    std::uint64_t ligne_des_cooccurrents = 0;
 };
 
 // Writes the partial count of `comptes`, `octets` bytes counted, on `flux`; false when a
 // write fails.
-bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets, std::FILE* flux = stdout);
+// With `pres`, the co-occurrences of the range too, in a count of version 7.
+bool Ecrire_partiel(const En_tete& en_tete, const Comptes& comptes, std::uint64_t octets, std::FILE* flux = stdout,
+                    const Releve_des_cooccurrences* pres = nullptr);
 
 // What no partial count holds: a zero byte, or a line longer than this (a word of half a
 // gibibyte, every byte escaped).  Either is refused as soon as it is met, so that /dev/zero or
@@ -132,10 +162,17 @@ bool Lire_en_tete(Lecteur_partiel& lecteur, En_tete& en_tete, Sommes& sommes);
 
 // One row after the header.
 struct Rangee {
-    enum Sorte { Caractere, Mot, Segment, Fin } sorte = Fin;
-    std::uint64_t cle = 0;  // the character's key, or the word's or the segment's rank
-    std::uint64_t nombre = 0;
+    enum Sorte { Caractere, Mot, Segment, Pivot, Tete, Attente, Pres, Fin } sorte = Fin;
+    std::uint64_t cle = 0;  // the character's key, the rank of a word, a segment or a first word, a place
+    std::uint64_t nombre = 0;  // of a pivot, its occurrences
     std::string mot;
+    // The co-occurrences' rows: the pivot, and their other fields, LOIN or SUIT where so written.
+    std::uint64_t pivot = 0;
+    std::uint64_t positions = 0;
+    std::uint64_t sortie = 0;
+    std::uint64_t gauche = 0;
+    std::uint64_t droite = 0;
+    std::uint64_t distances = 0;
 };
 
 // `segments`: the words in a segment, which an s row must hold.  From version 4 on, the hash
