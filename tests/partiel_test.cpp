@@ -595,6 +595,21 @@ TEST(Partiel, LesCooccurrentsFusionnes)
                     .sortie);
         }
     }
+    // Segments counted beside, which need more words past a range than its windows: words of
+    // 1,500 bytes, of which the first reading past the end holds fewer than the segments need.
+    std::string longs;
+    for (int k = 0; k < 40; ++k)
+        longs += std::string(1500, static_cast<char>('a' + k % 3)) + " ";
+    dossier.ecrire("longs", longs);
+    std::vector<std::string> plages;
+    for (std::size_t debut = 0; debut < longs.size(); debut += 15000) {
+        plages.push_back(Nom(debut));
+        dossier.ecrire(
+            plages.back(),
+            Lancer(dossier, {"-P", "-s", "6", "--fenetre=1", "--cooccurrents=a", Plage(debut, debut + 15000), "longs"})
+                .sortie);
+    }
+    EXPECT_EQ(fusionner({"-t", "-s", "6", "-f"}, plages), Lancer(dossier, {"-t", "-s", "6", "-f", "longs"}).sortie);
 }
 
 // A merge refuses counts made for other co-occurrents, or altered; -P counts them only as
@@ -652,6 +667,7 @@ TEST(Partiel, LesCooccurrentsRefuses)
           {"-P", "--cooccurrents=chat", "--seuil=3", "texte"},
           {"-P", "-L", "--racines", "--cooccurrents=chat", "texte"},
           {"-P", "--cooccurrents=chat", "--parties", "texte", "texte"},
+          {"-P", "-e", "latin1", "--cooccurrents=chat", "--plage=0:9", "texte"},
           {"--fusionner", "-P", "--cooccurrents=chat", "avec"},
           {"--fusionner", "--racines", "--cooccurrents=chat", "avec"}}) {
         const Execution e = Lancer(dossier, arguments);

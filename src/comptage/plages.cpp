@@ -124,12 +124,13 @@ void Commencer_les_mots(Passe& passe, std::uint64_t debut)
         Recommencer_les_segments(*passe.extraction.segmenteur);
 }
 
-// Whether the segments, or what observes the words, wait for words past the range.
+// Whether the segments, or what observes the words, wait for words past the range: each may
+// need more of them than the other.
 bool Attend_au_dela(const Extraction& extraction)
 {
     const Observateur& suite = extraction.suite;
-    if (suite.encore != nullptr)
-        return suite.encore(suite.contexte);
+    if (suite.encore != nullptr && suite.encore(suite.contexte))
+        return true;
     return extraction.segmenteur != nullptr && !extraction.segmenteur->fini;
 }
 
