@@ -113,5 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         else
             Verifier(!erreur.empty(), "un refus dit pourquoi");
     }
+    // The co-occurrences too, their ranges sewn together.
+    Fusion fusion;
+    fusion.pivots = {"chat", "le"};
+    std::string erreur;
+    if (Fusionner_partiels(noms, 0, fusion, erreur, true))
+        Verifier_union(fusion);
+    else
+        Verifier(!erreur.empty(), "un refus dit pourquoi");
     return 0;
 }
