@@ -17,10 +17,13 @@ namespace {
 std::uint64_t Pivots_du_mot(const Cooccurrences& c, const Cle& cle)
 {
     std::uint64_t pivots = 0;
-    for (std::size_t k = 0; k < c.pivots.size(); ++k)
-        for (const std::string& forme : c.pivots[k].formes)
-            if (forme.size() == cle.longueur && std::memcmp(forme.data(), cle.texte, cle.longueur) == 0)
+    for (std::size_t k = 0; k < c.pivots.size(); ++k) {
+        const std::vector<std::string>& formes = c.pivots[k].formes;
+        for (std::size_t f = 0; f < formes.size(); ++f)
+            if (c.empreintes[k][f] == cle.empreinte && formes[f].size() == cle.longueur
+                && std::memcmp(formes[f].data(), cle.texte, cle.longueur) == 0)
                 pivots |= std::uint64_t{1} << k;
+    }
     return pivots;
 }
 
@@ -51,9 +54,9 @@ void Ajouter_distances(Contexte_du_pivot& p, Mot* mot, std::int64_t fois, std::i
     }
 }
 
-void Compter_pres(Contexte_du_pivot& p, std::string_view mot, std::uint64_t distance, std::uint64_t q)
+void Compter_pres(Contexte_du_pivot& p, const Mot_recent& mot, std::uint64_t distance, std::uint64_t q)
 {
-    const Cle cle = Faire_cle(mot);
+    const Cle cle{mot.texte.data(), mot.texte.size(), mot.tete, mot.suite, mot.empreinte};
     ++p.positions;
     Mot* m = Compter_mot_fois(p.compteur, p.cofrequences, cle, 1);
     if (m->nb == 1)
@@ -83,7 +86,7 @@ void Decider(Cooccurrences& c, std::size_t k, std::uint64_t q, std::uint64_t dro
     }
     const std::uint64_t distance = Distance(c, gauche, droite);
     if (distance != LOIN)
-        Compter_pres(p, c.recents[q % c.recents.size()].texte, distance, q);
+        Compter_pres(p, c.recents[q % c.recents.size()], distance, q);
 }
 
 // The first word past a range's limit: what the next range's first words see of this one.
@@ -102,6 +105,9 @@ void Voir_un_mot(void* contexte, const Cle& cle, std::uint64_t debut, std::uint6
         Passer_la_limite(c, j);
     Mot_recent& recent = c.recents[j % c.recents.size()];
     recent.texte.assign(cle.texte, cle.longueur);
+    recent.tete = cle.tete;
+    recent.suite = cle.suite;
+    recent.empreinte = cle.empreinte;
     recent.pivots = Pivots_du_mot(c, cle);
     if (En_tete(c, j) && j < c.propres)
         c.tete.push_back(recent.texte);
@@ -231,6 +237,12 @@ void Commencer_cooccurrences(Cooccurrences& cooccurrences, std::vector<Pivot> pi
                              std::size_t droite)
 {
     cooccurrences.pivots = std::move(pivots);
+    cooccurrences.empreintes.clear();
+    for (const Pivot& pivot : cooccurrences.pivots) {
+        cooccurrences.empreintes.emplace_back();
+        for (const std::string& forme : pivot.formes)
+            cooccurrences.empreintes.back().push_back(Faire_cle(forme).empreinte);
+    }
     cooccurrences.gauche = gauche;
     cooccurrences.droite = droite;
     cooccurrences.contextes = std::vector<Contexte_du_pivot>(cooccurrences.pivots.size());
