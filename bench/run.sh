@@ -190,6 +190,8 @@ for k in $(seq 0 15); do
 done
 ligne "-P, 100 Mo de prose réelle, contre -f" "$(octets reelle-100000000)" \
     "$programme -P reelle-100000000" "$programme -f reelle-100000000" "1.2"
+ligne "-P --cooccurrents=de, 100 Mo, contre le rapport" "$(octets reelle-100000000)" \
+    "$programme -L -i -P --cooccurrents=de reelle-100000000" "$programme -L -i --cooccurrents=de reelle-100000000" "-"
 ligne "--fusionner 16 plages de 1 Gio, contre -j 1" "$taille" \
     "$programme --fusionner -c -o -m -f -l -r .partiel-*" "$programme -j 1 -c -o -m -f -l -r reelle-1073741824" "0.1"
 rm -f .partiel-*
