@@ -21,8 +21,9 @@ ensemble, comme « stats-texte --fusionner --specificites-des-parties » ; --seu
 --parties, --evolution=MOT et --tableau y écrivent les statistiques de chaque fichier, suivent
 un mot et écrivent le tableau lexical, les fichiers pour parties ; --parties=CLE y prend pour
 parties les valeurs de CLE que donnent les lignes de clés des textes, chaque plage trouvant la
-partie où elle commence.  --tranches, qui compte tout le corpus avant de le couper, ne s'y
-prête pas.
+partie où elle commence.  --cooccurrents=MOT se compte sur les plages, dans la fenêtre de
+--fenetre, passe par les réunions et se classe à la dernière, selon --score et --cofrequence.
+--tranches, qui compte tout le corpus avant de le couper, ne s'y prête pas.
 
 Sans --ordonnanceur, une grappe locale de --travailleurs processus (4, au plus un par processeur
 sauf --forcer) est lancée pour l'occasion.  Toute option est vérifiée avant qu'une grappe ne
@@ -50,7 +51,10 @@ LONGUES = {
     "specificites-des-parties": "S",
     "segments": "s", "premiers": "n", "fils": "j", "encodage": "e", "seuil": "seuil",
     "tableau": "tableau", "evolution": "evolution", "parties": "parties", "tranches": "tranches",
+    "cooccurrents": "cooccurrents", "fenetre": "fenetre", "score": "score", "cofrequence": "cofrequence",
 }
+# The long options that take a value and have no letter.
+LONGUES_A_VALEUR = ("seuil", "evolution", "cooccurrents", "fenetre", "score", "cofrequence")
 REGLE = "uLiej"  # counted on the ranges
 STATISTIQUES = "comflrgtn"  # written by the last merge
 
@@ -190,8 +194,15 @@ def repartir(lettre, valeur, regle, statistiques):
     if lettre == "s":
         regle += option
         statistiques += option
-    elif lettre in ("seuil", "evolution"):
+    elif lettre in ("seuil", "evolution", "score", "cofrequence"):
         statistiques.append(f"--{lettre}={valeur}")
+    elif lettre == "cooccurrents":
+        # Counted on the ranges, carried by the merges, scored by the last one in the ranges'
+        # window.
+        regle.append(f"--cooccurrents={valeur}")
+        statistiques.append(f"--cooccurrents={valeur}")
+    elif lettre == "fenetre":
+        regle.append(f"--fenetre={valeur}")
     elif lettre in ("tableau", "parties"):
         statistiques.append(f"--{lettre}")
         # The key lines are found on the ranges; the merge gathers the parts by their names.
@@ -217,7 +228,7 @@ def lire_options(reste):
         if mot.startswith("--"):
             nom, valeur = option_longue(mot)
             lettre = LONGUES[nom]
-            if (lettre in AVEC_VALEUR or lettre in ("seuil", "evolution")) and valeur is None:
+            if (lettre in AVEC_VALEUR or lettre in LONGUES_A_VALEUR) and valeur is None:
                 valeur = next(mots, None)
                 if valeur is None:
                     raise Erreur(f"argument manquant pour {mot}")
@@ -310,8 +321,9 @@ def lire_arguments(arguments):
         # Each text's counts, a part of the corpus, against the union.
         statistiques.append("--specificites-des-parties")
     elif not any(s in ("-c", "-o", "-m", "-f", "-l", "-r", "-s", "--tableau") or s.startswith("--evolution=")
-                 for s in statistiques):
-        lecteur.error("au moins une statistique (-c, -o, -m, -f, -l, -r, -s, -S, --tableau ou --evolution)")
+                 or s.startswith("--cooccurrents=") for s in statistiques):
+        lecteur.error("au moins une statistique (-c, -o, -m, -f, -l, -r, -s, -S, --tableau, --evolution ou "
+                      "--cooccurrents)")
     processeurs = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
     if connus.travailleurs is None:
         connus.travailleurs = min(4, processeurs)

@@ -87,6 +87,11 @@ def sur_la_grappe_locale(bilan, programme, fichier):
                                              [fichier], 16, 4)
         bilan.noter("16 plages, segments de 3 mots",
                     sortie == entier(programme, ["-L", "-i", *STATISTIQUES, "-s", "3"], [fichier]))
+        cooccurrents = ["-t", "--cooccurrents=le", "--score=ll", "--cofrequence=1"]
+        sortie, _ = compter_sur_dask.compter(client, programme, ["-L", "-i", "--cooccurrents=le", "--fenetre=3,2"],
+                                             cooccurrents, [fichier], 16, 4)
+        bilan.noter("16 plages, les cooccurrents d'un mot",
+                    sortie == entier(programme, ["-L", "-i", "--fenetre=3,2", *cooccurrents], [fichier]))
         # Once ranges are done and the first merges run, one worker goes, its work with it.
         taches, etiquettes = compter_sur_dask.soumettre(client, programme, ["-L", "-i"], [fichier], 64, 0.2)
         derniere = compter_sur_dask.arbre(client, programme, STATISTIQUES, taches, etiquettes, 4, 0.2)
@@ -140,6 +145,12 @@ def le_script(bilan, programme, dossier, fichier):
     bilan.noter("le script, avec les options comme stats-texte les prend",
                 resultat.returncode == 0
                 and resultat.stdout == entier(programme, ["-Li", "-mf", "-n5", "--freq", "-s", "2"], [petit]))
+    resultat = script("--programme", programme, "--plages", "7", "-Li", "--cooc", "chat", "--fen=2", "--score", "mi",
+                      petit)
+    bilan.noter("le script, les cooccurrents",
+                resultat.returncode == 0 and b"Cooccurrents de chat" in resultat.stdout
+                and resultat.stdout == entier(programme, ["-Li", "--cooccurrents=chat", "--fenetre=2", "--score=mi"],
+                                              [petit]))
     # Each text against the corpus, as the merge of their whole counts gives it.
     textes = [os.path.join(dossier, f"texte-{k}.txt") for k in range(2)]
     for k, chemin in enumerate(textes):
