@@ -610,6 +610,22 @@ TEST(Partiel, LesCooccurrentsFusionnes)
                 .sortie);
     }
     EXPECT_EQ(fusionner({"-t", "-s", "6", "-f"}, plages), Lancer(dossier, {"-t", "-s", "6", "-f", "longs"}).sortie);
+    // A text in ISO-8859-1, each range converted as it is counted: its words are placed in the
+    // text converted, longer than the range's bytes.
+    const std::string latin1
+        = Texte_au_hasard({"\xe9t\xe9 ", "chat ", "de ", "la mer. ", "\xe0 ", "\xc9T\xc9 "}, hasard, 3000);
+    dossier.ecrire("latin1", latin1);
+    const std::vector<std::string> converti = {"-e", "latin1", "-L", "-i", "--cooccurrents=\xc3\xa9t\xc3\xa9"};
+    const std::vector<std::string> classement
+        = {"-t", "--score=ll", "--cofrequence=1", "--cooccurrents=\xc3\xa9t\xc3\xa9"};
+    std::vector<std::string> convertis;
+    for (std::size_t debut = 0; debut < latin1.size(); debut += 700) {
+        convertis.push_back(Nom(debut));
+        dossier.ecrire(convertis.back(),
+                       Lancer(dossier, Avec(converti, {"-P", Plage(debut, debut + 700), "latin1"})).sortie);
+    }
+    EXPECT_EQ(fusionner(classement, convertis),
+              Lancer(dossier, Avec(Avec({"-e", "latin1", "-L", "-i"}, classement), {"latin1"})).sortie);
 }
 
 // A merge refuses counts made for other co-occurrents, or altered; -P counts them only as
@@ -667,7 +683,6 @@ TEST(Partiel, LesCooccurrentsRefuses)
           {"-P", "--cooccurrents=chat", "--seuil=3", "texte"},
           {"-P", "-L", "--racines", "--cooccurrents=chat", "texte"},
           {"-P", "--cooccurrents=chat", "--parties", "texte", "texte"},
-          {"-P", "-e", "latin1", "--cooccurrents=chat", "--plage=0:9", "texte"},
           {"--fusionner", "-P", "--cooccurrents=chat", "avec"},
           {"--fusionner", "--racines", "--cooccurrents=chat", "avec"}}) {
         const Execution e = Lancer(dossier, arguments);

@@ -158,6 +158,13 @@ bool Encore(void* contexte)
                        [&](const Contexte_du_pivot& p) { return p.attente < c.propres; });
 }
 
+// A range read converted from another encoding places its words in the text converted, whose
+// size is known only once they are read.
+void Borner(void* contexte, std::uint64_t limite)
+{
+    static_cast<Cooccurrences*>(contexte)->limite = limite;
+}
+
 double Log2(double x)
 {
     return std::log2(x);
@@ -250,8 +257,12 @@ void Commencer_cooccurrences(Cooccurrences& cooccurrences, std::vector<Pivot> pi
 
 Observateur Observer_cooccurrents(Cooccurrences& cooccurrences)
 {
-    return {Voir_un_mot, Voir_une_fin_de_phrase, Voir_un_bloc, &cooccurrences,
-            cooccurrences.en_plage ? Encore : nullptr};
+    return {Voir_un_mot,
+            Voir_une_fin_de_phrase,
+            Voir_un_bloc,
+            &cooccurrences,
+            cooccurrences.en_plage ? Encore : nullptr,
+            cooccurrences.en_plage ? Borner : nullptr};
 }
 
 void Commencer_la_plage(Cooccurrences& c, std::uint64_t limite)

@@ -175,6 +175,9 @@ void Finir_les_segments(int descripteur, const Encodage* encodage, const Plage& 
     if (segmenteur != nullptr)
         Borner_les_segments(*segmenteur, passe.extraction.origine);
     passe.extraction.fin_des_mots = passe.extraction.origine;
+    const Observateur& suite = passe.extraction.suite;
+    if (suite.borner != nullptr)
+        suite.borner(suite.contexte, passe.extraction.origine);
     // The bytes past the range are the next range's, which says what is wrong with them.
     passe.extraction.lettres.fin_des_invalides = passe.extraction.origine;
     Lire_au_dela(descripteur, encodage, plage.fin_des_mots, plage.fin_du_texte, passe, bloc, bilan);

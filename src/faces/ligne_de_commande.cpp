@@ -400,9 +400,6 @@ std::optional<int> Verifier_les_cooccurrents_du_partiel(const Options& options)
         return Mal_utilise("-P compte les cooccurrents : --score, --cofrequence et --seuil vont avec --fusionner");
     if (Groupement_demande(options))
         return Mal_utilise("-P --cooccurrents compte les formes des mots : sans --racines ni --lemmes");
-    // A range's words are placed by their bytes in the file, which a conversion moves.
-    if (options.plage_donnee && options.encodage)
-        return Mal_utilise("-P --plage --cooccurrents compte un fichier tel qu'il est : sans -e (ou sans --plage)");
     return std::nullopt;
 }
 

@@ -55,13 +55,16 @@ struct Textes_gardes {
 // places (the concordance, the segments): each word, its key and its bytes [debut, fin) in
 // the text, and, when `fin_de_phrase` is set, each end of a sentence, in the order of the
 // text, and each block of the text before its words, when `bloc` is set.  Counting a range
-// of a file, `encore`, when set, says whether it still waits for words past the range.
+// of a file, `encore`, when set, says whether it still waits for words past the range, and
+// `borner`, when set, is told where the range's words end, in the places that `mot` is given,
+// once they are all seen and before any word past them.
 struct Observateur {
     void (*mot)(void* contexte, const Cle& cle, std::uint64_t debut, std::uint64_t fin) = nullptr;
     void (*fin_de_phrase)(void* contexte) = nullptr;
     void (*bloc)(void* contexte, const unsigned char* octets, std::size_t n) = nullptr;
     void* contexte = nullptr;
     bool (*encore)(void* contexte) = nullptr;
+    void (*borner)(void* contexte, std::uint64_t limite) = nullptr;
 };
 
 struct Compteur {
