@@ -56,7 +56,7 @@ void Commencer_les_cooccurrents(const Options& options, Cooccurrences& cooccurre
 void Observer_les_cooccurrents(const std::string* nom, Travail& travail, Cooccurrences& pres,
                                Cooccurrences_des_plages& des_plages)
 {
-    if (nom != nullptr && !travail.encodage && En_plages(*nom, travail)) {
+    if (nom != nullptr && En_plages(*nom, travail)) {
         Observer_les_plages(des_plages, pres);
         travail.plages_observees = &des_plages.observation;
         return;

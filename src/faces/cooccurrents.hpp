@@ -19,8 +19,7 @@ void Commencer_les_cooccurrents(const Options& options, Cooccurrences& cooccurre
 
 // Makes the reading that `travail` does count the co-occurrents into `pres`, begun with its
 // pivots: on every core, by the observers of `des_plages`, when the file `nom` is cut into
-// ranges counted as they stand (not converted from another encoding); else in its one loop,
-// after what else observes its words (a pipe: `nom` null).
+// ranges; else in its one loop, after what else observes its words (a pipe: `nom` null).
 void Observer_les_cooccurrents(const std::string* nom, Travail& travail, Cooccurrences& pres,
                                Cooccurrences_des_plages& des_plages);
 

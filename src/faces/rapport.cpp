@@ -249,7 +249,7 @@ bool Cooccurrents_dans_la_lecture(const Options& options, Travail& travail, Cooc
     const bool entree_standard = !options.fichier || *options.fichier == "-";
     if (!entree_standard && options.groupement)
         return false;
-    if (!entree_standard && En_plages(*options.fichier, travail) && (options.encodage || options.segments > 0))
+    if (!entree_standard && En_plages(*options.fichier, travail) && options.segments > 0)
         return false;
     Commencer_les_cooccurrents(options, pres);
     Observer_les_cooccurrents(entree_standard ? nullptr : &*options.fichier, travail, pres, des_plages);

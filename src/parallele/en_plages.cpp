@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <sys/stat.h>
@@ -128,7 +130,11 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
                     continue;
                 Passe& passe = Commencer_troncon(part, travail, static_cast<std::uint32_t>(k));
                 if (observation != nullptr)
-                    passe.extraction.suite = observation->commencer(observation->contexte, fil, k, plage.fin_des_mots);
+                    // Converted, the range's words are placed in its text converted, whose end
+                    // the reading tells the observer.
+                    passe.extraction.suite = observation->commencer(
+                        observation->contexte, fil, k,
+                        encodage != nullptr ? std::numeric_limits<std::uint64_t>::max() : plage.fin_des_mots);
                 Compter_plage(descripteur, encodage, plage, passe, *tampon, bilan, Relever_entre_blocs, &part);
                 Finir_troncon(passe);
                 if (observation != nullptr)
