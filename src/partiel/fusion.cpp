@@ -514,6 +514,9 @@ struct Fusion_en_cours {
     Formes_selon decoupe;  // the words read, split again by their rule
     std::int32_t entree = 0;  // the number of the input being read, from 1, marks its records
     Sommes total;  // over every input so far, bounded as each count is
+    // The words that co-occurrences were counted over, every input so far: bounded so that
+    // their sums of distances, at most a window's width each, hold in a signed 64-bit number.
+    std::uint64_t vus = 0;
     // The file of the last input read, kept open for its next sections: a file that holds a
     // million counts is opened once, not a million times.
     Flux flux;
@@ -671,6 +674,13 @@ bool Ajouter_rangees(Entree& entree, Fusion_en_cours& en_cours, std::string& err
     if (!Ajouter_au_total(en_cours.total, dit)) {
         lecteur.ligne = entree.ligne_des_sommes;
         return Echouer(lecteur, erreur, "plus de 2^63 unités avec les comptages précédents : fusion impossible");
+    }
+    constexpr std::uint64_t VUS_AU_PLUS = std::uint64_t{1} << 56;
+    if (!Ajouter_borne(en_cours.vus, entree.en_tete.mots_observes) || en_cours.vus > VUS_AU_PLUS) {
+        lecteur.ligne = entree.en_tete.ligne_des_cooccurrents;
+        return Echouer(lecteur, erreur,
+                       "plus de 2^56 mots vus par les cooccurrents avec les comptages précédents : "
+                       "fusion impossible");
     }
     Sommes vu;
     std::uint64_t sauts = 0;
@@ -839,7 +849,7 @@ bool Fusionner_textes(const std::vector<std::vector<Entree*>>& textes, std::size
     fusion.segments = segments;
     fusion.regle = textes.front().front()->en_tete.regle;
     fusion.utf8 = textes.front().front()->en_tete.utf8;
-    Fusion_en_cours en_cours{{}, fusion, {}, {}, {}, 0, {}, {}, {}};
+    Fusion_en_cours en_cours{{}, fusion, {}, {}, {}, 0, {}, 0, {}, {}};
     Preparer_formes(en_cours.decoupe, fusion.regle);
     std::uint64_t lignes = 0;
     for (const auto& plages : textes) {
