@@ -307,119 +307,53 @@ Plage_pres Bilan_de_la_plage(const Cooccurrences& c, std::size_t fil)
 
 namespace {
 
-// The words of one pivot's context, all ranges together, each with its first place in the
-// text (Position: its range, then its rank there, the seams' first words before the rest).
-struct Rassemblement {
-    Compteur compteur;
-    Liste_mots liste;
-    std::vector<Mot*> mots;
-    std::vector<std::uint64_t> premiers;
-    std::vector<std::int64_t> distances;
-};
-
-constexpr std::uint32_t APRES_LA_TETE = 64;
-
-void Ajouter_pres(Rassemblement& r, std::string_view mot, std::int64_t fois, std::int64_t distances,
-                  std::uint64_t place)
-{
-    Mot* m = Compter_mot_fois(r.compteur, r.liste, Faire_cle(mot), fois);
-    if (m->nb == fois) {
-        m->deja_affiche = static_cast<std::int32_t>(r.mots.size());
-        r.mots.push_back(m);
-        r.premiers.push_back(place);
-        r.distances.push_back(distances);
-        return;
-    }
-    const auto i = static_cast<std::size_t>(m->deja_affiche);
-    r.premiers[i] = std::min(r.premiers[i], place);
-    r.distances[i] += distances;
-}
-
-// The first words of each range, which wait for the occurrences of the ranges before them.
-std::uint64_t Coudre(const Cooccurrences& tout, Rassemblement& r, std::size_t k, const std::vector<Plage_pres>& plages)
-{
-    std::uint64_t positions = 0;
-    std::uint64_t depuis = LOIN;  // back from the range's first word to the last occurrence
-    for (std::size_t n = 0; n < plages.size(); ++n) {
-        const Plage_pres& plage = plages[n];
-        for (const Decision_de_tete& d : plage.decisions[k]) {
-            const std::uint64_t avant = depuis == LOIN ? LOIN : depuis + d.mot;
-            const std::uint64_t distance = Distance(tout, std::min(d.gauche, avant), d.droite);
-            if (distance == LOIN)
-                continue;
-            ++positions;
-            Ajouter_pres(r, plage.tete[d.mot], 1, static_cast<std::int64_t>(distance),
-                         Position(static_cast<std::uint32_t>(n), d.mot));
-        }
-        const std::uint64_t sortie = plage.sorties[k];
-        depuis = sortie != SUIT ? sortie : depuis == LOIN ? LOIN : depuis + plage.mots;
-    }
-    return positions;
-}
-
-// What one thread counted for pivot k over its ranges, in order: each record's range is the
-// one that made it, its rank there the order in which it was made.
-void Ajouter_le_fil(Rassemblement& r, const Contexte_du_pivot& p, std::size_t k,
-                    const std::vector<std::size_t>& siennes, const std::vector<Plage_pres>& plages)
+// The records of one thread's list for pivot k, each in what the range that made it keeps:
+// the thread's ranges in order (`siennes`), each range's records standing before the head of
+// the list when it began.
+void Repartir_les_pres(const Contexte_du_pivot& p, std::size_t k, const std::vector<std::size_t>& siennes,
+                       const std::vector<Plage_pres>& plages, std::vector<Releve_des_cooccurrences>& releves)
 {
     if (siennes.empty())
         return;
-    struct Fait {
-        const Mot* mot;
-        std::size_t plage;
-    };
-    std::vector<Fait> faits;
     std::size_t i = siennes.size() - 1;
     for (const Mot* m = p.cofrequences.tete; m != nullptr; m = m->suivant) {
         while (i > 0 && m == plages[siennes[i]].avant[k])
             --i;
-        faits.push_back({m, siennes[i]});
+        releves[siennes[i]].pivots[k].pres.push_back(
+            {m->texte, m->nb, Distances_de(p, m), p.premiers[static_cast<std::size_t>(m->deja_affiche)]});
     }
-    std::uint32_t rang = 0;
-    for (auto f = faits.rbegin(); f != faits.rend(); ++f) {
-        rang = f != faits.rbegin() && std::prev(f)->plage == f->plage ? rang + 1 : 0;
-        Ajouter_pres(r, f->mot->texte, f->mot->nb, Distances_de(p, f->mot),
-                     Position(static_cast<std::uint32_t>(f->plage), APRES_LA_TETE + rang));
-    }
-}
-
-// The words in the order of their first place, each record made anew from the first: the
-// list that the single loop leaves.
-void Ranger_pres(Rassemblement& r, Contexte_du_pivot& p)
-{
-    std::vector<std::size_t> ordre(r.mots.size());
-    for (std::size_t i = 0; i < ordre.size(); ++i)
-        ordre[i] = i;
-    std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return r.premiers[a] < r.premiers[b]; });
-    p.compteur = Compteur{};
-    p.cofrequences = Liste_mots{};
-    p.distances.clear();
-    for (const std::size_t i : ordre) {
-        Mot* m = Compter_mot_fois(p.compteur, p.cofrequences, Faire_cle(r.mots[i]->texte), r.mots[i]->nb);
-        Ajouter_distances(p, m, r.mots[i]->nb, r.distances[i]);
-    }
+    for (const std::size_t n : siennes)
+        std::reverse(releves[n].pivots[k].pres.begin(), releves[n].pivots[k].pres.end());
 }
 
 }  // namespace
 
-Releve_des_cooccurrences Releve_de_la_plage(const Cooccurrences& observateur, const Plage_pres& bilan)
+std::vector<Releve_des_cooccurrences> Releves_des_plages(const std::vector<Cooccurrences>& fils,
+                                                         const std::vector<Plage_pres>& plages)
 {
-    Releve_des_cooccurrences releve;
-    releve.gauche = observateur.gauche;
-    releve.droite = observateur.droite;
-    releve.mots = bilan.mots;
-    releve.tete = bilan.tete;
-    for (std::size_t k = 0; k < observateur.contextes.size(); ++k) {
-        const Contexte_du_pivot& p = observateur.contextes[k];
-        Pivot_releve pivot{observateur.pivots[k].nom, bilan.occurrences[k], bilan.positions[k],
-                           bilan.sorties[k],          bilan.decisions[k],   {}};
-        for (const Mot* m = p.cofrequences.tete; m != nullptr; m = m->suivant)
-            pivot.pres.push_back(
-                {m->texte, m->nb, Distances_de(p, m), p.premiers[static_cast<std::size_t>(m->deja_affiche)]});
-        std::reverse(pivot.pres.begin(), pivot.pres.end());
-        releve.pivots.push_back(std::move(pivot));
+    const Cooccurrences& premier = fils.front();
+    std::vector<Releve_des_cooccurrences> releves(plages.size());
+    std::vector<std::vector<std::size_t>> siennes(fils.size());
+    for (std::size_t n = 0; n < plages.size(); ++n) {
+        const Plage_pres& plage = plages[n];
+        siennes[plage.fil].push_back(n);
+        Releve_des_cooccurrences& releve = releves[n];
+        releve.gauche = premier.gauche;
+        releve.droite = premier.droite;
+        releve.mots = plage.mots;
+        releve.tete = plage.tete;
+        for (std::size_t k = 0; k < premier.pivots.size(); ++k)
+            releve.pivots.push_back({premier.pivots[k].nom,
+                                     plage.occurrences[k],
+                                     plage.positions[k],
+                                     plage.sorties[k],
+                                     plage.decisions[k],
+                                     {}});
     }
-    return releve;
+    for (std::size_t f = 0; f < fils.size(); ++f)
+        for (std::size_t k = 0; k < premier.pivots.size(); ++k)
+            Repartir_les_pres(fils[f].contextes[k], k, siennes[f], plages, releves);
+    return releves;
 }
 
 Releve_des_cooccurrences Releve_du_texte(const Cooccurrences& texte, std::uint64_t mots)
@@ -584,24 +518,17 @@ void Grouper_les_cooccurrents(Contexte_du_pivot& contexte, const Groupement& gro
     contexte.compteur = Compteur{};
 }
 
-void Rassembler_les_plages(Cooccurrences& tout, std::vector<Cooccurrences>& fils, const std::vector<Plage_pres>& plages)
+void Rassembler_les_plages(Cooccurrences& tout, const std::vector<Cooccurrences>& fils,
+                           const std::vector<Plage_pres>& plages)
 {
-    std::vector<std::vector<std::size_t>> siennes(fils.size());
-    for (std::size_t n = 0; n < plages.size(); ++n)
-        siennes[plages[n].fil].push_back(n);
-    for (std::size_t k = 0; k < tout.contextes.size(); ++k) {
-        Contexte_du_pivot& p = tout.contextes[k];
-        Rassemblement r;
-        p.positions = Coudre(tout, r, k, plages);
-        p.occurrences = 0;
-        for (const Plage_pres& plage : plages) {
-            p.occurrences += plage.occurrences[k];
-            p.positions += plage.positions[k];
-        }
-        for (std::size_t f = 0; f < fils.size(); ++f)
-            Ajouter_le_fil(r, fils[f].contextes[k], k, siennes[f], plages);
-        Ranger_pres(r, p);
-    }
+    const std::vector<Releve_des_cooccurrences> releves = Releves_des_plages(fils, plages);
+    std::vector<const Releve_des_cooccurrences*> suite;
+    suite.reserve(releves.size());
+    for (const Releve_des_cooccurrences& releve : releves)
+        suite.push_back(&releve);
+    for (Contexte_du_pivot& p : tout.contextes)
+        p = Contexte_du_pivot{};
+    Prendre_le_releve(tout, Coudre_les_releves(suite, true));
 }
 
 void Finir_les_fenetres(Cooccurrences& c)

@@ -136,7 +136,7 @@ Plage_pres Bilan_de_la_plage(const Cooccurrences& cooccurrences, std::size_t fil
 // The ranges of a file, counted by the observers of `fils` (the k-th range by the observer
 // plages[k].fil, each observer's ranges in order), brought together in `tout` as the single
 // loop over the file counts them.
-void Rassembler_les_plages(Cooccurrences& tout, std::vector<Cooccurrences>& fils,
+void Rassembler_les_plages(Cooccurrences& tout, const std::vector<Cooccurrences>& fils,
                            const std::vector<Plage_pres>& plages);
 // The splitter's observer: each word and each end of a sentence, then to `suite`.
 Observateur Observer_cooccurrents(Cooccurrences& cooccurrences);
@@ -194,8 +194,10 @@ struct Releve_des_cooccurrences {
     std::vector<Pivot_releve> pivots;
 };
 
-// The co-occurrences of the one range that `observateur` saw, as Bilan_de_la_plage left it.
-Releve_des_cooccurrences Releve_de_la_plage(const Cooccurrences& observateur, const Plage_pres& bilan);
+// The co-occurrences of each range that the observers `fils` saw, as Bilan_de_la_plage left
+// them (the k-th range by the observer plages[k].fil, each observer's ranges in order).
+std::vector<Releve_des_cooccurrences> Releves_des_plages(const std::vector<Cooccurrences>& fils,
+                                                         const std::vector<Plage_pres>& plages);
 // Those of a whole text of `mots` words, its windows all decided: nothing waits.
 Releve_des_cooccurrences Releve_du_texte(const Cooccurrences& texte, std::uint64_t mots);
 // The ranges of a run, which follow one another in the text, as one range: the first words

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -163,7 +164,7 @@ bool Releve_du_partiel(const Options& options, const Travail& travail, const Com
                        Cooccurrences& pres, Cooccurrences_des_plages& des_plages, Releve_des_cooccurrences& releve)
 {
     if (options.plage_donnee) {
-        releve = Releve_de_la_plage(des_plages.observateurs.front(), des_plages.plages.front());
+        releve = std::move(Releves_des_plages(des_plages.observateurs, des_plages.plages).front());
         return true;
     }
     if (travail.plages_observees != nullptr && !Rassembler_les_cooccurrences(des_plages)) {
