@@ -5,6 +5,7 @@
 #include "faces/messages.hpp"
 #include "faces/statistiques.hpp"
 #include "faces/travail.hpp"
+#include "mots/mots.hpp"
 #include "parallele/cooccurrents.hpp"
 #include "parallele/parallele.hpp"
 #include "socle/page.hpp"
@@ -21,14 +22,6 @@ Criteres Criteres_du_rapport(const Options& options)
     criteres.seuil_donne = options.seuil_donne;
     criteres.seuil = options.seuil;
     return criteres;
-}
-
-std::int64_t Mots_du_texte(const Liste_mots& liste)
-{
-    std::int64_t total = 0;
-    for (const Mot* m = liste.tete; m != nullptr; m = m->suivant)
-        total += m->nb;
-    return total;
 }
 
 }  // namespace
@@ -110,7 +103,7 @@ void Ecrire_les_cooccurrents(const Options& options, Cooccurrences& cooccurrence
     Finir_les_fenetres(cooccurrences);
     const Style style = Style_du_rapport(options);
     const Criteres criteres = Criteres_du_rapport(options);
-    const auto mots = static_cast<std::uint64_t>(Mots_du_texte(comptes.liste));
+    const auto mots = static_cast<std::uint64_t>(Nb_mot(comptes.liste, 1));
     // In JSON one member: the window and the score, then each pivot's words.
     if (style == Style::Json) {
         Tampon tampon;

@@ -5,6 +5,7 @@
 #include "faces/messages.hpp"
 #include "faces/partition.hpp"
 #include "faces/travail.hpp"
+#include "mots/mots.hpp"
 #include "parallele/cooccurrents.hpp"
 #include "parallele/parallele.hpp"
 #include "partiel/partiel.hpp"
@@ -174,10 +175,7 @@ bool Releve_du_partiel(const Options& options, const Travail& travail, const Com
             return false;
     }
     Finir_les_fenetres(pres);
-    std::uint64_t mots = 0;
-    for (const Mot* m = comptes.liste.tete; m != nullptr; m = m->suivant)
-        mots += static_cast<std::uint64_t>(m->nb);
-    releve = Releve_du_texte(pres, mots);
+    releve = Releve_du_texte(pres, static_cast<std::uint64_t>(Nb_mot(comptes.liste, 1)));
     return true;
 }
 
