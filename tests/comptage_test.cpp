@@ -151,7 +151,7 @@ Liste_mots Par_partitions(const std::vector<std::string>& suite, std::size_t pie
         for (std::uint32_t p = 0; p < partitions; ++p)
             Verser_paquet(parts[p], envoi.paquets[p]);
     }
-    std::vector<std::vector<Mot*>> ordres;
+    std::vector<Ordre_de_partition> ordres;
     for (Partition& partition : parts)
         ordres.push_back(Ordonner(partition));
     const Debuts debuts = Decouper(ordres, Bornes_de_liaison(ordres, decoupes));

@@ -180,19 +180,33 @@ void Verser_paquet(Partition& partition, Paquet& paquet)
     paquet.utilise = 0;
 }
 
-std::vector<Mot*> Ordonner(Partition& partition)
+Ordre_de_partition Ordonner(Partition& partition)
 {
-    std::vector<Mot*> ordre;
-    ordre.reserve(partition.compteur.occupees);
+    // The handles first, in a quarter of the room, so that the index is released before the
+    // order takes its own.
+    std::vector<std::uint32_t> poignees;
+    poignees.reserve(partition.compteur.occupees);
     for (const Case& c : partition.compteur.cases)
         if (c.poignee != 0)
-            ordre.push_back(Record_de(partition.liste, c.poignee));
+            poignees.push_back(c.poignee);
     partition.compteur = Compteur{};
-    std::sort(ordre.begin(), ordre.end(), [](const Mot* a, const Mot* b) { return Premier(a) < Premier(b); });
+    // The records lie in the slots' order, far apart: each is fetched some records ahead, so
+    // that the waits on memory overlap.
+    constexpr std::size_t AVANCE = 16;
+    Ordre_de_partition ordre(poignees.size());
+    for (std::size_t i = 0; i < poignees.size(); ++i) {
+        if (i + AVANCE < poignees.size())
+            __builtin_prefetch(Record_de(partition.liste, poignees[i + AVANCE]));
+        Mot* mot = Record_de(partition.liste, poignees[i]);
+        ordre[i] = {Premier(mot), mot};
+    }
+    poignees = {};
+    std::sort(ordre.begin(), ordre.end(),
+              [](const Rang_de_mot& a, const Rang_de_mot& b) { return a.premier < b.premier; });
     return ordre;
 }
 
-std::vector<std::uint64_t> Bornes_de_liaison(const std::vector<std::vector<Mot*>>& ordres, std::size_t pieces)
+std::vector<std::uint64_t> Bornes_de_liaison(const std::vector<Ordre_de_partition>& ordres, std::size_t pieces)
 {
     std::size_t total = 0;
     for (const auto& ordre : ordres)
@@ -202,7 +216,7 @@ std::vector<std::uint64_t> Bornes_de_liaison(const std::vector<std::vector<Mot*>
     std::vector<std::uint64_t> echantillon;
     for (const auto& ordre : ordres)
         for (std::size_t i = PAS / 2; i < ordre.size(); i += PAS)
-            echantillon.push_back(Premier(ordre[i]));
+            echantillon.push_back(ordre[i].premier);
     std::sort(echantillon.begin(), echantillon.end());
     std::vector<std::uint64_t> bornes;
     if (total < PAS * pieces || echantillon.empty())
@@ -213,9 +227,9 @@ std::vector<std::uint64_t> Bornes_de_liaison(const std::vector<std::vector<Mot*>
     return bornes;
 }
 
-Debuts Decouper(const std::vector<std::vector<Mot*>>& ordres, const std::vector<std::uint64_t>& bornes)
+Debuts Decouper(const std::vector<Ordre_de_partition>& ordres, const std::vector<std::uint64_t>& bornes)
 {
-    const auto avant = [](const Mot* mot, std::uint64_t place) { return Premier(mot) < place; };
+    const auto avant = [](const Rang_de_mot& rang, std::uint64_t place) { return rang.premier < place; };
     Debuts debuts(bornes.size() + 2, std::vector<std::size_t>(ordres.size(), 0));
     for (std::size_t p = 0; p < ordres.size(); ++p) {
         const auto& ordre = ordres[p];
@@ -229,7 +243,7 @@ Debuts Decouper(const std::vector<std::vector<Mot*>>& ordres, const std::vector<
 
 // Places are unique: two records never tie.  Each record becomes the head in turn, so that
 // the head is the word first met last.
-Troncon_de_liste Lier(const std::vector<std::vector<Mot*>>& ordres, const Debuts& debuts, std::size_t k)
+Troncon_de_liste Lier(const std::vector<Ordre_de_partition>& ordres, const Debuts& debuts, std::size_t k)
 {
     using Prochain = std::pair<std::uint64_t, std::size_t>;  // a place, and its partition
     std::priority_queue<Prochain, std::vector<Prochain>, std::greater<>> prochains;
@@ -237,14 +251,14 @@ Troncon_de_liste Lier(const std::vector<std::vector<Mot*>>& ordres, const Debuts
     const std::vector<std::size_t>& bouts = debuts[k + 1];
     for (std::size_t p = 0; p < ordres.size(); ++p)
         if (lus[p] < bouts[p])
-            prochains.emplace(Premier(ordres[p][lus[p]]), p);
+            prochains.emplace(ordres[p][lus[p]].premier, p);
     Troncon_de_liste troncon;
     while (!prochains.empty()) {
         const std::size_t p = prochains.top().second;
         prochains.pop();
-        Mot* mot = ordres[p][lus[p]++];
+        Mot* mot = ordres[p][lus[p]++].mot;
         if (lus[p] < bouts[p])
-            prochains.emplace(Premier(ordres[p][lus[p]]), p);
+            prochains.emplace(ordres[p][lus[p]].premier, p);
         mot->suivant = troncon.tete;
         troncon.tete = mot;
         if (troncon.queue == nullptr)

@@ -77,9 +77,17 @@ bool Mettre_au_paquet(Paquet& paquet, const char* texte, std::size_t longueur, s
 // Adds the words of a packet to their partition; the packet is then empty.
 void Verser_paquet(Partition& partition, Paquet& paquet);
 
+// A record with the place of its first occurrence beside it, so that ordering and merging
+// records compare numbers in the array rather than load each record again.
+struct Rang_de_mot {
+    std::uint64_t premier;
+    Mot* mot;
+};
+using Ordre_de_partition = std::vector<Rang_de_mot>;
+
 // Once every word has been added: the partition's records in the order of their first
 // occurrence; its index is released.
-std::vector<Mot*> Ordonner(Partition& partition);
+Ordre_de_partition Ordonner(Partition& partition);
 
 // The list of the whole text is linked in pieces that can be linked each apart: the records
 // first met within a range of places, from every partition, merged by first occurrence.  A
@@ -91,16 +99,15 @@ struct Troncon_de_liste {
 
 // Places that cut the records of the partitions, once ordered, into `pieces` of about the
 // same size.
-std::vector<std::uint64_t> Bornes_de_liaison(const std::vector<std::vector<Mot*>>& ordres, std::size_t pieces);
+std::vector<std::uint64_t> Bornes_de_liaison(const std::vector<Ordre_de_partition>& ordres, std::size_t pieces);
 
 // Where each piece begins in each partition's ordered records: debuts[k][p] for piece k,
-// the last entry the partition's size.  Found before any piece is linked, since linking
-// writes over the places that the search reads.
+// the last entry the partition's size.
 using Debuts = std::vector<std::vector<std::size_t>>;
-Debuts Decouper(const std::vector<std::vector<Mot*>>& ordres, const std::vector<std::uint64_t>& bornes);
+Debuts Decouper(const std::vector<Ordre_de_partition>& ordres, const std::vector<std::uint64_t>& bornes);
 
 // Links piece k.
-Troncon_de_liste Lier(const std::vector<std::vector<Mot*>>& ordres, const Debuts& debuts, std::size_t k);
+Troncon_de_liste Lier(const std::vector<Ordre_de_partition>& ordres, const Debuts& debuts, std::size_t k);
 
 // The list of the whole text, from its pieces in order; the partitions' memory goes to it.
 Liste_mots Joindre(std::vector<Partition>& partitions, const std::vector<Troncon_de_liste>& troncons);

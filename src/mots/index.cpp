@@ -187,6 +187,28 @@ void Indexer(Compteur& compteur, Case entree)
     ++compteur.occupees;
 }
 
+// 16 KiB of bits: a third of an L1 cache, and under 5 % of false hits for the 6,144 words at
+// most that a small table keeps (see partitions.hpp).
+constexpr unsigned BITS_DU_GEL = 17;
+
+std::size_t Bit_du_gel(std::uint32_t empreinte)
+{
+    // The low bits choose the slot and the high ones the partition: a product mixes them all.
+    return (empreinte * 0x9E3779B1u) >> (32 - BITS_DU_GEL);
+}
+
+bool Peut_etre_garde(const Compteur& compteur, std::uint32_t empreinte)
+{
+    const std::size_t bit = Bit_du_gel(empreinte);
+    return (compteur.gardes_du_gel[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
+void Noter_garde(Compteur& compteur, std::uint32_t empreinte)
+{
+    const std::size_t bit = Bit_du_gel(empreinte);
+    compteur.gardes_du_gel[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
 // Past a million bytes of index (see Ajouter_au_lot).
 constexpr std::size_t CASES_SANS_LOT = std::size_t{1} << 17;
 
@@ -260,6 +282,10 @@ Mot* ajoutTete(Liste_mots& liste, const Cle& cle, std::uint32_t* poignee)
 void Compter_mot(Compteur& compteur, Liste_mots& liste, const Cle& cle)
 {
     const std::uint64_t position = compteur.position++;
+    if (compteur.figee && !Peut_etre_garde(compteur, cle.empreinte)) {
+        compteur.a_cote(compteur.contexte, cle, position);
+        return;
+    }
     if (Mot* deja = Chercher(compteur, liste.arene, cle)) {
         ++deja->nb;
         return;
@@ -379,8 +405,11 @@ void Garder_les_frequents(Compteur& compteur, Liste_mots& liste, Liste_mots& rec
         gardees.push_back({c.empreinte, poignee});
     }
     Vider_cases(compteur);
-    for (const Case& c : gardees)
+    compteur.gardes_du_gel.assign((std::size_t{1} << BITS_DU_GEL) / 64, 0);
+    for (const Case& c : gardees) {
         Placer(compteur.cases, c);
+        Noter_garde(compteur, c.empreinte);
+    }
     compteur.occupees = gardees.size();
     std::swap(liste, rechange);
     Rembobiner(rechange.arene);

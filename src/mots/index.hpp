@@ -87,6 +87,11 @@ struct Compteur {
     // its place, to `a_cote` (with `contexte`), which copies what it keeps of it.
     bool figee = false;
     void (*a_cote)(void* contexte, const Cle& cle, std::uint64_t position) = nullptr;
+    // One bit for the hashes of the words that a table kept when it was made fixed (see
+    // Garder_les_frequents): a word whose bit is clear is not there, found without leaving
+    // the L1 cache, where the index has often been pushed out to L3 by the other tables of
+    // its thread.
+    std::vector<std::uint64_t> gardes_du_gel;
     Observateur observateur;
 };
 

@@ -133,7 +133,7 @@ void Compter_les_pieces(const std::vector<std::string>& noms, const std::vector<
     comptes = Comptes{};
     Ajouter_les_sommes(comptes, sommes);
     if (travail.mots)
-        comptes.liste = Assembler(echange, parts.size());
+        comptes.liste = Assembler(echange, parts);
 }
 
 }  // namespace

@@ -165,6 +165,6 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
     }
     Ajouter_les_sommes(comptes, sommes);
     if (travail.mots)
-        comptes.liste = Assembler(echange, parts.size());
+        comptes.liste = Assembler(echange, parts);
     return lecture;
 }

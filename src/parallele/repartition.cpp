@@ -211,9 +211,28 @@ void Terminer(Fil_compteur& part, Comptes& total)
     }
 }
 
-Liste_mots Assembler(Echange& echange, std::size_t fils)
+namespace {
+
+// The records put in order take memory of their own: what the counting no longer needs goes
+// back first, so that the two are not held at once.
+void Rendre_les_paquets(Echange& echange, std::vector<Fil_compteur>& parts)
 {
-    std::vector<std::vector<Mot*>> ordres(echange.partitions.size());
+    for (std::size_t e = 0; e < echange.expediteurs; ++e)
+        echange.reserves[e].libres = {};
+    for (Fil_compteur& part : parts) {
+        part.ouverts = {};
+        part.arrives = {};
+        part.rechange = Liste_mots{};
+    }
+}
+
+}  // namespace
+
+Liste_mots Assembler(Echange& echange, std::vector<Fil_compteur>& parts)
+{
+    Rendre_les_paquets(echange, parts);
+    const std::size_t fils = parts.size();
+    std::vector<Ordre_de_partition> ordres(echange.partitions.size());
     Distribuer(echange.partitions.size(), fils,
                [&](std::size_t /*fil*/, std::size_t p) { ordres[p] = Ordonner(echange.partitions[p]); });
     const Debuts debuts = Decouper(ordres, Bornes_de_liaison(ordres, 4 * fils));

@@ -98,6 +98,6 @@ void Terminer(Fil_compteur& part, Comptes& total);
 // every thread's sum, added to `comptes`.
 void Ajouter_les_sommes(Comptes& comptes, const std::vector<Comptes>& sommes);
 
-// Once every thread has ended: the list of the whole text, the partitions ordered on `fils`
-// threads.
-Liste_mots Assembler(Echange& echange, std::size_t fils);
+// Once every thread has ended: the list of the whole text, the partitions ordered on as many
+// threads as `parts`, whose packets and spare memory are released first.
+Liste_mots Assembler(Echange& echange, std::vector<Fil_compteur>& parts);

@@ -315,6 +315,6 @@ Lecture Compter_un_tube(int descripteur, const Travail& travail, Comptes& compte
     }
     comptes.dernier = tour.dernier;
     if (travail.mots)
-        comptes.liste = Assembler(echange, parts.size());
+        comptes.liste = Assembler(echange, parts);
     return tour.lecture;
 }
