@@ -3,7 +3,7 @@
 # standard tool doing comparable work, alternating the two, and prints the medians.
 #   bash bench/run.sh [RUNS]        (RUNS: counted runs of each command, 5 by default)
 # PROGRAMME=/path/to/stats-texte times that build instead, for a before-and-after table.
-# Inputs go to bench/donnees/ (about 4.7 GB), made once and kept: synthetic French text drawn
+# Inputs go to bench/donnees/ (about 5.8 GB), made once and kept: synthetic French text drawn
 # from the word list, the same with elided and plural forms (over a million distinct words),
 # and real French prose, the distribution's French documentation repeated, also in ISO-8859-1.
 set -euo pipefail
@@ -32,6 +32,7 @@ for taille in 1000000 100000000 1073741824; do
 done
 [ -s "$donnees/liste" ] || tr '\n' ' ' < "$dico" > "$donnees/liste"
 [ -s "$donnees/zipf-100000000" ] || "$build/generer" "$dico" 100000000 "$donnees/zipf-100000000" 3
+[ -s "$donnees/zipf-1073741824" ] || "$build/generer" "$dico" 1073741824 "$donnees/zipf-1073741824" 3
 for taille in 100000000 1073741824; do
     [ -s "$donnees/reelle-$taille" ] && continue
     zcat "$reference" "$faq" > "$donnees/.graine"
@@ -111,6 +112,8 @@ ligne "mots d'un lecteur (-L -i -f), un fil, contre -f" "$(octets reelle-1000000
     "$programme -j 1 -L -i -f reelle-100000000" "$programme -j 1 -f reelle-100000000" "1.5"
 ligne "mots, 100 Mo, >1 M de mots distincts" "$(octets zipf-100000000)" \
     "printf 'zipf-100000000\n2\n0\n' | $programme" "LC_ALL=C wc -w zipf-100000000" "0.2"
+ligne "mots, 1 Gio, 1,6 M de mots distincts, contre -j 1" "$(octets zipf-1073741824)" \
+    "printf 'zipf-1073741824\n2\n0\n' | $programme" "printf 'zipf-1073741824\n2\n0\n' | $programme -j 1" "0.15"
 ligne "-m -f -l, 1 Gio par un tube, contre le tube" "$(octets prose-1073741824)" \
     "cat prose-1073741824 | $programme -m -f -l -" "cat prose-1073741824 | cat > /dev/null" "1.3"
 ligne "-m -f -l, 1 Gio de prose réelle par un tube" "$(octets reelle-1073741824)" \
