@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -12,6 +13,10 @@ void Compter_a_part(Compteur& compteur, std::size_t capacite)
 {
     compteur.a_part = true;
     compteur.capacite = capacite;
+    // A small table's index is made at once as large as it will grow: each growth is a
+    // mapping made and one undone, which stop every other thread's page faults meanwhile.
+    if (capacite > 0 && capacite <= CAPACITE_LOCALE && compteur.cases.empty())
+        compteur.cases.assign(std::bit_ceil(capacite * 10 / 7 + 1), Case{0, 0});
 }
 
 std::uint32_t Partition_de(std::uint32_t empreinte, std::uint32_t partitions)
