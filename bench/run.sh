@@ -3,7 +3,7 @@
 # standard tool doing comparable work, alternating the two, and prints the medians.
 #   bash bench/run.sh [RUNS]        (RUNS: counted runs of each command, 5 by default)
 # PROGRAMME=/path/to/stats-texte times that build instead, for a before-and-after table.
-# Inputs go to bench/donnees/ (about 5.8 GB), made once and kept: synthetic French text drawn
+# Inputs go to bench/donnees/ (about 8 GB), made once and kept: synthetic French text drawn
 # from the word list, the same with elided and plural forms (over a million distinct words),
 # and real French prose, the distribution's French documentation repeated, also in ISO-8859-1.
 set -euo pipefail
