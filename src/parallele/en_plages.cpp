@@ -77,6 +77,11 @@ Plage Placer(int descripteur, const Travail& travail, const Encodage* encodage, 
     return {depart.caracteres, suite.caracteres, depart.mots, suite.mots == AUCUNE ? taille : suite.mots, taille};
 }
 
+std::uint64_t Fin_des_mots_observes(const Plage& plage, const Encodage* encodage)
+{
+    return encodage != nullptr ? std::numeric_limits<std::uint64_t>::max() : plage.fin_des_mots;
+}
+
 std::FILE* Rouvrir(const std::string& nom, const Version* attendue, Lecture& lecture)
 {
     std::FILE* fichier = std::fopen(nom.c_str(), "r");
@@ -130,11 +135,8 @@ Lecture Compter_en_plages(int descripteur, std::uint64_t taille, const Travail& 
                     continue;
                 Passe& passe = Commencer_troncon(part, travail, static_cast<std::uint32_t>(k));
                 if (observation != nullptr)
-                    // Converted, the range's words are placed in its text converted, whose end
-                    // the reading tells the observer.
-                    passe.extraction.suite = observation->commencer(
-                        observation->contexte, fil, k,
-                        encodage != nullptr ? std::numeric_limits<std::uint64_t>::max() : plage.fin_des_mots);
+                    passe.extraction.suite
+                        = observation->commencer(observation->contexte, fil, k, Fin_des_mots_observes(plage, encodage));
                 Compter_plage(descripteur, encodage, plage, passe, *tampon, bilan, Relever_entre_blocs, &part);
                 Finir_troncon(passe);
                 if (observation != nullptr)

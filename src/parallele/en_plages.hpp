@@ -23,6 +23,11 @@ std::uint64_t Taille_des_pieces(std::uint64_t taille, const Travail& travail);
 Plage Placer(int descripteur, const Travail& travail, const Encodage* encodage, std::uint64_t debut, std::uint64_t fin,
              std::uint64_t taille, Bloc_de_plage& tampon, Bilan& bilan, std::uint64_t origine = 0);
 
+// Where the words of a range end, in the places that what observes them is given: converted
+// from another encoding, they are placed in the text converted, whose end is known only once
+// they are read, and told then (Observateur.borner).
+std::uint64_t Fin_des_mots_observes(const Plage& plage, const Encodage* encodage);
+
 // Opens the regular file `nom` to be read again in ranges, in the state `attendue` when it is
 // given: null, with what went wrong in `lecture` (its error, or that it changed), otherwise.
 std::FILE* Rouvrir(const std::string& nom, const Version* attendue, Lecture& lecture);

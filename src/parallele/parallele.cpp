@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -205,11 +204,8 @@ Lecture Compter_une_plage(const std::string& nom, const Travail& travail, std::u
     const Observation_des_plages* observation = travail.plages_observees;
     if (observation != nullptr) {
         observation->preparer(observation->contexte, 1, 1);
-        // Converted, the range's words are placed in its text converted, whose end the reading
-        // tells the observer.
-        passe.extraction.suite = observation->commencer(observation->contexte, 0, 0,
-                                                        encodage != nullptr ? std::numeric_limits<std::uint64_t>::max()
-                                                                            : plage.fin_des_mots);
+        passe.extraction.suite
+            = observation->commencer(observation->contexte, 0, 0, Fin_des_mots_observes(plage, encodage));
     }
     if (bilan.erreur == 0)
         Compter_plage(descripteur, encodage, plage, passe, *tampon, bilan);
