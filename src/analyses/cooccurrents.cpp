@@ -17,6 +17,8 @@ namespace {
 std::uint64_t Pivots_du_mot(const Cooccurrences& c, const Cle& cle)
 {
     std::uint64_t pivots = 0;
+    if ((c.filtre >> (cle.empreinte % 64) & 1U) == 0)
+        return pivots;
     for (std::size_t k = 0; k < c.pivots.size(); ++k) {
         const std::vector<std::string>& formes = c.pivots[k].formes;
         for (std::size_t f = 0; f < formes.size(); ++f)
@@ -56,7 +58,16 @@ void Ajouter_distances(Contexte_du_pivot& p, Mot* mot, std::int64_t fois, std::i
 
 void Compter_pres(Contexte_du_pivot& p, const Mot_recent& mot, std::uint64_t distance, std::uint64_t q)
 {
-    const Cle cle{mot.texte.data(), mot.texte.size(), mot.tete, mot.suite, mot.empreinte};
+    // Most words of a context are short, and kept as their two numbers only: their bytes are
+    // those numbers', for the record that a new word makes.
+    char court[2 * sizeof(std::uint64_t)];
+    const char* texte = mot.texte.data();
+    if (mot.longueur < COURT) {
+        std::memcpy(court, &mot.tete, sizeof mot.tete);
+        std::memcpy(court + sizeof mot.tete, &mot.suite, sizeof mot.suite);
+        texte = court;
+    }
+    const Cle cle{texte, mot.longueur, mot.tete, mot.suite, mot.empreinte};
     ++p.positions;
     Mot* m = Compter_mot_fois(p.compteur, p.cofrequences, cle, 1);
     if (m->nb == 1)
@@ -104,13 +115,15 @@ void Voir_un_mot(void* contexte, const Cle& cle, std::uint64_t debut, std::uint6
     if (c.en_plage && debut >= c.limite && c.propres == LOIN)
         Passer_la_limite(c, j);
     Mot_recent& recent = c.recents[j % c.recents.size()];
-    recent.texte.assign(cle.texte, cle.longueur);
+    if (cle.longueur >= COURT)
+        recent.texte.assign(cle.texte, cle.longueur);
+    recent.longueur = cle.longueur;
     recent.tete = cle.tete;
     recent.suite = cle.suite;
     recent.empreinte = cle.empreinte;
     recent.pivots = Pivots_du_mot(c, cle);
     if (En_tete(c, j) && j < c.propres)
-        c.tete.push_back(recent.texte);
+        c.tete.emplace_back(cle.texte, cle.longueur);
     for (std::size_t k = 0; k < c.contextes.size(); ++k) {
         Contexte_du_pivot& p = c.contextes[k];
         if ((recent.pivots >> k & 1U) != 0) {
@@ -245,10 +258,13 @@ void Commencer_cooccurrences(Cooccurrences& cooccurrences, std::vector<Pivot> pi
 {
     cooccurrences.pivots = std::move(pivots);
     cooccurrences.empreintes.clear();
+    cooccurrences.filtre = 0;
     for (const Pivot& pivot : cooccurrences.pivots) {
         cooccurrences.empreintes.emplace_back();
-        for (const std::string& forme : pivot.formes)
+        for (const std::string& forme : pivot.formes) {
             cooccurrences.empreintes.back().push_back(Faire_cle(forme).empreinte);
+            cooccurrences.filtre |= std::uint64_t{1} << (cooccurrences.empreintes.back().back() % 64);
+        }
     }
     cooccurrences.gauche = gauche;
     cooccurrences.droite = droite;

@@ -43,7 +43,8 @@ struct Pivot {
 // A word of a pivot's context, in the order of the text, with what its key holds beside its
 // text, so that it is counted in C without being hashed again.
 struct Mot_recent {
-    std::string texte;
+    std::string texte;  // a long word's; a short one is whole in `tete` and `suite`
+    std::size_t longueur = 0;
     std::uint64_t pivots = 0;  // the pivots that it is an occurrence of, one bit each
     std::uint64_t tete = 0;
     std::uint64_t suite = 0;
@@ -90,6 +91,7 @@ struct Contexte_du_pivot {
 struct Cooccurrences {
     std::vector<Pivot> pivots;
     std::vector<std::vector<std::uint32_t>> empreintes;  // of each pivot's forms
+    std::uint64_t filtre = 0;  // a bit for each form's hash modulo 64: most words are no form
     std::size_t gauche = FENETRE_PAR_DEFAUT;  // G: the words of a window before its pivot
     std::size_t droite = FENETRE_PAR_DEFAUT;  // D: those after it
     std::vector<Contexte_du_pivot> contextes;  // one per pivot

@@ -75,11 +75,6 @@ Mot* Record(const Arene& arene, std::uint32_t poignee)
 constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t K2 = 0xC2B2AE3D27D4EB4Full;
 
-// Almost every word is shorter than sixteen bytes: such a word is held whole in two numbers
-// (`tete`, `suite`), hashed and compared through them without a branch on its length, since
-// lengths come in no order that a processor could predict.
-constexpr std::size_t COURT = 16;
-
 // MASQUES[k] keeps the first k bytes, in memory order, of an eight-byte load.
 constexpr std::array<std::uint64_t, 9> MASQUES = [] {
     std::array<std::uint64_t, 9> masques{};

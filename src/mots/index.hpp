@@ -13,6 +13,11 @@
 #include <string_view>
 #include <vector>
 
+// Almost every word is shorter than sixteen bytes: such a word is held whole in two numbers
+// (`tete`, `suite`), hashed and compared through them without a branch on its length, since
+// lengths come in no order that a processor could predict.
+constexpr std::size_t COURT = 16;
+
 // A word as the index sees it: its text; for a word of fewer than sixteen bytes, the text
 // again as two numbers, bytes 0 to 7 and 8 to 15 with zeros past its end; and its hash.
 struct Cle {
