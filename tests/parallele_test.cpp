@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -250,6 +251,28 @@ TEST(Parallele, LaConcordanceLoinDesCoupures)
                     << c.nom << " -j " << fils << " " << plage;
             }
     }
+}
+
+// More occurrences than the first search keeps, about 1.5 million: the ranges past that
+// are searched again when their lines are written, and every line is the single loop's,
+// the last one's number too.
+TEST(Parallele, LaConcordanceAuDelaDeCeQuiEstGarde)
+{
+    Dossier dossier;
+    std::string texte;
+    std::mt19937 hasard(71);
+    const std::vector<std::string> pieces = {"x ", "x ", "x ", "y\n", "\xc3\xa9t\xc3\xa9 ", "X. "};
+    while (texte.size() < 8'000'000)
+        texte += pieces[hasard() % pieces.size()];
+    dossier.ecrire("texte", texte);
+    const std::vector<std::string> seul = {"-L", "-i", "-k", "x", "-j", "1", "texte"};
+    const Execution reference = Lancer(dossier, seul, "", {"COLUMNS=12"});
+    ASSERT_EQ(reference.statut, 0) << reference.erreurs;
+    ASSERT_GT(std::count(reference.sortie.begin(), reference.sortie.end(), '\n'), 1'700'000);
+    const std::vector<std::string> plusieurs = {"-L", "-i", "-k", "x", "-j", "4", "--taille-de-plage=65536", "texte"};
+    const Execution execution = Lancer(dossier, plusieurs, "", {"COLUMNS=12"});
+    EXPECT_EQ(execution.statut, 0) << execution.erreurs;
+    EXPECT_TRUE(execution.sortie == reference.sortie);
 }
 
 // The texts of Textes(), and the one that each test adds to them.

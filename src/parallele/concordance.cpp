@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,9 +26,21 @@
 
 namespace {
 
+// An occurrence as the first search keeps it, from its range's first character: a range
+// holds less than 4 GiB, and the half of the memory that a whole place and line would take
+// keeps more of them.
+struct Occurrence_gardee {
+    std::uint32_t decalage;
+    std::uint32_t longueur;
+    std::uint32_t mot;
+    std::uint32_t ligne;
+};
+
 // What the first search keeps of the occurrences, all ranges together; past it, a range
 // keeps only their number, and is searched again when its lines are written.
-constexpr std::int64_t OCCURRENCES_GARDEES = std::int64_t{1} << 20;
+constexpr std::int64_t OCCURRENCES_GARDEES = (std::int64_t{24} << 20) / sizeof(Occurrence_gardee);
+// Taken from it so many at a time, so that the threads do not all write the one count.
+constexpr std::int64_t PLACES_PRISES = 1024;
 
 // What the sorts of the lines hold in memory, all threads together, before they spill.
 constexpr std::size_t MEMOIRE_DU_TRI = std::size_t{32} << 20;
@@ -37,7 +50,7 @@ struct Plage_citee {
     Bilan bilan;
     std::uint64_t sauts = 0;  // the line feeds of its characters
     std::uint64_t trouvees = 0;
-    std::vector<Occurrence> occurrences;  // each one's line: the line feeds from the range's start to it
+    std::vector<Occurrence_gardee> occurrences;  // each one's line: the line feeds from the range's start to it
     bool gardees = true;
     std::uint64_t invalides = 0;  // under -L, its bytes that begin no UTF-8 character
 };
@@ -51,8 +64,12 @@ struct Recherche {
     std::uint64_t trouvees = 0;
     std::uint64_t garder = 0;  // the occurrences that the range writes at most
     Dispersion* dispersion = nullptr;  // -g: where each occurrence is, nothing else
-    std::vector<Occurrence>* occurrences = nullptr;
+    std::vector<Occurrence_gardee>* gardees = nullptr;
+    std::uint64_t base = 0;  // where the range's characters begin
     std::atomic<std::int64_t>* place = nullptr;  // what OCCURRENCES_GARDEES still holds
+    std::int64_t prises = 0;  // the places taken from it and not yet filled
+    // Or only the last occurrence, here.
+    std::vector<Occurrence>* derniere = nullptr;
     bool derniere_seulement = false;
     bool depasse = false;
     std::uint64_t de = 0;  // the range's words begin here...
@@ -88,20 +105,40 @@ void Compter_les_sauts(Recherche& r, std::uint64_t jusqua)
     }
 }
 
+bool Prendre_une_place(Recherche& r)
+{
+    if (r.prises == 0) {
+        const std::int64_t restantes = r.place->fetch_sub(PLACES_PRISES, std::memory_order_relaxed);
+        r.prises = std::clamp<std::int64_t>(restantes, 0, PLACES_PRISES);
+    }
+    if (r.prises == 0)
+        return false;
+    --r.prises;
+    return true;
+}
+
 void Garder_l_occurrence(Recherche& r, const Occurrence& occurrence)
 {
     if (r.derniere_seulement) {
-        r.occurrences->assign(1, occurrence);
+        r.derniere->assign(1, occurrence);
         return;
     }
     if (r.depasse)
         return;
-    if (r.place->fetch_sub(1, std::memory_order_relaxed) <= 0) {
+    const std::uint64_t decalage = occurrence.debut - r.base;
+    constexpr std::uint64_t PLUS = std::numeric_limits<std::uint32_t>::max();
+    if (occurrence.debut < r.base || decalage > PLUS || occurrence.ligne > PLUS || !Prendre_une_place(r)) {
         r.depasse = true;
-        *r.occurrences = std::vector<Occurrence>();
+        *r.gardees = std::vector<Occurrence_gardee>();
         return;
     }
-    r.occurrences->push_back(occurrence);
+    r.gardees->push_back({static_cast<std::uint32_t>(decalage), occurrence.longueur, occurrence.mot,
+                          static_cast<std::uint32_t>(occurrence.ligne)});
+}
+
+Occurrence Occurrence_de(const Plage_citee& citee, const Occurrence_gardee& gardee)
+{
+    return {citee.plage.caracteres + gardee.decalage, gardee.longueur, gardee.mot, gardee.ligne};
 }
 
 void Voir_une_occurrence(void* contexte, const Cle& cle, std::uint64_t debut, std::uint64_t fin)
@@ -510,7 +547,8 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         r.demande = &demande;
         r.garder = Occurrences_cherchees(demande);
         r.dispersion = demande.graphique ? &dispersions[fil] : nullptr;
-        r.occurrences = &citee.occurrences;
+        r.gardees = &citee.occurrences;
+        r.base = citee.plage.caracteres;
         r.place = &place;
         Chercher_dans_la_plage(descripteur, decoupe, filtre, taille, citee, r, *tampon);
         citee.trouvees = r.trouvees;
@@ -597,7 +635,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         Recherche r;
         r.demande = &demande;
         r.garder = rang + 1;
-        r.occurrences = &derniere_seule;
+        r.derniere = &derniere_seule;
         r.derniere_seulement = true;
         Plage_citee copie{citee.plage, {}, 0, 0, {}, true};
         Chercher_dans_la_plage(descripteur, decoupe, filtre, taille, copie, r, *tampon);
@@ -643,7 +681,7 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         if (sortie.echec.load()) {
         } else if (p.gardees) {
             for (std::uint64_t j = 0; j < garder; ++j)
-                Citer_une_occurrence(&ici, p.occurrences[j]);
+                Citer_une_occurrence(&ici, Occurrence_de(p, p.occurrences[j]));
         } else {
             const Tampon_de_plage tampon = Nouveau_tampon_de_plage();
             Recherche r;
