@@ -258,6 +258,9 @@ TEST(Parallele, LaConcordanceLoinDesCoupures)
 // the last one's number too.
 TEST(Parallele, LaConcordanceAuDelaDeCeQuiEstGarde)
 {
+    // Two million lines take minutes under the sanitizers; the other concordances run there.
+    if (Avec_sanitizers())
+        GTEST_SKIP() << "trop lent sous les sanitizers";
     Dossier dossier;
     std::string texte;
     std::mt19937 hasard(71);

@@ -26,9 +26,9 @@
 
 namespace {
 
-// An occurrence as the first search keeps it, from its range's first character: a range
-// holds less than 4 GiB, and the half of the memory that a whole place and line would take
-// keeps more of them.
+// An occurrence as the first search keeps it: its place from its range's first character and
+// its line in 32 bits each, since a range holds far less than 4 GiB.  It takes two thirds of
+// the room of an Occurrence, so that the same memory keeps half as many again.
 struct Occurrence_gardee {
     std::uint32_t decalage;
     std::uint32_t longueur;
@@ -125,6 +125,7 @@ void Garder_l_occurrence(Recherche& r, const Occurrence& occurrence)
     }
     if (r.depasse)
         return;
+    // One that 32 bits do not hold leaves its range to be searched again, as one past the room.
     const std::uint64_t decalage = occurrence.debut - r.base;
     constexpr std::uint64_t PLUS = std::numeric_limits<std::uint32_t>::max();
     if (occurrence.debut < r.base || decalage > PLUS || occurrence.ligne > PLUS || !Prendre_une_place(r)) {
