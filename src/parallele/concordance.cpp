@@ -70,7 +70,6 @@ struct Recherche {
     std::int64_t prises = 0;  // the places taken from it and not yet filled
     // Or only the last occurrence, here.
     std::vector<Occurrence>* derniere = nullptr;
-    bool derniere_seulement = false;
     bool depasse = false;
     std::uint64_t de = 0;  // the range's words begin here...
     std::uint64_t a = AUCUNE;  // ...and end here
@@ -119,7 +118,7 @@ bool Prendre_une_place(Recherche& r)
 
 void Garder_l_occurrence(Recherche& r, const Occurrence& occurrence)
 {
-    if (r.derniere_seulement) {
+    if (r.derniere != nullptr) {
         r.derniere->assign(1, occurrence);
         return;
     }
@@ -637,7 +636,6 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         r.demande = &demande;
         r.garder = rang + 1;
         r.derniere = &derniere_seule;
-        r.derniere_seulement = true;
         Plage_citee copie{citee.plage, {}, 0, 0, {}, true};
         Chercher_dans_la_plage(descripteur, decoupe, filtre, taille, copie, r, *tampon);
         ligne = derniere_seule.empty() ? 0 : derniere_seule.back().ligne;
