@@ -342,10 +342,23 @@ std::string Ecrire_fichier_creux(const Dossier& dossier, const std::string& nom,
     return chemin;
 }
 
+namespace {
+
+int Processeurs_permis()
+{
+    cpu_set_t permis;
+    CPU_ZERO(&permis);
+    if (sched_getaffinity(0, sizeof permis, &permis) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&permis));
+}
+
+}  // namespace
+
 void Verifier_memoire_bornee(long memoire_max_kio)
 {
     if (!Avec_sanitizers()) {
-        EXPECT_LT(memoire_max_kio, 16 * 1024);
+        EXPECT_LT(memoire_max_kio, 10 * 1024 + 512 * Processeurs_permis());
     }
 }
 

@@ -139,8 +139,10 @@ std::vector<std::string> Sous_strace(const std::string& fichier, const std::stri
 // A sparse file of `octets` zero bytes, which takes no room on the disk.
 std::string Ecrire_fichier_creux(const Dossier& dossier, const std::string& nom, std::uint64_t octets);
 
-// Memory that does not grow with the text: under 16 MiB at its peak.  Not checked under
-// AddressSanitizer, whose shadow memory makes the figure meaningless.
+// Memory that does not grow with the text: at its peak under 10 MiB, and 512 KiB more for
+// each processor, since the program counts on every one that it may run on and each thread
+// has its own tables, buffer and stack.  Not checked under AddressSanitizer, whose shadow
+// memory makes the figure meaningless.
 void Verifier_memoire_bornee(long memoire_max_kio);
 
 // The prefix that runs the program as a user who cannot read what root can: none for a user

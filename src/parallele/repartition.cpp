@@ -66,6 +66,8 @@ void Envoyer(Fil_compteur& part, const char* texte, std::size_t longueur, std::u
              std::uint64_t premier)
 {
     const std::size_t p = Partition_de(empreinte, static_cast<std::uint32_t>(part.ouverts.size()));
+    if (part.ouverts[p].octets.empty())
+        part.ouverts[p] = Prendre_paquet(part);
     if (Mettre_au_paquet(part.ouverts[p], texte, longueur, empreinte, nombre, premier))
         return;
     Paquet plein = std::exchange(part.ouverts[p], Prendre_paquet(part));
@@ -136,9 +138,9 @@ void Former_l_equipe(Echange& echange, std::vector<Fil_compteur>& parts, std::ve
 Passe& Commencer_troncon(Fil_compteur& part, const Travail& travail, std::uint32_t numero)
 {
     if (!part.passe) {
-        // Its packets first: one open for each partition.
-        for (std::size_t p = 0; p < part.echange->partitions.size(); ++p)
-            part.ouverts.push_back(Prendre_paquet(part));
+        // One packet for each partition, each taken with the first word sent there: a count of
+        // the characters alone, or of a text of few words, never makes them.
+        part.ouverts.resize(part.echange->partitions.size());
         part.passe = std::make_unique<Passe>(Commencer_passe(travail, part.octets, part.utf8));
         Compteur& compteur = part.passe->extraction.compteur;
         Compter_a_part(compteur, travail.essai.capacite == 0 ? CAPACITE_LOCALE : travail.essai.capacite);
