@@ -349,7 +349,11 @@ void Connaitre(const Groupement& groupement, const std::vector<std::string_view>
 
 }  // namespace
 
-bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur, int fils)
+namespace {
+
+// Lire_lemmes, its lines checked on `verificateurs` threads.
+bool Lire_la_table(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur, int fils,
+                   int verificateurs)
 {
     groupement.regle = regle;
     groupement.fils = fils;
@@ -358,22 +362,20 @@ bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement,
         return false;
     // Its lines checked a piece a thread, each counting its own; the first fault is said.
     const std::string_view texte(groupement.octets.data(), groupement.octets.size());
-    const std::vector<std::size_t> bornes
-        = Morceaux_de_la_table(texte, static_cast<std::size_t>(std::max(1, fils)) * 4);
+    const auto morceaux = static_cast<std::size_t>(std::max(1, verificateurs));
+    const std::vector<std::size_t> bornes = Morceaux_de_la_table(texte, morceaux == 1 ? 1 : morceaux * 4);
     struct Verifie {
         std::size_t lignes = 0;
         std::size_t faute = 0;  // the number of its first faulty line, 0 for none
         std::string defaut;
     };
     std::vector<Verifie> verifies(bornes.size() - 1);
-    Distribuer(verifies.size(), static_cast<std::size_t>(std::max(1, fils)), [&](std::size_t, std::size_t m) {
+    Distribuer(verifies.size(), morceaux, [&](std::size_t, std::size_t m) {
         Verifie& v = verifies[m];
-        const auto debut = texte.begin() + static_cast<std::ptrdiff_t>(bornes[m]);
-        v.lignes = static_cast<std::size_t>(
-            std::count(debut, texte.begin() + static_cast<std::ptrdiff_t>(bornes[m + 1]), '\n'));
         std::size_t numero = 1;
         if (!Verifier_les_lignes(texte, bornes[m], bornes[m + 1], QUOI, numero, v.defaut))
             v.faute = numero;
+        v.lignes = numero - 1;
     });
     for (std::size_t m = 0, avant = 0; m < verifies.size(); avant += verifies[m++].lignes)
         if (verifies[m].faute != 0) {
@@ -389,12 +391,21 @@ bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement,
     return true;
 }
 
+}  // namespace
+
+bool Lire_lemmes(const std::string& chemin, Regle regle, Groupement& groupement, std::string& erreur, int fils)
+{
+    return Lire_la_table(chemin, regle, groupement, erreur, fils, fils);
+}
+
 void Lire_lemmes_en_fond(const std::string& chemin, Regle regle, Groupement& groupement, int fils)
 {
     Lemmes_connus& connus = *groupement.connus;
     const auto lire = [chemin, regle, &groupement, fils] {
         try {
-            if (!Lire_lemmes(chemin, regle, groupement, groupement.connus->erreur, fils))
+            // Beside the count, which has every core, the lines are checked on this thread
+            // alone: threads of its own would take their turns on the count's cores.
+            if (!Lire_la_table(chemin, regle, groupement, groupement.connus->erreur, fils, 1))
                 groupement.table = false;
         } catch (const std::bad_alloc&) {
             groupement.table = false;

@@ -100,9 +100,72 @@ void Dire_la_ligne(std::string& erreur, const std::string& nom, std::size_t nume
 
 }  // namespace
 
+namespace {
+
+// The bytes of `huit` that equal `octet`, each as its high bit: exact, where the shorter test
+// of Zero_ou_haut may also mark a byte above one that matches.
+std::uint64_t Octets_egaux(std::uint64_t huit, unsigned char octet)
+{
+    constexpr std::uint64_t BAS = 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t x = huit ^ (0x0101010101010101 * octet);
+    return ~(((x & BAS) + BAS) | x) & ~BAS;
+}
+
+// Whether texte[de, a) surely holds no faulty line, its lines counted in `lignes`, in one pass
+// eight bytes at a time, the run of ASCII before a sequence taken at once.  A line found long
+// is only suspected: false then, and the lines are looked at one by one.  A text whole in UTF-8
+// without a zero byte is so in every line, since a line feed cuts no sequence.
+bool Sans_defaut(std::string_view texte, std::size_t de, std::size_t a, std::size_t& lignes)
+{
+    constexpr std::uint64_t HAUTS = 0x8080808080808080;
+    const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
+    std::size_t sauts = 0;
+    std::size_t ligne = de;  // where the line under way began, or earlier
+    for (std::size_t i = de; i < a;) {
+        std::uint64_t huit = 0;
+        std::memcpy(&huit, octets + i, std::min<std::size_t>(8, a - i));
+        const std::uint64_t autres = (huit & HAUTS) | Octets_egaux(huit, 0);
+        // The bytes past the text's end, read as zeros, are none of it.
+        std::size_t ascii = 8;
+        if (autres != 0)
+            ascii = static_cast<std::size_t>(__builtin_ctzll(autres)) / 8;
+        ascii = std::min(ascii, a - i);
+        if (const std::uint64_t fins = Octets_egaux(huit, '\n') & (ascii == 8 ? ~0ull : (1ull << (8 * ascii)) - 1);
+            fins != 0) {
+            // The line under way ends at the first of them.
+            if (i + static_cast<std::size_t>(__builtin_ctzll(fins)) / 8 - ligne > LIGNE_LA_PLUS_LONGUE)
+                return false;
+            sauts += static_cast<std::size_t>(__builtin_popcountll(fins));
+            ligne = i + static_cast<std::size_t>(63 - __builtin_clzll(fins)) / 8 + 1;
+        }
+        i += ascii;
+        if (i < a && ascii < 8) {
+            if (octets[i] == 0)
+                return false;
+            // From the sequence's first byte, so that a text past 2 GiB is read as any other.
+            UChar32 c = 0;
+            std::int32_t j = 0;
+            U8_NEXT(octets + i, j, static_cast<std::int32_t>(std::min<std::size_t>(a - i, 4)), c);
+            if (c < 0)
+                return false;
+            i += static_cast<std::size_t>(j);
+        }
+        if (i - ligne > LIGNE_LA_PLUS_LONGUE)
+            return false;
+    }
+    lignes = sauts + (a > de && octets[a - 1] != '\n' ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
 bool Verifier_les_lignes(std::string_view texte, std::size_t de, std::size_t a, const char* quoi, std::size_t& numero,
                          std::string& defaut)
 {
+    if (std::size_t lignes = 0; Sans_defaut(texte, de, a, lignes)) {
+        numero += lignes;
+        return true;
+    }
     for (std::size_t suivante = de; de < a; de = suivante, ++numero)
         if (defaut = Defaut(Ligne_a(texte.substr(0, a), de, suivante), quoi); !defaut.empty())
             return false;
