@@ -26,26 +26,107 @@ Racineur Nouveau_racineur(const Groupement& groupement)
     return Racineur(groupement.racines ? sb_stemmer_new("french", "UTF_8") : nullptr);
 }
 
-std::string Cle_par(const Groupement& groupement, sb_stemmer* racineur, std::string_view mot)
+std::string Racine(sb_stemmer* racineur, std::string_view mot)
 {
-    if (racineur != nullptr) {
-        const sb_symbol* racine
-            = sb_stemmer_stem(racineur, reinterpret_cast<const sb_symbol*>(mot.data()), static_cast<int>(mot.size()));
-        // Out of memory, the stemmer gives nothing: the word is its own group.
-        if (racine == nullptr)
-            return std::string(mot);
-        return std::string(reinterpret_cast<const char*>(racine),
-                           static_cast<std::size_t>(sb_stemmer_length(racineur)));
+    const sb_symbol* racine
+        = sb_stemmer_stem(racineur, reinterpret_cast<const sb_symbol*>(mot.data()), static_cast<int>(mot.size()));
+    // Out of memory, the stemmer gives nothing: the word is its own group.
+    if (racine == nullptr)
+        return std::string(mot);
+    return std::string(reinterpret_cast<const char*>(racine), static_cast<std::size_t>(sb_stemmer_length(racineur)));
+}
+
+std::uint64_t Hachage(std::string_view mot)
+{
+    return std::hash<std::string_view>{}(mot);
+}
+
+constexpr std::size_t AUCUN = static_cast<std::size_t>(-1);
+
+// Room for `nombre` numbers, every place empty.
+void Preparer_places(Places_par_hachage& places, std::size_t nombre)
+{
+    std::size_t taille = 16;
+    while (taille < 2 * nombre)
+        taille *= 2;
+    places.places.assign(taille, 0);
+    places.masque = taille - 1;
+}
+
+void Placer(Places_par_hachage& places, std::uint64_t h, std::size_t numero)
+{
+    std::size_t i = h & places.masque;
+    while (places.places[i] != 0)
+        i = (i + 1) & places.masque;
+    // Numbered in 32 bits: 2^32 distinct words would hold far more memory than any machine has.
+    places.places[i] = (h & 0xFFFFFFFF00000000) | static_cast<std::uint32_t>(numero + 1);
+}
+
+// The number placed for `cle`, whose hash is `h`, or AUCUN: vue(numero) is the text of each.
+template <class Vue>
+std::size_t Trouver(const Places_par_hachage& places, std::uint64_t h, std::string_view cle, Vue vue)
+{
+    for (std::size_t i = h & places.masque;; i = (i + 1) & places.masque) {
+        const std::uint64_t place = places.places[i];
+        if (place == 0)
+            return AUCUN;
+        const std::size_t numero = static_cast<std::uint32_t>(place) - std::size_t{1};
+        if ((place ^ h) >> 32 == 0 && vue(numero) == cle)
+            return numero;
     }
-    // Looked up beforehand (Connaitre), under the lock of `connus`.
+}
+
+std::string_view Texte_connu(const Lemmes_connus& connus, std::size_t numero)
+{
+    const Lemmes_connus::Connu& connu = connus.connus[numero];
+    return std::string_view(connus.textes).substr(connu.debut, connu.longueur);
+}
+
+// What is known of `mot`, or nullptr.
+const Lemmes_connus::Connu* Trouver_connu(const Lemmes_connus& connus, std::string_view mot)
+{
+    if (connus.connus.empty())
+        return nullptr;
+    const std::size_t numero
+        = Trouver(connus.places, Hachage(mot), mot, [&](std::size_t k) { return Texte_connu(connus, k); });
+    return numero == AUCUN ? nullptr : &connus.connus[numero];
+}
+
+// Room in `connus` for `nombre` more words, their places made again when there is too little.
+void Faire_place(Lemmes_connus& connus, std::size_t nombre)
+{
+    const std::size_t apres = connus.connus.size() + nombre;
+    const std::size_t place_voulue = std::max(apres, 2 * connus.connus.size());
+    if (connus.connus.capacity() < apres)
+        connus.connus.reserve(place_voulue);
+    if (2 * apres <= connus.places.places.size())
+        return;
+    Preparer_places(connus.places, place_voulue);
+    for (std::size_t k = 0; k < connus.connus.size(); ++k)
+        Placer(connus.places, connus.connus[k].hachage, k);
+}
+
+void Connaitre_le_lemme(Lemmes_connus& connus, std::string_view mot, std::string_view lemme)
+{
+    Faire_place(connus, 1);
+    const std::uint64_t h = Hachage(mot);
+    Placer(connus.places, h, connus.connus.size());
+    connus.connus.push_back({h, connus.textes.size(), mot.size(), lemme});
+    connus.textes += mot;
+}
+
+// The lemma of `mot`, looked up beforehand (Connaitre) under the lock of `connus`: a view of
+// the table's bytes, or `mot` itself when it has none.
+std::string_view Lemme_de(const Groupement& groupement, std::string_view mot)
+{
     const Lemmes_connus& connus = *groupement.connus;
     if (!connus.indexee) {
-        const auto connu = connus.lemmes.find(mot);
-        return connu != connus.lemmes.end() ? connu->second : std::string(mot);
+        const Lemmes_connus::Connu* connu = Trouver_connu(connus, mot);
+        return connu != nullptr && !connu->lemme.empty() ? connu->lemme : mot;
     }
     const auto trouve = std::lower_bound(connus.index.begin(), connus.index.end(), mot,
                                          [](const auto& entree, std::string_view cle) { return entree.first < cle; });
-    return trouve != connus.index.end() && trouve->first == mot ? std::string(trouve->second) : std::string(mot);
+    return trouve != connus.index.end() && trouve->first == mot ? trouve->second : mot;
 }
 
 }  // namespace
@@ -77,7 +158,7 @@ std::uint64_t Prefixe(std::string_view texte)
 }
 
 struct En_cours {
-    std::string cle;
+    std::string_view cle;
     std::int64_t total = 0;
     const Mot* plus_frequent = nullptr;
     std::vector<const Mot*> formes;
@@ -184,22 +265,12 @@ void Pour_chaque_forme(const Groupement& groupement, std::size_t de, std::size_t
 // first line; itself when none names it.
 void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std::string_view>& mots)
 {
-    std::unordered_map<std::string_view, std::size_t> voulus;
-    voulus.reserve(mots.size());
-    // Most forms of a table are no word of the text: a bit each word sets, by a cheap hash,
-    // turns them away before the map is looked in.
-    constexpr std::size_t BITS = std::size_t{1} << 20;
-    std::vector<std::uint64_t> filtre(BITS / 64, 0);
-    const auto bit = [](std::string_view mot) {
-        std::uint64_t h = 0xcbf29ce484222325;
-        for (const char c : mot)
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3;
-        return static_cast<std::size_t>(h >> 44) % BITS;
-    };
-    for (std::size_t k = 0; k < mots.size(); ++k) {
-        voulus.emplace(mots[k], k);
-        filtre[bit(mots[k]) / 64] |= std::uint64_t{1} << (bit(mots[k]) % 64);
-    }
+    // Most forms of a table are no word of the text, and are turned away at their first
+    // place, in an array that stays in the cache.
+    Places_par_hachage voulus;
+    Preparer_places(voulus, mots.size());
+    for (std::size_t k = 0; k < mots.size(); ++k)
+        Placer(voulus, Hachage(mots[k]), k);
     const std::string_view texte(groupement.octets.data(), groupement.octets.size());
     const std::vector<std::size_t> bornes
         = Morceaux_de_la_table(texte, static_cast<std::size_t>(std::max(1, groupement.fils)) * 4);
@@ -214,11 +285,10 @@ void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std:
     Distribuer(trouves.size(), static_cast<std::size_t>(std::max(1, groupement.fils)), [&](std::size_t, std::size_t m) {
         Pour_chaque_forme(groupement, bornes[m], bornes[m + 1],
                           [&](std::size_t debut, std::string_view cle, std::string_view lemme, bool) {
-                              if ((filtre[bit(cle) / 64] >> (bit(cle) % 64) & 1) == 0)
-                                  return;
-                              const auto voulu = voulus.find(cle);
-                              if (voulu != voulus.end())
-                                  trouves[m].push_back({voulu->second, debut, lemme});
+                              const std::size_t voulu
+                                  = Trouver(voulus, Hachage(cle), cle, [&](std::size_t k) { return mots[k]; });
+                              if (voulu != AUCUN)
+                                  trouves[m].push_back({voulu, debut, lemme});
                           });
     });
     std::vector<const Trouve*> premier(mots.size(), nullptr);
@@ -227,9 +297,9 @@ void Chercher_dans_la_table(const Groupement& groupement, const std::vector<std:
             if (premier[t.mot] == nullptr || t.ligne < premier[t.mot]->ligne)
                 premier[t.mot] = &t;
     Lemmes_connus& connus = *groupement.connus;
-    connus.lemmes.reserve(connus.lemmes.size() + mots.size());
+    Faire_place(connus, mots.size());
     for (std::size_t k = 0; k < mots.size(); ++k)
-        connus.lemmes.emplace(mots[k], premier[k] != nullptr ? premier[k]->lemme : mots[k]);
+        Connaitre_le_lemme(connus, mots[k], premier[k] != nullptr ? premier[k]->lemme : std::string_view());
 }
 
 // Every form of the table as the rule counts it, with the lemma of its first line, sorted by
@@ -322,7 +392,9 @@ void Indexer_la_table(const Groupement& groupement)
         connus.index.emplace_back(forme, texte.substr(l.lemme, l.longueur_de_lemme));
     }
     connus.indexee = true;
-    connus.lemmes.clear();
+    connus.connus.clear();
+    connus.textes.clear();
+    connus.places = {};
 }
 
 // A table walked once for the text and once more (the reference, a part) is walked no more:
@@ -337,7 +409,7 @@ void Connaitre(const Groupement& groupement, const std::vector<std::string_view>
         return;
     std::vector<std::string_view> nouveaux;
     for (const std::string_view mot : mots)
-        if (connus.lemmes.find(mot) == connus.lemmes.end())
+        if (Trouver_connu(connus, mot) == nullptr)
             nouveaux.push_back(mot);
     if (nouveaux.empty())
         return;
@@ -433,9 +505,33 @@ std::string Cle_du_groupe(const Groupement& groupement, std::string_view mot)
     const std::lock_guard garde(groupement.connus->verrou);
     Attendre(groupement);
     Connaitre(groupement, {mot});
-    const Racineur racineur = Nouveau_racineur(groupement);
-    return Cle_par(groupement, racineur.get(), mot);
+    if (const Racineur racineur = Nouveau_racineur(groupement))
+        return Racine(racineur.get(), mot);
+    return std::string(Lemme_de(groupement, mot));
 }
+
+namespace {
+
+// The stems of `textes`, a piece of the vocabulary a thread, each with a stemmer of its own;
+// none unless words are grouped by their stems.
+std::vector<std::string> Racines(const Groupement& groupement, const std::vector<std::string_view>& textes)
+{
+    std::vector<std::string> racines;
+    if (!groupement.racines)
+        return racines;
+    racines.resize(textes.size());
+    constexpr std::size_t MOTS_PAR_MORCEAU = 2048;
+    Distribuer((textes.size() + MOTS_PAR_MORCEAU - 1) / MOTS_PAR_MORCEAU,
+               static_cast<std::size_t>(std::max(1, groupement.fils)), [&](std::size_t, std::size_t morceau) {
+                   const Racineur racineur = Nouveau_racineur(groupement);
+                   const std::size_t fin = std::min(textes.size(), (morceau + 1) * MOTS_PAR_MORCEAU);
+                   for (std::size_t k = morceau * MOTS_PAR_MORCEAU; k < fin; ++k)
+                       racines[k] = racineur ? Racine(racineur.get(), textes[k]) : std::string(textes[k]);
+               });
+    return racines;
+}
+
+}  // namespace
 
 Liste_mots Grouper(const Liste_mots& liste, const Groupement& groupement, const Noms_des_groupes* noms,
                    Formes_des_groupes* formes, Noms_des_groupes* donnes)
@@ -446,36 +542,34 @@ Liste_mots Grouper(const Liste_mots& liste, const Groupement& groupement, const 
     for (const Mot* mot = liste.tete; mot != nullptr; mot = mot->suivant)
         mots.push_back(mot);
     std::reverse(mots.begin(), mots.end());
+    std::vector<std::string_view> textes;
+    textes.reserve(mots.size());
+    for (const Mot* mot : mots)
+        textes.emplace_back(mot->texte);
     const std::lock_guard garde(groupement.connus->verrou);
     Attendre(groupement);
-    if (groupement.table) {
-        std::vector<std::string_view> textes;
-        textes.reserve(mots.size());
-        for (const Mot* mot : mots)
-            textes.emplace_back(mot->texte);
+    if (groupement.table)
         Connaitre(groupement, textes);
-    }
-    // Each word's key, a piece of the vocabulary a thread, each with a stemmer of its own.
-    constexpr std::size_t MOTS_PAR_MORCEAU = 2048;
-    std::vector<std::string> cles(mots.size());
-    Distribuer((mots.size() + MOTS_PAR_MORCEAU - 1) / MOTS_PAR_MORCEAU,
-               static_cast<std::size_t>(std::max(1, groupement.fils)), [&](std::size_t, std::size_t morceau) {
-                   const Racineur racineur = Nouveau_racineur(groupement);
-                   const std::size_t fin = std::min(mots.size(), (morceau + 1) * MOTS_PAR_MORCEAU);
-                   for (std::size_t k = morceau * MOTS_PAR_MORCEAU; k < fin; ++k)
-                       cles[k] = Cle_par(groupement, racineur.get(), mots[k]->texte);
-               });
+    // Each word's key: its stem, or its lemma, a view of the table's bytes or of the word.  A
+    // lemma already found is only looked up, in less time than threads would take to start.
+    const std::vector<std::string> racines = Racines(groupement, textes);
+    std::vector<std::string_view> cles(mots.size());
+    for (std::size_t k = 0; k < mots.size(); ++k)
+        cles[k] = groupement.racines ? std::string_view(racines[k]) : Lemme_de(groupement, textes[k]);
     std::vector<En_cours> groupes;
-    std::unordered_map<std::string, std::size_t> index;
-    index.reserve(mots.size());
     groupes.reserve(mots.size());
+    Places_par_hachage index;
+    Preparer_places(index, mots.size());
     for (std::size_t k = 0; k < mots.size(); ++k) {
         const Mot* mot = mots[k];
-        std::string cle = std::move(cles[k]);
-        const auto [place, nouveau] = index.try_emplace(cle, groupes.size());
-        if (nouveau)
-            groupes.push_back({std::move(cle), 0, nullptr, {}});
-        En_cours& groupe = groupes[place->second];
+        const std::uint64_t h = Hachage(cles[k]);
+        std::size_t numero = Trouver(index, h, cles[k], [&](std::size_t g) { return groupes[g].cle; });
+        if (numero == AUCUN) {
+            numero = groupes.size();
+            Placer(index, h, numero);
+            groupes.push_back({cles[k], 0, nullptr, {}});
+        }
+        En_cours& groupe = groupes[numero];
         groupe.total += mot->nb;
         // Ties: the first met stays.
         if (groupe.plus_frequent == nullptr || mot->nb > groupe.plus_frequent->nb)
@@ -486,16 +580,24 @@ Liste_mots Grouper(const Liste_mots& liste, const Groupement& groupement, const 
     Liste_mots groupee;
     Compteur compteur;
     for (En_cours& groupe : groupes) {
-        const auto nomme = noms != nullptr ? noms->find(groupe.cle) : Noms_des_groupes::const_iterator{};
-        const std::string nom
-            = noms != nullptr && nomme != noms->end() ? nomme->second : std::string(groupe.plus_frequent->texte);
-        Compter_mot_fois(compteur, groupee, Faire_cle(nom), groupe.total);
+        std::string_view nom = groupe.plus_frequent->texte;
+        if (noms != nullptr)
+            if (const auto nomme = noms->find(std::string(groupe.cle)); nomme != noms->end())
+                nom = nomme->second;
+        // Named by their own forms, the groups are named by words of the list, each in one
+        // group: no two names are the same, and none need be looked for among the others.
+        if (noms == nullptr) {
+            std::uint32_t poignee = 0;
+            ajoutTete(groupee, Faire_cle(nom), &poignee)->nb = groupe.total;
+        } else {
+            Compter_mot_fois(compteur, groupee, Faire_cle(nom), groupe.total);
+        }
         if (donnes != nullptr)
             donnes->emplace(groupe.cle, nom);
         if (formes != nullptr) {
             std::stable_sort(groupe.formes.begin(), groupe.formes.end(),
                              [](const Mot* a, const Mot* b) { return a->nb > b->nb; });
-            auto& liste_des_formes = (*formes)[nom];
+            auto& liste_des_formes = (*formes)[std::string(nom)];
             for (const Mot* forme : groupe.formes)
                 liste_des_formes.emplace_back(forme->texte, forme->nb);
         }

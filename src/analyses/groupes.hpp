@@ -20,17 +20,30 @@
 #include <utility>
 #include <vector>
 
+// Views found by their hash: open addressing in one array, each place the hash's high half and
+// a number plus one (0 for none), at most half of the places taken.
+struct Places_par_hachage {
+    std::vector<std::uint64_t> places;
+    std::size_t masque = 0;
+};
+
 // What the words looked up in a table of lemmas are grouped as, found as they are asked for,
 // a whole vocabulary in one walk of the table; once the table has been walked often (the parts
 // of a corpus), every form of it, sorted.  Guarded: the copies of the options share it.
 struct Lemmes_connus {
     std::mutex verrou;
-    // Looked up by views of the words, without a string made for each.
-    struct Hacher {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view mot) const { return std::hash<std::string_view>{}(mot); }
+    // The words looked up, their texts end to end in `textes`, each with its lemma, a view of
+    // the table's bytes, empty when it is its own: one array and one string, where a map would
+    // make a node for each word.
+    struct Connu {
+        std::uint64_t hachage;
+        std::size_t debut;
+        std::size_t longueur;
+        std::string_view lemme;
     };
-    std::unordered_map<std::string, std::string, Hacher, std::equal_to<>> lemmes;  // itself when it has none
+    std::string textes;
+    std::vector<Connu> connus;
+    Places_par_hachage places;
     int parcours = 0;
     bool indexee = false;
     std::string comptees;  // the forms that the rule counts otherwise than written

@@ -135,7 +135,9 @@ bool Sans_defaut(std::string_view texte, std::size_t de, std::size_t a, std::siz
             // The line under way ends at the first of them.
             if (i + static_cast<std::size_t>(__builtin_ctzll(fins)) / 8 - ligne > LIGNE_LA_PLUS_LONGUE)
                 return false;
-            sauts += static_cast<std::size_t>(__builtin_popcountll(fins));
+            // One bit in each byte that holds one: their sum gathered in the top byte, where a
+            // call to count bits would cost more, on processors without an instruction for it.
+            sauts += static_cast<std::size_t>(((fins >> 7) * 0x0101010101010101) >> 56);
             ligne = i + static_cast<std::size_t>(63 - __builtin_clzll(fins)) / 8 + 1;
         }
         i += ascii;
