@@ -140,29 +140,61 @@ bool Prendre(Collecte& collecte, std::uint32_t cle, int place)
     return true;
 }
 
+// Printable ASCII or the space of a run: one byte, one column.
+bool Ascii_simple(std::uint32_t cle)
+{
+    return cle >= 0x20 && cle < 0x7F && cle != '\\';
+}
+
 void Remplir(Pieces& morceaux, const std::vector<std::uint32_t>& cles)
 {
     morceaux.octets.clear();
     morceaux.longueurs.clear();
     morceaux.colonnes.clear();
     morceaux.blancs.clear();
-    // Printable ASCII, most of a context, is one byte, one column and no white space a piece:
-    // laid down at once, the rest piece by piece.
-    for (std::size_t i = 0; i < cles.size();) {
+    // Printable ASCII and the spaces between, most of a context, are laid down a run at a time
+    // through pointers of their own, which the stores of bytes cannot make the compiler load
+    // again; the rest piece by piece.
+    const std::uint32_t* c = cles.data();
+    const std::size_t n = cles.size();
+    for (std::size_t i = 0; i < n;) {
         std::size_t j = i;
-        while (j < cles.size() && cles[j] > 0x20 && cles[j] < 0x7F && cles[j] != '\\')
+        while (j < n && Ascii_simple(c[j]))
             ++j;
-        if (j > i) {
-            for (std::size_t k = i; k < j; ++k)
-                morceaux.octets.push_back(static_cast<char>(cles[k]));
-            morceaux.longueurs.insert(morceaux.longueurs.end(), j - i, 1);
-            morceaux.colonnes.insert(morceaux.colonnes.end(), j - i, 1);
-            morceaux.blancs.insert(morceaux.blancs.end(), j - i, 0);
-            i = j;
+        if (j == i) {
+            Ajouter_caractere(morceaux, c[i++]);
             continue;
         }
-        Ajouter_caractere(morceaux, cles[i++]);
+        const std::size_t octets = morceaux.octets.size();
+        const std::size_t pieces = morceaux.blancs.size();
+        morceaux.octets.resize(octets + (j - i));
+        morceaux.blancs.resize(pieces + (j - i));
+        char* o = morceaux.octets.data() + octets;
+        std::uint8_t* b = morceaux.blancs.data() + pieces;
+        for (std::size_t k = i; k < j; ++k) {
+            *o++ = static_cast<char>(c[k]);
+            *b++ = c[k] == ' ' ? 1 : 0;
+        }
+        morceaux.longueurs.insert(morceaux.longueurs.end(), j - i, 1);
+        morceaux.colonnes.insert(morceaux.colonnes.end(), j - i, 1);
+        i = j;
     }
+}
+
+// Printable ASCII or a space, counting columns: taken as Prendre takes it, without its call,
+// for the most of a context.  False, with `coupe`, when it does not fit.
+bool Prendre_ascii(Collecte& collecte, unsigned char octet, int place, bool& coupe)
+{
+    if (octet == ' ' && collecte.blanc)
+        return true;
+    if (collecte.colonnes + 1 > place) {
+        coupe = octet != ' ';
+        return false;
+    }
+    collecte.cles.push_back(octet);
+    collecte.colonnes += 1;
+    collecte.blanc = octet == ' ';
+    return true;
 }
 
 // The characters of the context before an occurrence into `cles`, from `octets`, the text's
@@ -179,6 +211,12 @@ bool Avant(std::string_view octets, bool tout, int place, std::size_t mots, std:
         // A character's first byte may lie up to three bytes further back.
         if (!tout && i <= 4)
             return false;
+        if (const auto o = static_cast<unsigned char>(octets[i - 1]); mots == 0 && Ascii_simple(o)) {
+            if (!Prendre_ascii(collecte, o, place, coupe))
+                break;
+            --i;
+            continue;
+        }
         const Caractere c = Precedent(octets, i);
         if (!Prendre(collecte, c.cle, place)) {
             coupe = !Blanc(c.cle);
@@ -204,6 +242,12 @@ bool Apres(std::string_view octets, bool tout, int place, std::size_t mots, std:
     collecte.mots = mots;
     std::size_t i = 0;
     while (i < octets.size()) {
+        if (const auto o = static_cast<unsigned char>(octets[i]); mots == 0 && Ascii_simple(o)) {
+            if (!Prendre_ascii(collecte, o, place, coupe))
+                break;
+            ++i;
+            continue;
+        }
         const std::optional<Caractere> c = Suivant(octets, i, !tout);
         if (!c)
             return false;
