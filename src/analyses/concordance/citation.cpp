@@ -41,8 +41,32 @@ void Ajouter_piece(Pieces& morceaux, std::string_view texte, int colonnes, bool 
     morceaux.blancs.push_back(blanc ? 1 : 0);
 }
 
+using Connues = std::vector<Piece_connue>;
+
+// The piece of `cle` among those made already, which a context's accented letters meet again
+// and again, each of whose pieces the character properties would make anew; nullptr for a
+// character past them.
+const Piece_connue* Piece_en_memoire(Connues& connues, std::uint32_t cle)
+{
+    constexpr std::uint32_t GARDEES = 0x800;
+    if (cle >= GARDEES)
+        return nullptr;
+    if (connues.empty())
+        connues.resize(GARDEES);
+    Piece_connue& connue = connues[cle];
+    if (connue.longueur == 0) {
+        const Piece piece = Piece_de(cle);
+        if (piece.texte.empty() || piece.texte.size() > sizeof connue.texte)
+            return nullptr;
+        std::memcpy(connue.texte, piece.texte.data(), piece.texte.size());
+        connue.longueur = static_cast<std::uint8_t>(piece.texte.size());
+        connue.colonnes = static_cast<std::uint8_t>(piece.colonnes);
+    }
+    return &connue;
+}
+
 // Printable ASCII is itself, one column; the rest as a chart shows its labels.
-void Ajouter_caractere(Pieces& morceaux, std::uint32_t cle)
+void Ajouter_caractere(Pieces& morceaux, std::uint32_t cle, Connues& connues)
 {
     if (cle == ' ') {
         Ajouter_piece(morceaux, " ", 1, true);
@@ -53,6 +77,10 @@ void Ajouter_caractere(Pieces& morceaux, std::uint32_t cle)
         Ajouter_piece(morceaux, {&c, 1}, 1);
         return;
     }
+    if (const Piece_connue* connue = Piece_en_memoire(connues, cle)) {
+        Ajouter_piece(morceaux, {connue->texte, connue->longueur}, connue->colonnes);
+        return;
+    }
     const Piece piece = Piece_de(cle);
     Ajouter_piece(morceaux, piece.texte, piece.colonnes);
 }
@@ -61,6 +89,15 @@ int Colonnes_de(std::uint32_t cle)
 {
     if (cle > 0x20 && cle < 0x7F && cle != '\\')
         return 1;
+    return Piece_de(cle).colonnes;
+}
+
+int Colonnes_de(std::uint32_t cle, Connues& connues)
+{
+    if (cle > 0x20 && cle < 0x7F && cle != '\\')
+        return 1;
+    if (const Piece_connue* connue = Piece_en_memoire(connues, cle))
+        return connue->colonnes;
     return Piece_de(cle).colonnes;
 }
 
@@ -99,6 +136,7 @@ Caractere Precedent(std::string_view octets, std::size_t i)
 // The characters of a context in the order that they were found, and the columns they take.
 struct Collecte {
     std::vector<std::uint32_t>& cles;
+    Connues& connues;
     int colonnes = 0;
     bool blanc = false;  // the last one is the space of a run of white space
     // Counting words rather than columns: so many at most, those begun so far.
@@ -131,7 +169,7 @@ bool Prendre(Collecte& collecte, std::uint32_t cle, int place)
         collecte.blanc = true;
         return true;
     }
-    const int colonnes = Colonnes_de(cle);
+    const int colonnes = Colonnes_de(cle, collecte.connues);
     if (collecte.colonnes + colonnes > place)
         return false;
     collecte.cles.push_back(cle);
@@ -146,7 +184,7 @@ bool Ascii_simple(std::uint32_t cle)
     return cle >= 0x20 && cle < 0x7F && cle != '\\';
 }
 
-void Remplir(Pieces& morceaux, const std::vector<std::uint32_t>& cles)
+void Remplir(Pieces& morceaux, const std::vector<std::uint32_t>& cles, Connues& connues)
 {
     morceaux.octets.clear();
     morceaux.longueurs.clear();
@@ -162,7 +200,7 @@ void Remplir(Pieces& morceaux, const std::vector<std::uint32_t>& cles)
         while (j < n && Ascii_simple(c[j]))
             ++j;
         if (j == i) {
-            Ajouter_caractere(morceaux, c[i++]);
+            Ajouter_caractere(morceaux, c[i++], connues);
             continue;
         }
         const std::size_t octets = morceaux.octets.size();
@@ -201,11 +239,11 @@ bool Prendre_ascii(Collecte& collecte, unsigned char octet, int place, bool& cou
 // bytes just before it, which reach back to where a context may look (`tout`), or not yet:
 // then false, when it needs more of them.
 bool Avant(std::string_view octets, bool tout, int place, std::size_t mots, std::vector<std::uint32_t>& cles,
-           bool& coupe)
+           Connues& connues, bool& coupe)
 {
     cles.clear();
     coupe = false;
-    Collecte collecte{cles};
+    Collecte collecte{cles, connues};
     collecte.mots = mots;
     for (std::size_t i = octets.size(); i > 0;) {
         // A character's first byte may lie up to three bytes further back.
@@ -225,7 +263,7 @@ bool Avant(std::string_view octets, bool tout, int place, std::size_t mots, std:
         i -= c.octets;
     }
     // A mark without the character it goes on is left out at the edge.
-    while (!cles.empty() && Colonnes_de(cles.back()) == 0 && !Blanc(cles.back()))
+    while (!cles.empty() && Colonnes_de(cles.back(), connues) == 0 && !Blanc(cles.back()))
         cles.pop_back();
     std::reverse(cles.begin(), cles.end());
     return true;
@@ -234,11 +272,11 @@ bool Avant(std::string_view octets, bool tout, int place, std::size_t mots, std:
 // The context after it, from the bytes that follow it, up to where a context may look or to
 // the text's end (`tout`).
 bool Apres(std::string_view octets, bool tout, int place, std::size_t mots, std::vector<std::uint32_t>& cles,
-           bool& coupe)
+           Connues& connues, bool& coupe)
 {
     cles.clear();
     coupe = false;
-    Collecte collecte{cles};
+    Collecte collecte{cles, connues};
     collecte.mots = mots;
     std::size_t i = 0;
     while (i < octets.size()) {
@@ -290,13 +328,14 @@ bool Contexte_avant(Lecteur_de_texte lecteur, std::uint64_t debut, int place, st
         if (!Lire(lecteur, de, debut, citation.lu, fin))
             return false;
         bool coupe = false;
-        if (Avant(citation.lu, de == 0 || portee == PORTEE_DU_CONTEXTE, place, mots, citation.cles, coupe)) {
+        if (Avant(citation.lu, de == 0 || portee == PORTEE_DU_CONTEXTE, place, mots, citation.cles, citation.connues,
+                  coupe)) {
             if (mots > 0) {
                 std::reverse(citation.cles.begin(), citation.cles.end());
                 Finir_en_mots(citation.cles, coupe);
                 std::reverse(citation.cles.begin(), citation.cles.end());
             }
-            Remplir(citation.avant, citation.cles);
+            Remplir(citation.avant, citation.cles, citation.connues);
             citation.avant.coupe = coupe ? 1 : 0;
             return true;
         }
@@ -311,10 +350,11 @@ bool Contexte_apres(Lecteur_de_texte lecteur, std::uint64_t fin_du_mot, int plac
         if (!Lire(lecteur, fin_du_mot, fin_du_mot + portee, citation.lu, fin))
             return false;
         bool coupe = false;
-        if (Apres(citation.lu, fin || portee == PORTEE_DU_CONTEXTE, place, mots, citation.cles, coupe)) {
+        if (Apres(citation.lu, fin || portee == PORTEE_DU_CONTEXTE, place, mots, citation.cles, citation.connues,
+                  coupe)) {
             if (mots > 0)
                 Finir_en_mots(citation.cles, coupe);
-            Remplir(citation.apres, citation.cles);
+            Remplir(citation.apres, citation.cles, citation.connues);
             citation.apres.coupe = coupe ? 1 : 0;
             return true;
         }
@@ -648,14 +688,15 @@ bool Citer(const Occurrence& occurrence, Lecteur_de_texte lecteur, int colonnes,
     // A phrase's white space shows as its contexts' does, one space a run.
     citation.cles.clear();
     for (std::size_t i = 0; i < citation.lu.size();) {
-        const Caractere c = *Suivant(citation.lu, i, false);
+        const auto octet = static_cast<unsigned char>(citation.lu[i]);
+        const Caractere c = octet < 0x80 ? Caractere{octet, 1} : *Suivant(citation.lu, i, false);
         if (!phrase || !Blanc(c.cle))
             citation.cles.push_back(c.cle);
         else if (citation.cles.empty() || citation.cles.back() != ' ')
             citation.cles.push_back(' ');
         i += c.octets;
     }
-    Remplir(citation.occurrence, citation.cles);
+    Remplir(citation.occurrence, citation.cles, citation.connues);
     return Contexte_apres(lecteur, occurrence.debut + occurrence.longueur, colonnes, mots, citation);
 }
 

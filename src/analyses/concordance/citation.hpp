@@ -30,6 +30,14 @@ struct Pieces {
     std::uint8_t coupe = 0;
 };
 
+// A character's piece as a context shows it, made once: its bytes (an escape takes six at most)
+// and its columns; `longueur` 0 until it is made.
+struct Piece_connue {
+    std::uint8_t longueur = 0;
+    std::uint8_t colonnes = 0;
+    char texte[6] = {};
+};
+
 // An occurrence's line before its layout, its contexts as wide as any layout may want.
 struct Citation {
     std::uint64_t ligne = 0;
@@ -39,6 +47,7 @@ struct Citation {
     // What building it reads and finds, kept from one line to the next.
     std::string lu;
     std::vector<std::uint32_t> cles;
+    std::vector<Piece_connue> connues;  // of the code points under U+0800, the accents of Latin
 };
 
 // The layout of the lines: the width of their numbers, and the columns of a context.
