@@ -122,6 +122,9 @@ bool Correspond(const Motif& motif, std::string_view forme)
 {
     if (forme.size() > MOTIF_AU_PLUS)
         return false;
+    // The most usual pattern, a piece and a star, asks only whether the form begins with it.
+    if (motif.jokers == "*" && motif.morceaux[1].empty())
+        return forme.substr(0, motif.morceaux[0].size()) == motif.morceaux[0];
     std::size_t k = 0;  // in the pattern: the piece k, its byte b
     std::size_t b = 0;
     // The element at (k, b): a byte of a piece, else the joker after it, else the end.
