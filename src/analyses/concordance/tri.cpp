@@ -77,24 +77,19 @@ bool Forme_de_l_occurrence(Trieur& t, const Demande_de_concordance& demande, con
     return true;
 }
 
-// A word's collation key, which ends with its only zero byte, after a 2; a missing word is a 1.
-void Ajouter_cle_du_mot(Trieur& t, const std::string* mot)
+// The collation key of `mot`, which ends with its only zero byte, onto the key being made.
+void Ajouter_cle_de_collation(Trieur& t, const std::string& mot)
 {
-    if (mot == nullptr) {
-        t.cle += '\x01';
-        return;
-    }
-    t.cle += '\x02';
-    t.seize.resize(mot->size() + 1);
+    t.seize.resize(mot.size() + 1);
     std::int32_t longueur = 0;
     UErrorCode erreur = U_ZERO_ERROR;
     // A byte of a broken sequence compares as U+FFFD: such words tie, and keep the text's order.
-    u_strFromUTF8WithSub(t.seize.data(), static_cast<std::int32_t>(t.seize.size()), &longueur, mot->data(),
-                         static_cast<std::int32_t>(mot->size()), 0xFFFD, nullptr, &erreur);
+    u_strFromUTF8WithSub(t.seize.data(), static_cast<std::int32_t>(t.seize.size()), &longueur, mot.data(),
+                         static_cast<std::int32_t>(mot.size()), 0xFFFD, nullptr, &erreur);
     if (Echec(erreur))
         longueur = 0;
     const std::size_t ici = t.cle.size();
-    t.cle.resize(ici + 2 * mot->size() + 16);
+    t.cle.resize(ici + 2 * mot.size() + 16);
     for (;;) {
         const std::int32_t n = ucol_getSortKey(t.collation, t.seize.data(), longueur,
                                                reinterpret_cast<std::uint8_t*>(t.cle.data() + ici),
@@ -105,6 +100,28 @@ void Ajouter_cle_du_mot(Trieur& t, const std::string* mot)
         }
         t.cle.resize(ici + static_cast<std::size_t>(n));
     }
+}
+
+// The keys of so many words are kept at most, a few hundred KiB a thread.
+constexpr std::size_t CLES_GARDEES = 4096;
+
+// A word's collation key after a 2; a missing word is a 1.
+void Ajouter_cle_du_mot(Trieur& t, const std::string* mot)
+{
+    if (mot == nullptr) {
+        t.cle += '\x01';
+        return;
+    }
+    t.cle += '\x02';
+    if (const auto connue = t.cles_des_mots.find(*mot); connue != t.cles_des_mots.end()) {
+        t.cle += connue->second;
+        return;
+    }
+    const std::size_t ici = t.cle.size();
+    Ajouter_cle_de_collation(t, *mot);
+    if (t.cles_des_mots.size() >= CLES_GARDEES)
+        t.cles_des_mots.clear();
+    t.cles_des_mots.emplace(*mot, t.cle.substr(ici));
 }
 
 template <class T> void Ajouter_grand_boutiste(std::string& cle, T valeur)

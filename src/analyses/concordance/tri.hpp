@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct UCollator;
@@ -33,6 +34,9 @@ struct Trieur {
     std::vector<std::string> droite;
     std::u16string seize;
     std::string cle;
+    // The collation keys of the words met, by word: the words around a word sought come back
+    // again and again.  Emptied when full.
+    std::unordered_map<std::string, std::string> cles_des_mots;
 };
 
 // False when French collation cannot be opened.
