@@ -322,7 +322,8 @@ if [ ! -s .corpus-10000 ]; then
     for f in .corpus/t*; do $programme -P "$f"; done > .corpus-10000
     rm -rf .corpus
 fi
-une_fois "--fusionner -S, 10 000 textes de 1 000 mots" "$programme --fusionner -t -S .corpus-10000" "<= 10"
+une_fois "--fusionner --specificites-des-parties, 10 000 textes de 1 000 mots" \
+    "$programme --fusionner -t --specificites-des-parties .corpus-10000" "<= 10"
 long_mot=$(head -c 10000 /dev/zero | tr '\0' a)
 for ((k = 0; k < 900; k++)); do printf '%s ' "$long_mot"; done > .long-mot
 une_fois "-k d'un mot de 10 000 octets × 900, 2 processeurs" \
