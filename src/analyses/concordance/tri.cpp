@@ -102,8 +102,10 @@ void Ajouter_cle_de_collation(Trieur& t, const std::string& mot)
     }
 }
 
-// The keys of so many words are kept at most, a few hundred KiB a thread.
+// The keys of so many words are kept at most, of words no longer than this: a few hundred KiB
+// a thread, whatever the text's words.
 constexpr std::size_t CLES_GARDEES = 4096;
+constexpr std::size_t MOT_GARDE_AU_PLUS = 64;
 
 // A word's collation key after a 2; a missing word is a 1.
 void Ajouter_cle_du_mot(Trieur& t, const std::string* mot)
@@ -119,6 +121,8 @@ void Ajouter_cle_du_mot(Trieur& t, const std::string* mot)
     }
     const std::size_t ici = t.cle.size();
     Ajouter_cle_de_collation(t, *mot);
+    if (mot->size() > MOT_GARDE_AU_PLUS)
+        return;
     if (t.cles_des_mots.size() >= CLES_GARDEES)
         t.cles_des_mots.clear();
     t.cles_des_mots.emplace(*mot, t.cle.substr(ici));
