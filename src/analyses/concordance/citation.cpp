@@ -94,11 +94,8 @@ int Colonnes_de(std::uint32_t cle)
 
 int Colonnes_de(std::uint32_t cle, Connues& connues)
 {
-    if (cle > 0x20 && cle < 0x7F && cle != '\\')
-        return 1;
-    if (const Piece_connue* connue = Piece_en_memoire(connues, cle))
-        return connue->colonnes;
-    return Piece_de(cle).colonnes;
+    const Piece_connue* connue = cle < 0x80 ? nullptr : Piece_en_memoire(connues, cle);
+    return connue != nullptr ? connue->colonnes : Colonnes_de(cle);
 }
 
 // The character at octets[i]; a sequence that the end cuts is, when more may follow
@@ -144,18 +141,10 @@ struct Collecte {
     std::size_t vus = 0;
 };
 
-// A character met: false once it no longer fits in `place`.
+// A character met: false once it no longer fits in `place`.  Counting columns, printable
+// ASCII and spaces are taken by Prendre_ascii before they come here.
 bool Prendre(Collecte& collecte, std::uint32_t cle, int place)
 {
-    // Most characters of a context are printable ASCII: one column, no white space.
-    if (cle > 0x20 && cle < 0x7F && cle != '\\' && collecte.mots == 0) {
-        if (collecte.colonnes + 1 > place)
-            return false;
-        collecte.cles.push_back(cle);
-        collecte.colonnes += 1;
-        collecte.blanc = false;
-        return true;
-    }
     const bool blanc = Blanc(cle);
     if (collecte.mots > 0 && !blanc && (collecte.blanc || collecte.cles.empty()) && ++collecte.vus > collecte.mots)
         return false;
