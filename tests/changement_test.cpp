@@ -134,8 +134,8 @@ TEST(Changement, LeDialogueCompteDeNouveau)
 }
 
 // On every core, the lines are written after the search, from the text read again where each
-// stands: a change found only then leaves nothing on standard output either.  The moment is
-// the temporary file that holds the lines, made once the search is done: its unlinking is
+// stands: a change found only then leaves nothing on standard output either.  Into a pipe,
+// the lines are held in a temporary file, made once the search is done: its unlinking is
 // held back while a shell that saw it appear changes the text.
 TEST(Changement, LaConcordanceSurDesFilsChangeEnSEcrivant)
 {
@@ -145,11 +145,11 @@ TEST(Changement, LaConcordanceSurDesFilsChangeEnSEcrivant)
         GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
     ASSERT_EQ(Executer(dossier, {"mkdir", "tenus"}).statut, 0);
     const std::vector<std::string> commande
-        = Avec({"sh", "-c",
-                "t=$1; shift; ((i=0; until ls \"$t\" | grep -q stats-texte-; do "
+        = Avec({"bash", "-c",
+                "set -o pipefail; t=$1; shift; ((i=0; until ls \"$t\" | grep -q stats-texte-; do "
                 "i=$((i + 1)); [ $i -gt 4000 ] && exit; sleep 0.005; done; "
-                    + AJOUTER + ") &); exec \"$@\"",
-                "sh", dossier / "tenus", "strace", "-f", "-o", "/dev/null", "-e", "trace=unlink,unlinkat", "-e",
+                    + AJOUTER + ") &); \"$@\" | cat",
+                "bash", dossier / "tenus", "strace", "-f", "-o", "/dev/null", "-e", "trace=unlink,unlinkat", "-e",
                 "inject=unlink,unlinkat:delay_enter=400000", Programme()},
                Avec(EN_PLAGES, {"-k", "mot", "gros"}));
     std::vector<std::string> variables = SOUS_TRACEUR;
@@ -158,6 +158,30 @@ TEST(Changement, LaConcordanceSurDesFilsChangeEnSEcrivant)
     EXPECT_EQ(resultat.sortie, "");
     EXPECT_EQ(resultat.erreurs, CHANGE);
     EXPECT_EQ(resultat.statut, 1);
+}
+
+// Into a regular file the lines go straight, and the file is cut back to where they began
+// when the text is found changed: what stood before them stays.  The change comes while a
+// write of the lines is held back, once the first has reached the file.
+TEST(Changement, LaConcordanceDansUnFichierEstReprise)
+{
+    Dossier dossier;
+    Ecrire_gros_fichier(dossier, "gros");
+    if (!Commande_disponible("strace -o /dev/null true"))
+        GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
+    const std::string sortie = dossier / "sortie";
+    const std::vector<std::string> commande = Avec({"sh", "-c",
+                                                    "s=$1; shift; exec >\"$s\"; printf 'avant\\n'; "
+                                                    "((i=0; until [ \"$(stat -c %s \"$s\")\" -gt 6 ]; do "
+                                                    "i=$((i + 1)); [ $i -gt 4000 ] && exit; sleep 0.005; done; "
+                                                        + AJOUTER + ") &); exec \"$@\"",
+                                                    "sh", sortie, "strace", "-f", "-o", "/dev/null", "-P", sortie, "-e",
+                                                    "inject=write:delay_enter=400000:when=2", Programme()},
+                                                   Avec(EN_PLAGES, {"-k", "mot", "gros"}));
+    const Execution resultat = Executer(dossier, commande, "", SOUS_TRACEUR);
+    EXPECT_EQ(resultat.erreurs, CHANGE);
+    EXPECT_EQ(resultat.statut, 1);
+    EXPECT_EQ(Lire_tout(sortie), "avant\n");
 }
 
 // Ranges of one file counted before and after it changed: not a text whose ranges stop

@@ -587,14 +587,20 @@ Lecture Citer_en_plages(const std::string& nom, const Travail& travail, const De
         lignes_avant[k + 1] = lignes_avant[k] + plages[k].sauts;
     }
     const std::uint64_t ecrites = std::min<std::uint64_t>(avant.back(), Occurrences_cherchees(demande));
-    // The lines are held in a temporary file until the file is known unchanged, the contexts
-    // read again: nothing is written of a text that changed (straight out only when no
-    // temporary file can be made).
+    // Nothing is left of the lines of a text that changed, which is known only once they are
+    // made, the contexts read again.  A regular file takes them straight, cut back if the text
+    // changed: holding them in a temporary file and copying it out cost a long concordance a
+    // tenth of its time.  Anywhere else they are held in a temporary file until the file is
+    // known unchanged (straight out only when no temporary file can be made).
     // Sorted, they are all held by the sort, and written once the file is known unchanged.
     const bool trie = !demande.tri.empty();
-    std::FILE* tenu = trie ? nullptr : Fichier_temporaire();
+    long long debut = 0;
+    const bool reprenable = !trie && Sortie_reprenable(descripteur, debut);
+    std::FILE* tenu = trie || reprenable ? nullptr : Fichier_temporaire();
     std::FILE* flux = tenu != nullptr ? tenu : stdout;
     const auto rendre = [&] {
+        if (reprenable && (lecture.erreur != 0 || lecture.change))
+            Reprendre_la_sortie(debut);
         if (tenu == nullptr)
             return;
         // A failure of standard output is Fin_de_sortie's to say (a reader gone is no error);

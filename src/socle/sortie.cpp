@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -272,4 +273,31 @@ bool Recopier(std::FILE* source, std::FILE* destination)
         if (std::fwrite(tampon, 1, n, destination) != n)
             return false;
     return std::ferror(source) == 0;
+}
+
+bool Sortie_reprenable(int texte, long long& debut)
+{
+    // A file open for appending may take the writes of others after ours, which no cut could
+    // tell apart; the text itself would change under its reading.
+    const int sortie = fileno(stdout);
+    struct stat etat { };
+    struct stat du_texte { };
+    const int drapeaux = fcntl(sortie, F_GETFL);
+    if (std::fflush(stdout) != 0 || drapeaux < 0 || (drapeaux & O_APPEND) != 0 || fstat(sortie, &etat) != 0
+        || !S_ISREG(etat.st_mode))
+        return false;
+    if (fstat(texte, &du_texte) == 0 && du_texte.st_dev == etat.st_dev && du_texte.st_ino == etat.st_ino)
+        return false;
+    const off_t position = lseek(sortie, 0, SEEK_CUR);
+    debut = position;
+    return position >= 0;
+}
+
+void Reprendre_la_sortie(long long debut)
+{
+    // Neither fails on a regular file open for writing, but for a fault of the disk, which
+    // the status of a text that changed already reports as a failure.
+    std::fflush(stdout);
+    if (ftruncate(fileno(stdout), static_cast<off_t>(debut)) == 0)
+        std::fseek(stdout, static_cast<long>(debut), SEEK_SET);
 }

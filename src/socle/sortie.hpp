@@ -89,6 +89,13 @@ std::FILE* Fichier_temporaire();
 // Copies the whole of `source`, from its start, to `destination`; false on a failure.
 bool Recopier(std::FILE* source, std::FILE* destination);
 
+// Whether what is written next to standard output can be taken back (Reprendre_la_sortie):
+// it is a regular file, written at its own offset, and not the file open as `texte`.  Gives
+// that offset, with what came before flushed.
+bool Sortie_reprenable(int texte, long long& debut);
+// Standard output cut back to `debut`, and written from there.
+void Reprendre_la_sortie(long long debut);
+
 // Flushes standard output and says how writing went, as an exit status: 0, or 1 once it has
 // failed.  A reader that has gone (| head) is left unsaid, as other tools leave it; any other
 // failure (a full disk) is said on standard error, since the output is incomplete.
