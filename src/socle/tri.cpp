@@ -23,10 +23,18 @@ std::string_view Cle_de(const Tri& tri, const Tri::Enregistrement& e)
     return std::string_view(tri.octets).substr(e.debut, e.cle);
 }
 
-bool Avant(std::string_view a, std::string_view b)
+// Negative, zero or positive as a comes before b, with b, or after it, byte by byte.
+int Comparer(std::string_view a, std::string_view b)
 {
     const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    return c < 0 || (c == 0 && a.size() < b.size());
+    if (c != 0)
+        return c;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool Avant(std::string_view a, std::string_view b)
+{
+    return Comparer(a, b) < 0;
 }
 
 void Trier_en_memoire(Tri& tri)
@@ -163,6 +171,21 @@ bool Avancer(Serie& s, bool& erreur)
         return false;
     std::uint32_t c = 0;
     std::uint32_t n = 0;
+    // A record whole in the buffer is read where it lies, which its view may use until the
+    // run advances again: most are, and the copies were a fifth of the merge.
+    if (s.rempli - s.lu >= sizeof c + sizeof n) {
+        const char* p = s.tampon.data() + s.lu;
+        std::memcpy(&c, p, sizeof c);
+        std::memcpy(&n, p + sizeof c, sizeof n);
+        const std::size_t entier = sizeof c + sizeof n + std::size_t{c} + n;
+        if (s.rempli - s.lu >= entier) {
+            s.cle = std::string_view(p + sizeof c + sizeof n, c);
+            s.charge = std::string_view(p + sizeof c + sizeof n + c, n);
+            s.lu += entier;
+            s.tete = Tete(s.cle);
+            return true;
+        }
+    }
     if (!Lire_de_la_serie(s, reinterpret_cast<char*>(&c), sizeof c)
         || !Lire_de_la_serie(s, reinterpret_cast<char*>(&n), sizeof n)) {
         erreur = true;
@@ -196,11 +219,9 @@ bool Avant_dans_le_tas(const Fusion& f, const Fusion::Tete& a, const Fusion::Tet
 {
     if (a.tete != b.tete)
         return a.tete < b.tete;
-    const std::string_view x = f.series[a.serie].cle;
-    const std::string_view y = f.series[b.serie].cle;
-    if (Avant(x, y))
-        return true;
-    return !Avant(y, x) && a.serie < b.serie;
+    // Keys that share their first bytes are common: one comparison of the rest, not two.
+    const int c = Comparer(f.series[a.serie].cle, f.series[b.serie].cle);
+    return c < 0 || (c == 0 && a.serie < b.serie);
 }
 
 // The element at `i` moved down to where it belongs.
