@@ -171,34 +171,28 @@ bool Avancer(Serie& s, bool& erreur)
         return false;
     std::uint32_t c = 0;
     std::uint32_t n = 0;
-    // A record whole in the buffer is read where it lies, which its view may use until the
-    // run advances again: most are, and the copies were a fifth of the merge.
-    if (s.rempli - s.lu >= sizeof c + sizeof n) {
-        const char* p = s.tampon.data() + s.lu;
-        std::memcpy(&c, p, sizeof c);
-        std::memcpy(&n, p + sizeof c, sizeof n);
-        const std::size_t entier = sizeof c + sizeof n + std::size_t{c} + n;
-        if (s.rempli - s.lu >= entier) {
-            s.cle = std::string_view(p + sizeof c + sizeof n, c);
-            s.charge = std::string_view(p + sizeof c + sizeof n + c, n);
-            s.lu += entier;
-            s.tete = Tete(s.cle);
-            return true;
-        }
-    }
     if (!Lire_de_la_serie(s, reinterpret_cast<char*>(&c), sizeof c)
         || !Lire_de_la_serie(s, reinterpret_cast<char*>(&n), sizeof n)) {
         erreur = true;
         return false;
     }
-    s.cle_lue.resize(c);
-    s.charge_lue.resize(n);
-    if (!Lire_de_la_serie(s, s.cle_lue.data(), c) || !Lire_de_la_serie(s, s.charge_lue.data(), n)) {
-        erreur = true;
-        return false;
+    // A record whole in the buffer is read where it lies, which its view may use until the
+    // run advances again: most are, and the copies were a fifth of the merge.
+    if (s.rempli - s.lu >= std::size_t{c} + n) {
+        const char* p = s.tampon.data() + s.lu;
+        s.cle = std::string_view(p, c);
+        s.charge = std::string_view(p + c, n);
+        s.lu += std::size_t{c} + n;
+    } else {
+        s.cle_lue.resize(c);
+        s.charge_lue.resize(n);
+        if (!Lire_de_la_serie(s, s.cle_lue.data(), c) || !Lire_de_la_serie(s, s.charge_lue.data(), n)) {
+            erreur = true;
+            return false;
+        }
+        s.cle = s.cle_lue;
+        s.charge = s.charge_lue;
     }
-    s.cle = s.cle_lue;
-    s.charge = s.charge_lue;
     s.tete = Tete(s.cle);
     return true;
 }
