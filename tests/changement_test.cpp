@@ -11,6 +11,14 @@
 
 namespace {
 
+// Shell that, in the background, runs `changer` as soon as `condition` holds (for some 20 s at
+// most, then gives up), and goes on at once.
+std::string Des_que(const std::string& condition, const std::string& changer)
+{
+    return "((i=0; until " + condition + "; do i=$((i + 1)); [ $i -gt 4000 ] && exit; sleep 0.005; done; " + changer
+        + ") &); ";
+}
+
 // The command that runs `arguments` of the program with `injection` on the system calls
 // that touch `fichier` (traced on every thread), while `changer` (a shell command) changes
 // it: as soon as the program has the file open, so during its reading, which the injection
@@ -27,9 +35,8 @@ std::vector<std::string> Pendant_la_lecture(const Dossier& dossier, const std::s
         = {"sh",
            "-c",
            "f=$1; changer=$2; shift 2; "
-           "((i=0; until find /proc/[0-9]*/fd -lname \"$f\" 2>/dev/null | grep -q .; do "
-           "i=$((i + 1)); [ $i -gt 4000 ] && exit; sleep 0.005; done; eval \"$changer\") &); "
-           "exec \"$@\"",
+               + Des_que("find /proc/[0-9]*/fd -lname \"$f\" 2>/dev/null | grep -q .", "eval \"$changer\"")
+               + "exec \"$@\"",
            "sh",
            chemin,
            changer,
@@ -144,14 +151,12 @@ TEST(Changement, LaConcordanceSurDesFilsChangeEnSEcrivant)
     if (!Commande_disponible("strace -o /dev/null true"))
         GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
     ASSERT_EQ(Executer(dossier, {"mkdir", "tenus"}).statut, 0);
-    const std::vector<std::string> commande
-        = Avec({"bash", "-c",
-                "set -o pipefail; t=$1; shift; ((i=0; until ls \"$t\" | grep -q stats-texte-; do "
-                "i=$((i + 1)); [ $i -gt 4000 ] && exit; sleep 0.005; done; "
-                    + AJOUTER + ") &); \"$@\" | cat",
-                "bash", dossier / "tenus", "strace", "-f", "-o", "/dev/null", "-e", "trace=unlink,unlinkat", "-e",
-                "inject=unlink,unlinkat:delay_enter=400000", Programme()},
-               Avec(EN_PLAGES, {"-k", "mot", "gros"}));
+    const std::vector<std::string> commande = Avec(
+        {"bash", "-c",
+         "set -o pipefail; t=$1; shift; " + Des_que("ls \"$t\" | grep -q stats-texte-", AJOUTER) + "\"$@\" | cat",
+         "bash", dossier / "tenus", "strace", "-f", "-o", "/dev/null", "-e", "trace=unlink,unlinkat", "-e",
+         "inject=unlink,unlinkat:delay_enter=400000", Programme()},
+        Avec(EN_PLAGES, {"-k", "mot", "gros"}));
     std::vector<std::string> variables = SOUS_TRACEUR;
     variables.push_back("TMPDIR=" + dossier / "tenus");
     const Execution resultat = Executer(dossier, commande, "", variables);
@@ -170,14 +175,13 @@ TEST(Changement, LaConcordanceDansUnFichierEstReprise)
     if (!Commande_disponible("strace -o /dev/null true"))
         GTEST_SKIP() << "strace ne peut pas suivre un processus ici";
     const std::string sortie = dossier / "sortie";
-    const std::vector<std::string> commande = Avec({"sh", "-c",
-                                                    "s=$1; shift; exec >\"$s\"; printf 'avant\\n'; "
-                                                    "((i=0; until [ \"$(stat -c %s \"$s\")\" -gt 6 ]; do "
-                                                    "i=$((i + 1)); [ $i -gt 4000 ] && exit; sleep 0.005; done; "
-                                                        + AJOUTER + ") &); exec \"$@\"",
-                                                    "sh", sortie, "strace", "-f", "-o", "/dev/null", "-P", sortie, "-e",
-                                                    "inject=write:delay_enter=400000:when=2", Programme()},
-                                                   Avec(EN_PLAGES, {"-k", "mot", "gros"}));
+    const std::vector<std::string> commande
+        = Avec({"sh", "-c",
+                "s=$1; shift; exec >\"$s\"; printf 'avant\\n'; "
+                    + Des_que("[ \"$(stat -c %s \"$s\")\" -gt 6 ]", AJOUTER) + "exec \"$@\"",
+                "sh", sortie, "strace", "-f", "-o", "/dev/null", "-P", sortie, "-e",
+                "inject=write:delay_enter=400000:when=2", Programme()},
+               Avec(EN_PLAGES, {"-k", "mot", "gros"}));
     const Execution resultat = Executer(dossier, commande, "", SOUS_TRACEUR);
     EXPECT_EQ(resultat.erreurs, CHANGE);
     EXPECT_EQ(resultat.statut, 1);
